@@ -1,0 +1,47 @@
+// kestrix-cli: the program's instrument and file operations from a terminal.
+#include "app/cli/CliCommand.h"
+#include "app/cli/LinkCommands.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+const CliCommand kCommands[] = {
+    {"search", "search", "Search the serial ports for the instrument and name its model.", LinkCommands::Search},
+    {"status", "status", "Search, then show the status byte, the error text and the test timer.",
+     LinkCommands::Status},
+};
+
+void PrintHelp(QTextStream& out)
+{
+    out << "Usage: kestrix-cli COMMAND [ARGUMENTS]\n\nCommands:\n";
+    for (const CliCommand& command : kCommands)
+        out << "  " << QString::fromLatin1(command.usage).leftJustified(34) << command.summary << "\n";
+    out << "\nThe serial ports searched are the system's, in name order, or the\n"
+           "colon-separated device paths in the environment variable KESTRIX_PORTS.\n"
+           "Exit status: 0 success, 1 no instrument or a failed exchange, 2 bad usage;\n"
+           "file commands use 1 to 4 for the refusals they print.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" || args.first() == "help") {
+        PrintHelp(args.isEmpty() ? err : out);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    for (const CliCommand& command : kCommands) {
+        if (name == QLatin1String(command.name))
+            return command.run(args, out, err);
+    }
+    err << "kestrix-cli: unknown command \"" << name << "\"\n\n";
+    PrintHelp(err);
+    return 2;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "data/ChoiceTable.h"
+
+#include <QString>
+#include <cstdint>
+
+// Judgement of a step.
+inline constexpr ChoiceItem kResultChoices[] = {
+    {"------", 0},
+    {"FAIL", 1},
+    {"PASS", 2},
+};
+
+// One test step: a fully resolved parameter set for the generator plus the
+// operator's judgement and comment. Plain value type; copying copies everything.
+class CExecData
+{
+public:
+    uint32_t m_ulMachineType = 0;
+    int32_t m_nPola = 1;
+    int32_t m_lVolt = 500;
+    int32_t m_lFreq = 5000;
+    int32_t m_lPulseCount = 75;
+    int32_t m_lBurstPeriod = 300;
+    int32_t m_lBurstDura = 15000;
+    int32_t m_nOutputPort = 0;
+    int32_t m_nOutputDetail = 0;
+    uint32_t m_ulInjLine = 15;
+    int32_t m_nSync = 0;
+    int32_t m_lAngle = 0;
+    int32_t m_lTestTime = 60;
+    int32_t m_nResult = 0;
+    QString m_strComment;
+
+    bool operator==(const CExecData&) const = default;
+};

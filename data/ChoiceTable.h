@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <span>
+
+// A list of (text, value) pairs, in the order the combo boxes offer them.
+struct ChoiceItem {
+    const char* text;
+    int value;
+};
+
+using ChoiceTable = std::span<const ChoiceItem>;
+
+// The text of the pair holding value; empty when no pair holds it.
+inline QString ChoiceText(ChoiceTable table, int value)
+{
+    for (const ChoiceItem& item : table) {
+        if (item.value == value)
+            return QString::fromLatin1(item.text);
+    }
+    return {};
+}

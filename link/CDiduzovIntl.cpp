@@ -1,0 +1,159 @@
+#include "link/CDiduzovIntl.h"
+
+#include "data/CExecData.h"
+#include "data/MachineType.h"
+#include "link/LeadingInt.h"
+
+namespace {
+
+// Every query reply starts with two characters that carry no data.
+constexpr int kReplyHead = 2;
+
+const char* const kErrorTexts[] = {
+    "",
+    "EMERGENCY STOP\nCheck safety.",
+    "SYSTEM ERROR\nPlease call the Customer Service Center.",
+    "Unknown Error",
+    "LINE SYNC. ERROR\nAC power not connected",
+    "LINE SYNC ERROR\nTest stopped.",
+    "EUT FAIL\nFail input detected.",
+    "FAN ERROR\nThe fan has failed.",
+    "TITLE IS PROTECTED\nYou cannot save, overwrite or delete this title.",
+    "PULSE OUTPUT ERROR\nServicing required.",
+};
+
+} // namespace
+
+bool CDiduzovIntl::SearchInstrument()
+{
+    CRsPort& port = m_Protocol.m_Port;
+    port.Close();
+    uint8_t abyPorts[128] = {};
+    port.EnumeratePorts(abyPorts);
+    for (const uint8_t* p = abyPorts; *p != 0; ++p) {
+        port.Open(*p);
+        if (m_Protocol.Query(QStringLiteral("QA"))) {
+            const QString strReply = m_Protocol.GetReply();
+            // The older identity wins when a reply holds both.
+            if (strReply.contains(kIdentityOld)) {
+                m_nIdentity = IDENTITY_OLD;
+                return true;
+            }
+            if (strReply.contains(kIdentityCurrent)) {
+                m_nIdentity = IDENTITY_CURRENT;
+                return true;
+            }
+        }
+        port.Close();
+    }
+    return false;
+}
+
+bool CDiduzovIntl::QueryMachineType(int* pnMachineType)
+{
+    *pnMachineType = 0;
+    if (!m_Protocol.Query(QStringLiteral("QT")))
+        return false;
+    const QString strReply = m_Protocol.GetReply();
+    for (const MachineType::Model& model : MachineType::kModels) {
+        if (strReply == QLatin1String(model.qtReply))
+            *pnMachineType = model.code;
+    }
+    return true;
+}
+
+bool CDiduzovIntl::GetModelName(int nMachineType, QString& strName)
+{
+    strName = MachineType::DisplayName(nMachineType);
+    return MachineType::Find(nMachineType) != nullptr;
+}
+
+bool CDiduzovIntl::StopTest()
+{
+    return m_Protocol.SendCommand(QStringLiteral("CB"));
+}
+
+bool CDiduzovIntl::QueryStatus(uint8_t* pbyStatus)
+{
+    *pbyStatus = 0;
+    if (!m_Protocol.Query(QStringLiteral("QB")))
+        return false;
+    const QByteArray reply = m_Protocol.GetReply().toLatin1().mid(kReplyHead);
+    // No status character at all leaves the byte 0.
+    const uint8_t c0 = reply.size() > 0 ? static_cast<uint8_t>(reply[0]) : 0;
+    const uint8_t c1 = reply.size() > 1 ? static_cast<uint8_t>(reply[1]) : 0;
+    *pbyStatus = static_cast<uint8_t>((c1 << 4) ^ (c0 & 0x0F));
+    return true;
+}
+
+QString CDiduzovIntl::ErrorText(int nCode)
+{
+    if (nCode < 0 || nCode >= static_cast<int>(std::size(kErrorTexts)))
+        return QStringLiteral("Unknown Error");
+    return QString::fromLatin1(kErrorTexts[nCode]);
+}
+
+bool CDiduzovIntl::QueryErrorText(QString& strError)
+{
+    strError.clear();
+    const bool bResult = m_Protocol.Query(QStringLiteral("QQ"));
+    strError = ErrorText(LeadingInt(QStringView(m_Protocol.GetReply()).mid(kReplyHead)));
+    return bResult;
+}
+
+bool CDiduzovIntl::QueryTestTime(int* pnSeconds)
+{
+    *pnSeconds = 0;
+    m_Protocol.Query(QStringLiteral("QF"));
+    const QString strReply = m_Protocol.GetReply();
+    const QStringView text = QStringView(strReply).mid(kReplyHead);
+    const qsizetype nFirst = text.indexOf(u'/');
+    if (nFirst < 0)
+        return false;
+    const qsizetype nSecond = text.indexOf(u'/', nFirst + 1);
+    if (nSecond < 0)
+        return false;
+    const qint64 nTotal = qint64(LeadingInt(text.left(nFirst))) * 3600
+                          + qint64(LeadingInt(text.mid(nFirst + 1, nSecond - nFirst - 1))) * 60
+                          + LeadingInt(text.mid(nSecond + 1));
+    *pnSeconds = static_cast<int>(std::clamp<qint64>(nTotal, INT32_MIN, INT32_MAX));
+    return true;
+}
+
+QStringList CDiduzovIntl::StepCommands(const CExecData& data)
+{
+    const int32_t t = data.m_lTestTime;
+    QStringList commands = {
+        QStringLiteral("PC%1").arg(data.m_nPola),
+        QStringLiteral("PD%1").arg(data.m_lVolt),
+        QStringLiteral("PE%1").arg(data.m_lFreq / 10),
+        QStringLiteral("PF%1/%2/%3").arg(t / 3600).arg(t % 3600 / 60).arg(t % 60),
+        QStringLiteral("PG%1").arg(data.m_lBurstPeriod),
+        QStringLiteral("PH%1").arg(data.m_lPulseCount),
+    };
+    if (data.m_nOutputPort != 0) {
+        commands.append(QStringLiteral("PI%1").arg(data.m_nOutputPort));
+    } else {
+        const QChar lines(static_cast<char16_t>((data.m_ulInjLine & 0xFF) | 0x20));
+        commands.append(QStringLiteral("PI0") + lines + QString::number(data.m_nOutputDetail));
+    }
+    commands.append(QStringLiteral("PJ%1").arg(data.m_nSync));
+    if (data.m_nSync == 1)
+        commands.append(QStringLiteral("PK%1").arg(data.m_lAngle));
+    return commands;
+}
+
+bool CDiduzovIntl::SendStepParameters(const CExecData* pData)
+{
+    if (!m_Protocol.Query(QStringLiteral("QA")))
+        return false;
+    // Refuse a reply that is the bare identity text: a well-formed reply always
+    // carries its two leading characters first.
+    if (m_Protocol.GetReply().startsWith(kIdentityCurrent))
+        return false;
+    for (const QString& strCommand : StepCommands(*pData)) {
+        if (!m_Protocol.SendCommand(strCommand))
+            return false;
+    }
+    return true;
+}

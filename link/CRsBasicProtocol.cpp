@@ -1,0 +1,108 @@
+#include "link/CRsBasicProtocol.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+
+bool CRsBasicProtocol::SendCommand(const QString& strCommand)
+{
+    if (!Handshake(strCommand))
+        return false;
+    uint8_t byReply = 0;
+    return ReadByte(&byReply) && byReply == ACK;
+}
+
+bool CRsBasicProtocol::Query(const QString& strCommand)
+{
+    m_strReply.clear();
+    if (!Handshake(strCommand) || !ReceiveFrame())
+        return false;
+    const uint8_t byAck = ACK;
+    if (!m_Port.Write(&byAck, 1)) {
+        m_strReply.clear();
+        return false;
+    }
+    return true;
+}
+
+// Flush, ENQ, wait for ACK, send the frame: the part both exchanges share.
+bool CRsBasicProtocol::Handshake(const QString& strCommand)
+{
+    if (!FlushInput())
+        return false;
+    const uint8_t byEnq = ENQ;
+    if (!m_Port.Write(&byEnq, 1))
+        return false;
+    uint8_t byReply = 0;
+    if (!ReadByte(&byReply) || byReply != ACK)
+        return false;
+    const int nLength = BuildFrame(strCommand);
+    return m_Port.Write(m_abyFrame, static_cast<uint32_t>(nLength));
+}
+
+// Discards whatever the instrument sent unasked. False when it keeps talking
+// for more than 500 ms.
+bool CRsBasicProtocol::FlushInput()
+{
+    QElapsedTimer timer;
+    timer.start();
+    uint8_t abyScratch[255];
+    while (timer.elapsed() <= kByteWaitMs && m_Port.QueuedBytes() > 0)
+        m_Port.Read(abyScratch, sizeof abyScratch);
+    return m_Port.QueuedBytes() == 0;
+}
+
+bool CRsBasicProtocol::ReadByte(uint8_t* pbyData)
+{
+    *pbyData = 0;
+    const QDeadlineTimer deadline(kByteWaitMs);
+    while (m_Port.QueuedBytes() == 0 && !deadline.hasExpired()) {
+        if (!m_Port.WaitForInput(deadline))
+            break;
+    }
+    if (m_Port.QueuedBytes() == 0)
+        return false;
+    m_Port.Read(pbyData, 1);
+    // A byte that came only as the wait ran out is consumed and still a time-out.
+    return !deadline.hasExpired();
+}
+
+int CRsBasicProtocol::BuildFrame(const QString& strCommand)
+{
+    const QByteArray text = strCommand.toLatin1().left(kMaxSendText);
+    int n = 0;
+    m_abyFrame[n++] = STX;
+    uint8_t byBcc = 0;
+    for (char c : text) {
+        m_abyFrame[n++] = static_cast<uint8_t>(c);
+        byBcc ^= static_cast<uint8_t>(c);
+    }
+    m_abyFrame[n++] = ETX;
+    m_abyFrame[n++] = byBcc ^ ETX;
+    m_abyFrame[n] = 0;
+    return n;
+}
+
+bool CRsBasicProtocol::ReceiveFrame()
+{
+    uint8_t byData = 0;
+    if (!ReadByte(&byData) || byData != STX)
+        return false;
+    QByteArray text;
+    uint8_t byBcc = 0;
+    for (;;) {
+        if (!ReadByte(&byData))
+            return false;
+        if (byData == ETX)
+            break;
+        if (text.size() >= kMaxReplyText)
+            return false;
+        text.append(static_cast<char>(byData));
+        byBcc ^= byData;
+    }
+    byBcc ^= ETX;
+    if (!ReadByte(&byData) || byData != byBcc)
+        return false;
+    m_strReply = QString::fromLatin1(text);
+    return true;
+}

@@ -1,0 +1,122 @@
+#include "link/CRsPort.h"
+
+#include "link/PortList.h"
+
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QThread>
+
+namespace {
+
+constexpr int kCloseDrainMs = 100;    // lets the last bytes written leave the line
+constexpr int kWriteTimeoutMs = 2000; // far beyond 255 bytes at 9600 baud
+
+} // namespace
+
+CRsPort::CRsPort() = default;
+
+CRsPort::~CRsPort()
+{
+    Close();
+}
+
+bool CRsPort::Open(int nPort)
+{
+    if (nPort < 1 || nPort > 128)
+        return false;
+    const QStringList devices = PortList::devices();
+    if (nPort > devices.size())
+        return false;
+
+    auto port = std::make_unique<QSerialPort>();
+    port->setPortName(devices[nPort - 1]);
+    if (!port->open(QIODevice::ReadWrite))
+        return false;
+    m_pComm = std::move(port);
+    m_nPort = nPort;
+    return Configure();
+}
+
+bool CRsPort::Configure()
+{
+    QSerialPort& port = *m_pComm;
+    const bool ok = port.setBaudRate(m_dwBaudRate) && port.setDataBits(QSerialPort::Data8)
+                    && port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop)
+                    && port.setFlowControl(QSerialPort::NoFlowControl);
+    // A device without modem lines (a pseudo-terminal) refuses these; it is still a port.
+    port.setDataTerminalReady(true);
+    port.setRequestToSend(true);
+    port.clearError();
+    port.clear(QSerialPort::Input);
+    return ok;
+}
+
+void CRsPort::Close()
+{
+    if (!m_pComm)
+        return;
+    QThread::msleep(kCloseDrainMs);
+    m_pComm->setRequestToSend(false);
+    m_pComm->setDataTerminalReady(false);
+    m_pComm->close();
+    m_pComm.reset();
+    m_nPort = 0;
+}
+
+int CRsPort::EnumeratePorts(uint8_t* pList)
+{
+    const QStringList devices = PortList::devices();
+    int nCount = 0;
+    for (int n = 1; n <= devices.size(); ++n) {
+        // The device exists, whether or not another program holds it.
+        if (QFileInfo::exists(devices[n - 1])) {
+            pList[nCount++] = static_cast<uint8_t>(n);
+            pList[nCount] = 0;
+        }
+    }
+    pList[nCount] = 0;
+    pList[127] = 0;
+    return nCount;
+}
+
+bool CRsPort::Write(const uint8_t* pData, uint32_t dwCount)
+{
+    if (!m_pComm || IsLost())
+        return false;
+    const auto size = static_cast<qint64>(dwCount);
+    if (m_pComm->write(reinterpret_cast<const char*>(pData), size) != size)
+        return false;
+    while (m_pComm->bytesToWrite() > 0) {
+        if (!m_pComm->waitForBytesWritten(kWriteTimeoutMs))
+            return false;
+    }
+    return true;
+}
+
+qint64 CRsPort::QueuedBytes()
+{
+    if (!m_pComm)
+        return 0;
+    if (m_pComm->bytesAvailable() == 0 && !IsLost())
+        m_pComm->waitForReadyRead(0);
+    return m_pComm->bytesAvailable();
+}
+
+bool CRsPort::WaitForInput(QDeadlineTimer deadline)
+{
+    if (!m_pComm || IsLost())
+        return false;
+    if (m_pComm->bytesAvailable() > 0)
+        return true;
+    return m_pComm->waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+}
+
+qint64 CRsPort::Read(uint8_t* pData, qint64 nMax)
+{
+    return m_pComm ? m_pComm->read(reinterpret_cast<char*>(pData), nMax) : 0;
+}
+
+bool CRsPort::IsLost() const
+{
+    return m_pComm && m_pComm->error() == QSerialPort::ResourceError;
+}

@@ -1,0 +1,18 @@
+// GoogleTest entry point with a Qt application object, so tests can use
+// timers, serial ports and (offscreen) widgets.
+#include <gtest/gtest.h>
+
+#ifdef KESTRIX_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char** argv)
+{
+    TestApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
