@@ -1,5 +1,7 @@
 #include "link/CRsBasicProtocol.h"
 
+#include "link/CFrameReceiver.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -85,24 +87,15 @@ int CRsBasicProtocol::BuildFrame(const QString& strCommand)
 
 bool CRsBasicProtocol::ReceiveFrame()
 {
+    CFrameReceiver receiver;
     uint8_t byData = 0;
-    if (!ReadByte(&byData) || byData != STX)
-        return false;
-    QByteArray text;
-    uint8_t byBcc = 0;
-    for (;;) {
+    while (receiver.GetState() == CFrameReceiver::State::NeedMore) {
         if (!ReadByte(&byData))
             return false;
-        if (byData == ETX)
-            break;
-        if (text.size() >= kMaxReplyText)
-            return false;
-        text.append(static_cast<char>(byData));
-        byBcc ^= byData;
+        receiver.Feed(byData);
     }
-    byBcc ^= ETX;
-    if (!ReadByte(&byData) || byData != byBcc)
+    if (receiver.GetState() != CFrameReceiver::State::Done)
         return false;
-    m_strReply = QString::fromLatin1(text);
+    m_strReply = QString::fromLatin1(receiver.Text());
     return true;
 }
