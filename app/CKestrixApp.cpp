@@ -1,0 +1,166 @@
+#include "app/CKestrixApp.h"
+
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CRemoteDlg.h"
+#include "app/CTypeSelectDlg.h"
+#include "app/CommandIds.h"
+#include "app/IniFile.h"
+#include "exec/MessageService.h"
+#include "exec/ModalRunner.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QLinearGradient>
+#include <QLockFile>
+#include <QPainter>
+#include <QSplashScreen>
+#include <QStandardPaths>
+
+namespace {
+
+QPixmap SplashPixmap()
+{
+    QPixmap pixmap(420, 200);
+    QPainter painter(&pixmap);
+    QLinearGradient background(0, 0, 0, pixmap.height());
+    background.setColorAt(0, QColor(0x2b, 0x4f, 0x8c));
+    background.setColorAt(1, QColor(0x14, 0x2a, 0x52));
+    painter.fillRect(pixmap.rect(), background);
+    painter.drawPixmap(24, 36, QIcon(QStringLiteral(":/icons/kestrix.svg")).pixmap(80, 80));
+    painter.setPen(Qt::white);
+    QFont title = painter.font();
+    title.setPointSize(24);
+    title.setBold(true);
+    painter.setFont(title);
+    painter.drawText(QRect(124, 40, 280, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("KESTRIX"));
+    QFont subtitle = painter.font();
+    subtitle.setPointSize(10);
+    subtitle.setBold(false);
+    painter.setFont(subtitle);
+    painter.drawText(QRect(124, 80, 280, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Fast transient / burst immunity"));
+    return pixmap;
+}
+
+// The search blocks the program for up to 0.6 s per port; the splash says why.
+bool SearchWithSplash(CDiduzovIntl& cntl)
+{
+    QSplashScreen splash(SplashPixmap());
+    splash.setObjectName(QStringLiteral("searchSplash"));
+    splash.show();
+    splash.showMessage(QObject::tr("Searching for the KESTRIX..."), Qt::AlignBottom | Qt::AlignHCenter,
+                       QColor(0xff, 0xe6, 0x6b));
+    QCoreApplication::processEvents();
+    return cntl.SearchInstrument();
+}
+
+QString InstanceLockPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/'
+           + QLatin1String(CKestrixApp::kInstanceLockName) + QStringLiteral(".lock");
+}
+
+} // namespace
+
+CKestrixApp::CKestrixApp()
+{
+    m_Cntl.m_nIdentity = CDiduzovIntl::IDENTITY_OLD;
+    SearchWithSplash(m_Cntl);
+    m_nMachineType = -1;
+}
+
+CKestrixApp::~CKestrixApp() = default;
+
+bool CKestrixApp::InitInstance(const QStringList& files)
+{
+    m_nMachineType = 0;
+    m_nHWVersion = 0;
+    if (!AcquireInstanceLock()) {
+        MessageService::Show(tr("The application has already been activated."));
+        return false;
+    }
+    CreateMainFrame();
+    if (!DecideMachineType()) {
+        m_pMainWnd.reset();
+        return false;
+    }
+    m_pMainWnd->showMaximized();
+    Q_UNUSED(files);
+    return true;
+}
+
+void CKestrixApp::ExitInstance()
+{
+    m_Cntl.m_Protocol.m_Port.Close();
+    m_pInstanceLock.reset();
+}
+
+// A lock held by a running copy refuses the start; a lock that cannot be made
+// at all (no writable runtime folder) does not keep the program from running.
+bool CKestrixApp::AcquireInstanceLock()
+{
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    auto pLock = std::make_unique<QLockFile>(InstanceLockPath());
+    pLock->setStaleLockTime(0);
+    if (!pLock->tryLock(0) && pLock->error() == QLockFile::LockFailedError)
+        return false;
+    m_pInstanceLock = std::move(pLock);
+    return true;
+}
+
+void CKestrixApp::CreateMainFrame()
+{
+    m_pMainWnd = std::make_unique<CMainFrame>();
+    connect(m_pMainWnd->Action(ID_APP_ABOUT), &QAction::triggered, this, &CKestrixApp::OnAppAbout);
+    connect(m_pMainWnd->Action(ID_CONNECT), &QAction::triggered, this, &CKestrixApp::OnConnect);
+}
+
+bool CKestrixApp::DecideMachineType()
+{
+    if (m_Cntl.m_Protocol.m_Port.m_nPort == 0)
+        return SelectModelWithoutInstrument();
+    if (m_Cntl.m_nIdentity == CDiduzovIntl::IDENTITY_CURRENT)
+        m_Cntl.QueryMachineType(&m_nMachineType);
+    else
+        MessageService::Show(tr("Firmware update is required.\nPlease consult the customer service center."));
+    return true;
+}
+
+// The model-select dialog until the user restarts for a model, an instrument
+// answers a retry, or the user exits.
+bool CKestrixApp::SelectModelWithoutInstrument()
+{
+    CTypeSelectDlg dialog(m_pMainWnd.get());
+    for (;;) {
+        switch (dialog.DoModal()) {
+        case CTypeSelectDlg::OUTCOME_RESTART:
+            m_nMachineType = dialog.ChosenMachineType();
+            return true;
+        case CTypeSelectDlg::OUTCOME_RETRY:
+            if (!m_Cntl.SearchInstrument())
+                continue;
+            if (m_Cntl.QueryMachineType(&m_nMachineType))
+                IniWriteString(QLatin1String(kIniSectionMachineType), QLatin1String(kIniKeyMachineType),
+                               QString::number(m_nMachineType));
+            return true;
+        case CTypeSelectDlg::OUTCOME_EXIT:
+            return false;
+        default:
+            return true;
+        }
+    }
+}
+
+void CKestrixApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_pMainWnd.get());
+    ModalRunner::Run(dialog);
+}
+
+void CKestrixApp::OnConnect()
+{
+    CRemoteDlg dialog(m_Cntl, m_nMachineType, m_pMainWnd.get());
+    ModalRunner::Run(dialog);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "link/CDiduzovIntl.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class CMainFrame;
+class QLockFile;
+
+// The application: finds the instrument while it is built, decides the
+// machine type of the run, shows the main window and owns what the windows
+// share (the instrument link and the machine type).
+class CKestrixApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr char kInstanceLockName[] = "KESTRIX_Instance";
+
+    // Searches the serial ports for the instrument, showing that it does so.
+    CKestrixApp();
+    ~CKestrixApp() override;
+
+    // Start-up; false ends the program. files: the command line's file arguments.
+    bool InitInstance(const QStringList& files);
+    // Shutdown: closes the instrument's port and lets another copy start.
+    void ExitInstance();
+
+    CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
+
+    void OnAppAbout();
+    void OnConnect();
+
+    CDiduzovIntl m_Cntl;
+    int m_nMachineType = -1;
+    int m_nHWVersion = 0;
+
+private:
+    bool AcquireInstanceLock();
+    // False when the user chose to exit.
+    bool DecideMachineType();
+    bool SelectModelWithoutInstrument();
+    void CreateMainFrame();
+
+    std::unique_ptr<QLockFile> m_pInstanceLock;
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The program's one way of telling the user something: a modal box with the
+// given text and buttons. Tests install a responder that reads the text and
+// answers in place of the user, so no real box ever blocks them.
+class MessageService
+{
+public:
+    enum Buttons { Ok, OkCancel, YesNoCancel };
+    enum Answer { AnswerOk, AnswerCancel, AnswerYes, AnswerNo };
+
+    using Responder = std::function<Answer(const QString& strText, Buttons buttons)>;
+
+    static Answer Show(const QString& strText, Buttons buttons = Ok);
+    // An empty responder brings back the real message box.
+    static void SetResponder(Responder responder);
+
+private:
+    static Answer ShowBox(const QString& strText, Buttons buttons);
+};
