@@ -54,12 +54,17 @@ bool CDiduzovIntl::QueryMachineType(int* pnMachineType)
     *pnMachineType = 0;
     if (!m_Protocol.Query(QStringLiteral("QT")))
         return false;
-    const QString strReply = m_Protocol.GetReply();
+    *pnMachineType = MachineTypeFromReply(m_Protocol.GetReply());
+    return true;
+}
+
+int CDiduzovIntl::MachineTypeFromReply(const QString& strReply)
+{
     for (const MachineType::Model& model : MachineType::kModels) {
         if (strReply == QLatin1String(model.qtReply))
-            *pnMachineType = model.code;
+            return model.code;
     }
-    return true;
+    return 0;
 }
 
 bool CDiduzovIntl::GetModelName(int nMachineType, QString& strName)
@@ -78,12 +83,30 @@ bool CDiduzovIntl::QueryStatus(uint8_t* pbyStatus)
     *pbyStatus = 0;
     if (!m_Protocol.Query(QStringLiteral("QB")))
         return false;
-    const QByteArray reply = m_Protocol.GetReply().toLatin1().mid(kReplyHead);
-    // No status character at all leaves the byte 0.
-    const uint8_t c0 = reply.size() > 0 ? static_cast<uint8_t>(reply[0]) : 0;
-    const uint8_t c1 = reply.size() > 1 ? static_cast<uint8_t>(reply[1]) : 0;
-    *pbyStatus = static_cast<uint8_t>((c1 << 4) ^ (c0 & 0x0F));
+    *pbyStatus = StatusFromReply(m_Protocol.GetReply());
     return true;
+}
+
+uint8_t CDiduzovIntl::StatusFromReply(const QString& strReply)
+{
+    const QByteArray status = strReply.toLatin1().mid(kReplyHead);
+    // Each character carries a nibble in its low four bits; a missing one counts 0.
+    const uint8_t c0 = status.size() > 0 ? static_cast<uint8_t>(status[0]) : 0;
+    const uint8_t c1 = status.size() > 1 ? static_cast<uint8_t>(status[1]) : 0;
+    return static_cast<uint8_t>((c1 << 4) ^ (c0 & 0x0F));
+}
+
+bool CDiduzovIntl::QueryErrorText(QString& strError)
+{
+    strError.clear();
+    const bool bResult = m_Protocol.Query(QStringLiteral("QQ"));
+    strError = ErrorTextFromReply(m_Protocol.GetReply());
+    return bResult;
+}
+
+QString CDiduzovIntl::ErrorTextFromReply(const QString& strReply)
+{
+    return ErrorText(LeadingInt(QStringView(strReply).mid(kReplyHead)));
 }
 
 QString CDiduzovIntl::ErrorText(int nCode)
@@ -93,19 +116,16 @@ QString CDiduzovIntl::ErrorText(int nCode)
     return QString::fromLatin1(kErrorTexts[nCode]);
 }
 
-bool CDiduzovIntl::QueryErrorText(QString& strError)
-{
-    strError.clear();
-    const bool bResult = m_Protocol.Query(QStringLiteral("QQ"));
-    strError = ErrorText(LeadingInt(QStringView(m_Protocol.GetReply()).mid(kReplyHead)));
-    return bResult;
-}
-
 bool CDiduzovIntl::QueryTestTime(int* pnSeconds)
 {
     *pnSeconds = 0;
     m_Protocol.Query(QStringLiteral("QF"));
-    const QString strReply = m_Protocol.GetReply();
+    return SecondsFromReply(m_Protocol.GetReply(), pnSeconds);
+}
+
+bool CDiduzovIntl::SecondsFromReply(const QString& strReply, int* pnSeconds)
+{
+    *pnSeconds = 0;
     const QStringView text = QStringView(strReply).mid(kReplyHead);
     const qsizetype nFirst = text.indexOf(u'/');
     if (nFirst < 0)

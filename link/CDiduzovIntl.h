@@ -35,7 +35,13 @@ public:
     bool QueryTestTime(int* pnSeconds);
     bool SendStepParameters(const CExecData* pData);
 
+    // How replies read; each takes the whole reply text, leading characters included.
+    static int MachineTypeFromReply(const QString& strReply);
+    static uint8_t StatusFromReply(const QString& strReply);
+    static QString ErrorTextFromReply(const QString& strReply);
+    static bool SecondsFromReply(const QString& strReply, int* pnSeconds);
     static QString ErrorText(int nCode);
+    // The commands that load one step, in sending order.
     static QStringList StepCommands(const CExecData& data);
 
     CRsBasicProtocol m_Protocol;

@@ -1,6 +1,5 @@
 #include "sim/SimInstrument.h"
 
-#include <QHash>
 
 using namespace std::chrono_literals;
 
@@ -100,8 +99,15 @@ void SimInstrument::onFrame(const QByteArray& text, Clock::time_point now)
     }
 }
 
+void SimInstrument::overrideReply(const QByteArray& query, const QByteArray& reply)
+{
+    m_overrides.insert(query, reply);
+}
+
 std::optional<QByteArray> SimInstrument::answerQuery(const QByteArray& text) const
 {
+    if (auto it = m_overrides.find(text); it != m_overrides.end())
+        return *it;
     if (text.size() != 2)
         return std::nullopt;
     // Every reply starts with "A" and the command's second letter.
@@ -127,6 +133,10 @@ bool SimInstrument::execute(const QByteArray& text, Clock::time_point now)
 {
     if (text.size() < 2)
         return false;
+    for (const QByteArray& prefix : m_refused) {
+        if (text.startsWith(prefix))
+            return false;
+    }
     const QByteArray name = text.left(2);
     if (text.size() == 2) {
         if (name == "CA") {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -61,6 +63,10 @@ public:
     void raiseError(int code, Clock::time_point now);
     // A test started from the instrument's own front panel.
     void startLocally(Clock::time_point now);
+    // Answers the query with exactly this reply text, to script odd replies.
+    void overrideReply(const QByteArray& query, const QByteArray& reply);
+    // Leaves commands starting with prefix unacknowledged.
+    void refuse(const QByteArray& prefix) { m_refused.append(prefix); }
 
     uint8_t status() const;
     int errorCode() const { return m_nError; }
@@ -96,6 +102,8 @@ private:
     Clock::time_point m_nextNoise{};
     QStringList m_commands;
     QStringList m_parameters; // "PDxxx" style, the last of each command
+    QHash<QByteArray, QByteArray> m_overrides;
+    QList<QByteArray> m_refused;
 
     bool m_bLineOn = false;
     bool m_bRunning = false;

@@ -107,6 +107,13 @@ void SimPtyServer::clearCommands()
 {
     std::lock_guard lock(m_mutex);
     m_nCleared = m_instrument.commands().size();
+    m_received.clear();
+}
+
+QByteArray SimPtyServer::received()
+{
+    std::lock_guard lock(m_mutex);
+    return m_received;
 }
 
 void SimPtyServer::wake()
@@ -160,6 +167,7 @@ void SimPtyServer::readHost(Clock::time_point now)
     uint8_t buffer[512];
     ssize_t n;
     while ((n = ::read(m_master, buffer, sizeof buffer)) > 0) {
+        m_received.append(reinterpret_cast<const char*>(buffer), n);
         for (ssize_t i = 0; i < n; ++i) {
             Clock::time_point due = now;
             if (m_options.baudPacing)

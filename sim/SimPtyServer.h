@@ -43,6 +43,8 @@ public:
     }
     QStringList commands();
     void clearCommands();
+    // Every byte the host wrote, as received.
+    QByteArray received();
 
 private:
     struct TimedByte {
@@ -74,6 +76,7 @@ private:
     std::deque<TimedByte> m_out;
     SimInstrument::Clock::time_point m_inTail{};
     SimInstrument::Clock::time_point m_outTail{};
+    QByteArray m_received;
     QFile m_log;
     qsizetype m_nLogged = 0;
     qsizetype m_nCleared = 0;
