@@ -1,0 +1,179 @@
+// "Model select" and "Information": their lists, configuration writes and
+// the once-a-second link check against simulated instruments.
+#include "app/CRemoteDlg.h"
+#include "app/CTypeSelectDlg.h"
+#include "link/CDiduzovIntl.h"
+#include "app/IniFile.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedUser.h"
+#include "support/SimFixture.h"
+#include "support/UserProfile.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kMissingPort = QStringLiteral("/nonexistent/kestrix-port");
+
+QString StoredMachineType()
+{
+    return IniReadString(QLatin1String(kIniSectionMachineType), QLatin1String(kIniKeyMachineType), "(none)");
+}
+
+class TypeSelectTest : public testing::Test
+{
+protected:
+    void SetUp() override { UseFreshUserProfile(); }
+
+    // Runs the dialog once; the user looks at the list, may pick an entry, and presses a button.
+    int Run(const QString& strButton, int nPick = -1)
+    {
+        user.then([this, strButton, nPick](QDialog& dialog) {
+            auto* pCombo = dialog.findChild<QComboBox*>("modelCombo");
+            shownEntry = pCombo->currentText();
+            for (int i = 0; i < pCombo->count(); ++i)
+                entries << QStringLiteral("%1=%2").arg(pCombo->itemText(i)).arg(pCombo->itemData(i).toInt());
+            if (nPick >= 0)
+                pCombo->setCurrentIndex(nPick);
+            if (strButton == "close box")
+                dialog.reject();
+            else
+                dialog.findChild<QPushButton*>(strButton)->click();
+            return dialog.result();
+        });
+        return dialog.DoModal();
+    }
+
+    ScriptedUser user;
+    CTypeSelectDlg dialog;
+    QString shownEntry;
+    QStringList entries;
+};
+
+TEST_F(TypeSelectTest, PreselectsTheStoredModelOrTheFirst)
+{
+    struct Case {
+        const char* stored; // nullptr: no configuration file
+        const char* entry;
+    };
+    const Case cases[] = {
+        {nullptr, "KESTRIX-LUX     "}, {"17", "KESTRIX-ORB     "}, {"1", "KESTRIX-LUX     "},
+        {"0", "KESTRIX-LUX     "},    {"-1", "KESTRIX-LUX     "}, {"text", "KESTRIX-LUX     "},
+        {" 17x", "KESTRIX-ORB     "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "no file");
+        UseFreshUserProfile();
+        if (c.stored)
+            IniWriteString(QLatin1String(kIniSectionMachineType), QLatin1String(kIniKeyMachineType), c.stored);
+        entries.clear();
+        EXPECT_EQ(Run("retryButton"), CTypeSelectDlg::OUTCOME_RETRY);
+        EXPECT_EQ(shownEntry, c.entry);
+        EXPECT_EQ(entries, QStringList({"KESTRIX-LUX     =1", "KESTRIX-ORB     =17"}));
+    }
+}
+
+TEST_F(TypeSelectTest, RestartWritesTheChosenModel)
+{
+    EXPECT_EQ(Run("restartButton", 1), CTypeSelectDlg::OUTCOME_RESTART);
+    EXPECT_EQ(dialog.ChosenMachineType(), 17);
+    EXPECT_EQ(StoredMachineType(), "17");
+    // Shown again, the list comes from the file afresh.
+    EXPECT_EQ(Run("restartButton"), CTypeSelectDlg::OUTCOME_RESTART);
+    EXPECT_EQ(shownEntry, "KESTRIX-ORB     ");
+}
+
+TEST_F(TypeSelectTest, RetryExitAndTheCloseBoxWriteNothing)
+{
+    EXPECT_EQ(Run("retryButton", 1), CTypeSelectDlg::OUTCOME_RETRY);
+    EXPECT_EQ(Run("exitButton", 1), CTypeSelectDlg::OUTCOME_EXIT);
+    EXPECT_EQ(Run("close box", 1), CTypeSelectDlg::OUTCOME_EXIT);
+    EXPECT_EQ(StoredMachineType(), "(none)");
+}
+
+class RemoteDlgTest : public testing::Test
+{
+protected:
+    void SetUp() override { UseFreshUserProfile(); }
+
+    // Opens the dialog as the menu command does, without a modal loop.
+    void Open()
+    {
+        pDialog = std::make_unique<CRemoteDlg>(cntl, nMachineType);
+        pDialog->show();
+        pConnection = pDialog->findChild<QLineEdit*>("connectionEdit");
+        pModel = pDialog->findChild<QLabel*>("modelName");
+    }
+
+    bool WaitForConnection(const QString& strText)
+    {
+        return QTest::qWaitFor([&] { return pConnection->text() == strText; }, 8000);
+    }
+
+    SimFixture sims;
+    CDiduzovIntl cntl;
+    int nMachineType = 0;
+    std::unique_ptr<CRemoteDlg> pDialog;
+    QLineEdit* pConnection = nullptr;
+    QLabel* pModel = nullptr;
+};
+
+TEST_F(RemoteDlgTest, SeesAnInstrumentSwitchedOnAndTakesItsModel)
+{
+    SimFixture::setPorts({kMissingPort});
+    Open();
+    EXPECT_TRUE(pConnection->isReadOnly());
+    EXPECT_EQ(pConnection->text(), "None");
+    EXPECT_EQ(pModel->text(), "KESTRIX ???");
+
+    SimPtyServer& server = sims.add({.model = 1});
+    SimFixture::setPorts({kMissingPort, server.devicePath()});
+    ASSERT_TRUE(WaitForConnection("Connect"));
+    EXPECT_EQ(pModel->text(), "KESTRIX LUX");
+    EXPECT_EQ(nMachineType, 1);
+    EXPECT_EQ(cntl.m_Protocol.m_Port.m_nPort, 2);
+}
+
+TEST_F(RemoteDlgTest, SeesAnInstrumentUnpluggedAndPluggedBackIn)
+{
+    SimPtyServer& first = sims.add({.model = 17});
+    SimFixture::setPorts({first.devicePath()});
+    ASSERT_TRUE(cntl.SearchInstrument());
+    nMachineType = 17;
+    Open();
+    EXPECT_EQ(pConnection->text(), "Connect");
+    EXPECT_EQ(pModel->text(), "KESTRIX ORB");
+
+    first.unplug();
+    ASSERT_TRUE(WaitForConnection("None"));
+    EXPECT_EQ(cntl.m_Protocol.m_Port.m_nPort, 0);
+
+    SimPtyServer& second = sims.add({.model = 17});
+    SimFixture::setPorts({second.devicePath()});
+    ASSERT_TRUE(WaitForConnection("Connect"));
+    EXPECT_EQ(nMachineType, 17);
+}
+
+TEST_F(RemoteDlgTest, RetryReopensTheLinkAndOkEndsTheChecks)
+{
+    SimPtyServer& server = sims.add({.model = 1});
+    SimFixture::setPorts({server.devicePath()});
+    ASSERT_TRUE(cntl.SearchInstrument());
+    Open();
+    server.clearCommands();
+    pDialog->findChild<QPushButton*>("retryButton")->click();
+    EXPECT_EQ(pConnection->text(), "Connect");
+    EXPECT_EQ(server.commands(), QStringList({"QA"}));
+
+    pDialog->findChild<QPushButton*>("okButton")->click();
+    EXPECT_FALSE(pDialog->isVisible());
+    server.clearCommands();
+    QTest::qWait(CRemoteDlg::kCheckIntervalMs + 300);
+    EXPECT_TRUE(server.commands().isEmpty());
+}
+
+} // namespace
