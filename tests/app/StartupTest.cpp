@@ -1,0 +1,152 @@
+// Start-up and shutdown of the application: the machine type from the
+// instrument, the older firmware, the model-select dialog, the single copy.
+#include "app/CKestrixApp.h"
+#include "app/CMainFrame.h"
+#include "app/IniFile.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedUser.h"
+#include "support/SimFixture.h"
+#include "support/UserProfile.h"
+
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kMissingPort = QStringLiteral("/nonexistent/kestrix-port");
+const QString kFirmwareMessage = QStringLiteral("Firmware update is required.\nPlease consult the customer service center.");
+
+QString StoredMachineType()
+{
+    return IniReadString(QLatin1String(kIniSectionMachineType), QLatin1String(kIniKeyMachineType), "(none)");
+}
+
+class StartupTest : public testing::Test
+{
+protected:
+    void SetUp() override { UseFreshUserProfile(); }
+
+    // Builds the application (which searches) and starts it.
+    bool Start()
+    {
+        pApp = std::make_unique<CKestrixApp>();
+        return pApp->InitInstance({});
+    }
+
+    void NoInstrument() { SimFixture::setPorts({kMissingPort}); }
+
+    SimPtyServer& Instrument(const SimInstrument::Options& options)
+    {
+        SimPtyServer& server = sims.add(options);
+        SimFixture::setPorts({server.devicePath()});
+        return server;
+    }
+
+    SimFixture sims;
+    ScriptedUser user;
+    std::unique_ptr<CKestrixApp> pApp;
+};
+
+TEST_F(StartupTest, AnInstrumentGivesTheMachineTypeAndTheWindowShowsMaximised)
+{
+    Instrument({.model = 17});
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(pApp->m_nMachineType, 17);
+    EXPECT_EQ(pApp->m_nHWVersion, 0);
+    EXPECT_TRUE(user.messages.isEmpty());
+    EXPECT_TRUE(user.dialogs.isEmpty());
+    ASSERT_NE(pApp->MainFrame(), nullptr);
+    EXPECT_TRUE(pApp->MainFrame()->isVisible());
+    EXPECT_TRUE(pApp->MainFrame()->isMaximized());
+    EXPECT_EQ(StoredMachineType(), "(none)");
+}
+
+TEST_F(StartupTest, TheOlderFirmwareIsToldOnceAndRunsAsMachineTypeZero)
+{
+    Instrument({.model = 17, .oldFirmware = true});
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(user.messages, QStringList({kFirmwareMessage}));
+    EXPECT_EQ(pApp->m_nMachineType, 0);
+    EXPECT_NE(pApp->m_Cntl.m_Protocol.m_Port.m_nPort, 0);
+}
+
+TEST_F(StartupTest, WithoutInstrumentRestartRunsWithTheChosenModel)
+{
+    NoInstrument();
+    user.then([](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("modelCombo")->setCurrentIndex(1);
+        dialog.findChild<QPushButton*>("restartButton")->click();
+        return dialog.result();
+    });
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(user.dialogs, QStringList({"typeSelectDialog"}));
+    EXPECT_EQ(pApp->m_nMachineType, 17);
+    EXPECT_EQ(StoredMachineType(), "17");
+    EXPECT_TRUE(pApp->MainFrame()->isMaximized());
+}
+
+TEST_F(StartupTest, RetryFindsTheInstrumentOnceItIsSwitchedOn)
+{
+    NoInstrument();
+    user.press("retryButton"); // still off: the dialog comes back
+    user.then([this](QDialog& dialog) {
+        Instrument({.model = 1});
+        dialog.findChild<QPushButton*>("retryButton")->click();
+        return dialog.result();
+    });
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(user.dialogs, QStringList({"typeSelectDialog", "typeSelectDialog"}));
+    EXPECT_EQ(pApp->m_nMachineType, 1);
+    EXPECT_EQ(StoredMachineType(), "1");
+    EXPECT_TRUE(user.messages.isEmpty());
+}
+
+TEST_F(StartupTest, RetryFindingTheOlderFirmwareShowsNoMessage)
+{
+    NoInstrument();
+    user.then([this](QDialog& dialog) {
+        Instrument({.model = 17, .oldFirmware = true});
+        dialog.findChild<QPushButton*>("retryButton")->click();
+        return dialog.result();
+    });
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(user.messages.isEmpty());
+    EXPECT_EQ(pApp->m_nMachineType, 17);
+}
+
+TEST_F(StartupTest, ExitAndTheCloseBoxEndTheProgram)
+{
+    for (const char* pszHow : {"exitButton", "close box"}) {
+        SCOPED_TRACE(pszHow);
+        NoInstrument();
+        user.then([pszHow](QDialog& dialog) {
+            if (QString(pszHow) == "close box")
+                dialog.reject();
+            else
+                dialog.findChild<QPushButton*>(pszHow)->click();
+            return dialog.result();
+        });
+        EXPECT_FALSE(Start());
+        EXPECT_EQ(pApp->MainFrame(), nullptr);
+        EXPECT_EQ(StoredMachineType(), "(none)");
+        pApp.reset();
+    }
+}
+
+TEST_F(StartupTest, ASecondCopyIsRefusedAndMayStartOnceTheFirstHasEnded)
+{
+    Instrument({.model = 17});
+    ASSERT_TRUE(Start());
+    CKestrixApp second;
+    EXPECT_FALSE(second.InitInstance({}));
+    EXPECT_EQ(user.messages, QStringList({"The application has already been activated."}));
+    EXPECT_EQ(second.MainFrame(), nullptr);
+
+    pApp->ExitInstance();
+    EXPECT_EQ(pApp->m_Cntl.m_Protocol.m_Port.m_nPort, 0);
+    CKestrixApp third;
+    EXPECT_TRUE(third.InitInstance({}));
+    EXPECT_EQ(third.m_nMachineType, 17);
+}
+
+} // namespace
