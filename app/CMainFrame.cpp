@@ -55,6 +55,12 @@ CMainFrame::CMainFrame(QWidget* pParent)
     UpdateFrame();
 }
 
+// The windows closing with the frame must not update a frame half destroyed.
+CMainFrame::~CMainFrame()
+{
+    m_pMdiArea->disconnect(this);
+}
+
 QAction* CMainFrame::AddAction(int nCommandId, const QString& strText, const QString& strTip, const QString& strIcon)
 {
     auto* pAction = new QAction(strText, this);

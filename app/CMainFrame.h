@@ -16,6 +16,7 @@ class CMainFrame : public QMainWindow
 
 public:
     explicit CMainFrame(QWidget* pParent = nullptr);
+    ~CMainFrame() override;
 
     QMdiArea* MdiArea() const { return m_pMdiArea; }
     QAction* Action(int nCommandId) const { return m_actions.value(nCommandId); }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the program against the simulator.
+# Installs what is missing, builds, and starts the program with a simulated
+# instrument behind it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,6 +14,4 @@ for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
 device=$(head -n 1 "$sim_out")
 echo "Simulated instrument on $device"
 
-export KESTRIX_PORTS="$device"
-build/app/cli/kestrix-cli search
-build/app/cli/kestrix-cli status
+KESTRIX_PORTS="$device" build/app/kestrix "$@"
