@@ -1,0 +1,11 @@
+#include "exec/DialogUnits.h"
+
+#include <QFontMetrics>
+
+DialogUnits::DialogUnits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int nWidth = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    m_nBaseX = (nWidth / 26 + 1) / 2;
+    m_nBaseY = metrics.height();
+}
