@@ -63,9 +63,12 @@ CDocFileResult CKestrixDoc::SaveFile(const QString& strPath) const
         return CDocFileResult::SaveFailed(file.errorString());
     CKsxWriter writer(file);
     Store(writer);
-    if (!writer.Flush()) {
+    // QSaveFile::commit does not notice when its final flush writes only part
+    // of the data (a full disk, a size limit), so flush and check first.
+    if (!writer.Flush() || !file.flush()) {
+        const QString strError = writer.ErrorString().isEmpty() ? file.errorString() : writer.ErrorString();
         file.cancelWriting();
-        return CDocFileResult::SaveFailed(writer.ErrorString());
+        return CDocFileResult::SaveFailed(QStringLiteral("The file could not be written completely: %1").arg(strError));
     }
     if (!file.commit())
         return CDocFileResult::SaveFailed(file.errorString());
