@@ -45,7 +45,12 @@ const QString& CKsxReader::ReadText()
 void CKsxReader::SkipText()
 {
     const TextLength length = ReadLength();
-    for (qint64 nLeft = length.nChars * (length.bWide ? 2 : 1); nLeft > 0;) {
+    const qint64 nBytes = length.nChars * (length.bWide ? 2 : 1);
+    if (nBytes <= m_nEnd - m_nPos) {
+        m_nPos += nBytes;
+        return;
+    }
+    for (qint64 nLeft = nBytes; nLeft > 0;) {
         const qsizetype nChunk = std::min<qint64>(nLeft, kBlockSize);
         if (!Take(nChunk))
             return;
@@ -60,17 +65,6 @@ bool CKsxReader::ReadTextOneOf(std::initializer_list<const char*> texts)
                        [&strText](const char* text) { return strText == QLatin1StringView(text); });
 }
 
-int32_t CKsxReader::ReadInt()
-{
-    return static_cast<int32_t>(ReadUInt());
-}
-
-uint32_t CKsxReader::ReadUInt()
-{
-    const char* p = Take(4);
-    return p ? qFromLittleEndian<uint32_t>(p) : 0;
-}
-
 bool CKsxReader::CanHold(qint64 nItems, qint64 nMinBytes)
 {
     if (nItems > 0 && nItems > Remaining() / nMinBytes) {
@@ -82,10 +76,31 @@ bool CKsxReader::CanHold(qint64 nItems, qint64 nMinBytes)
     return !Failed();
 }
 
+// Nearly every text is 16-bit with a one-byte length (FF FE FF n) or, in
+// older files, 8-bit with a one-byte length (n); those are taken at once.
+CKsxReader::TextLength CKsxReader::ReadLength()
+{
+    const qint64 nStart = Offset();
+    TextLength length;
+    if (m_nEnd - m_nPos >= 4) {
+        const auto* p = reinterpret_cast<const uchar*>(m_block.constData() + m_nPos);
+        if (p[0] != 0xFF) {
+            ++m_nPos;
+            return CheckLength(nStart, p[0], length) ? length : TextLength();
+        }
+        if (p[1] == 0xFE && p[2] == 0xFF && p[3] != 0xFF) {
+            m_nPos += 4;
+            length.bWide = true;
+            return CheckLength(nStart, p[3], length) ? length : TextLength();
+        }
+    }
+    return ReadLongLength();
+}
+
 // The general length form: a byte; 0xFF then a word, where 0xFFFE marks
 // 16-bit characters and restarts with a byte; 0xFFFF then a double word;
 // 0xFFFFFFFF then a 64-bit length.
-CKsxReader::TextLength CKsxReader::ReadLength()
+CKsxReader::TextLength CKsxReader::ReadLongLength()
 {
     const qint64 nStart = Offset();
     TextLength length;
@@ -104,12 +119,17 @@ CKsxReader::TextLength CKsxReader::ReadLength()
         if (ulLength == 0xFFFFFFFF)
             ulLength = (p = Take(8)) ? qFromLittleEndian<uint64_t>(p) : 0;
     }
-    if (Failed())
-        return {};
+    return !Failed() && CheckLength(nStart, ulLength, length) ? length : TextLength();
+}
+
+// Fills in the length of the text at nStart, or fails when no text can have it
+// or the file cannot hold it.
+bool CKsxReader::CheckLength(qint64 nStart, uint64_t ulLength, TextLength& length)
+{
     if (ulLength > 0x7FFFFFFF) {
         Fail(STATUS_FORMAT_ERROR,
              QStringLiteral("The file is damaged: the text length at byte %1 does not fit in 31 bits.").arg(nStart));
-        return {};
+        return false;
     }
     const qint64 nBytes = qint64(ulLength) * (length.bWide ? 2 : 1);
     if (nBytes > Remaining()) {
@@ -118,20 +138,10 @@ CKsxReader::TextLength CKsxReader::ReadLength()
                                    .arg(nStart)
                                    .arg(nBytes)
                                    .arg(Remaining()));
-        return {};
+        return false;
     }
     length.nChars = qint64(ulLength);
-    return length;
-}
-
-// The next nBytes (at most one block) as one piece, or null after a failure.
-const char* CKsxReader::Take(qsizetype nBytes)
-{
-    if (m_nEnd - m_nPos < nBytes && !Fill(nBytes))
-        return nullptr;
-    const char* p = m_block.constData() + m_nPos;
-    m_nPos += nBytes;
-    return p;
+    return true;
 }
 
 // Moves the unread bytes to the front of the block and tops it up from the
@@ -171,4 +181,7 @@ void CKsxReader::Fail(Status nStatus, const QString& strMessage)
         return;
     m_nStatus = nStatus;
     m_strError = strMessage;
+    m_nBlockOffset += m_nPos; // drop what is buffered, so that every later read fails
+    m_nPos = m_nEnd = 0;
+    m_nDeviceLeft = 0;
 }

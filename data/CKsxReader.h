@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
+#include <QtEndian>
 #include <cstdint>
 #include <initializer_list>
 
@@ -30,8 +31,12 @@ public:
     void SkipText();
     // Reads a text and tells whether it is one of texts (compared without allocating).
     bool ReadTextOneOf(std::initializer_list<const char*> texts);
-    int32_t ReadInt();
-    uint32_t ReadUInt();
+    int32_t ReadInt() { return static_cast<int32_t>(ReadUInt()); }
+    uint32_t ReadUInt()
+    {
+        const char* p = Take(4);
+        return p ? qFromLittleEndian<uint32_t>(p) : 0;
+    }
 
     // The item shapes of the file layout, shared with CKsxWriter: labels
     // and markers are skipped, values are read.
@@ -62,7 +67,18 @@ private:
     };
 
     TextLength ReadLength();
-    const char* Take(qsizetype nBytes);
+    TextLength ReadLongLength();
+    bool CheckLength(qint64 nStart, uint64_t ulLength, TextLength& length);
+
+    // The next nBytes (at most one block) as one piece, or null after a failure.
+    const char* Take(qsizetype nBytes)
+    {
+        if (m_nEnd - m_nPos < nBytes && !Fill(nBytes))
+            return nullptr;
+        const char* p = m_block.constData() + m_nPos;
+        m_nPos += nBytes;
+        return p;
+    }
     bool Fill(qsizetype nBytes);
     qint64 Remaining() const { return (m_nEnd - m_nPos) + m_nDeviceLeft; }
     qint64 Offset() const { return m_nBlockOffset + m_nPos; }
