@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLatin1StringView>
 #include <QString>
 #include <QtEndian>
 #include <cstdint>
@@ -13,7 +12,7 @@ class QIODevice;
 // a buffer), in large blocks. No length or count from the file is trusted:
 // anything that claims more bytes than the file still holds fails at once.
 // Errors are sticky: after the first one every read gives 0 or an empty
-// text, and Status and ErrorString say what went wrong and where.
+// text, and GetStatus and ErrorString say what went wrong and where.
 class CKsxReader
 {
 public:
@@ -82,7 +81,7 @@ private:
     bool Fill(qsizetype nBytes);
     qint64 Remaining() const { return (m_nEnd - m_nPos) + m_nDeviceLeft; }
     qint64 Offset() const { return m_nBlockOffset + m_nPos; }
-    void Fail(Status nStatus, const QString& strWhat);
+    void Fail(Status nStatus, const QString& strMessage);
 
     QIODevice& m_device;
     QByteArray m_block;
