@@ -4,6 +4,7 @@
 #include "app/CMainFrame.h"
 #include "app/CRemoteDlg.h"
 #include "app/CTypeSelectDlg.h"
+#include "app/DocumentWindows.h"
 #include "app/CommandIds.h"
 #include "app/IniFile.h"
 #include "exec/MessageService.h"
@@ -84,11 +85,13 @@ bool CKestrixApp::InitInstance(const QStringList& files)
     CreateMainFrame();
     if (!DecideMachineType()) {
         m_pMainWnd.reset();
+        m_pDocuments.reset();
         return false;
     }
     m_pMainWnd->showMaximized();
-    Q_UNUSED(files);
-    return true;
+    if (files.isEmpty())
+        return m_pDocuments->OnFileNew() != nullptr;
+    return m_pDocuments->OpenDocumentFile(files.first()) != nullptr;
 }
 
 void CKestrixApp::ExitInstance()
@@ -113,6 +116,7 @@ bool CKestrixApp::AcquireInstanceLock()
 void CKestrixApp::CreateMainFrame()
 {
     m_pMainWnd = std::make_unique<CMainFrame>();
+    m_pDocuments = std::make_unique<DocumentWindows>(*m_pMainWnd, m_nMachineType, m_nHWVersion);
     connect(m_pMainWnd->Action(ID_APP_ABOUT), &QAction::triggered, this, &CKestrixApp::OnAppAbout);
     connect(m_pMainWnd->Action(ID_CONNECT), &QAction::triggered, this, &CKestrixApp::OnConnect);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CMainFrame;
+class DocumentWindows;
 class QLockFile;
 
 // The application: finds the instrument while it is built, decides the
@@ -23,12 +24,14 @@ public:
     CKestrixApp();
     ~CKestrixApp() override;
 
-    // Start-up; false ends the program. files: the command line's file arguments.
+    // Start-up; false ends the program. files: the command line's file
+    // arguments; the first is opened, else a new document is made.
     bool InitInstance(const QStringList& files);
     // Shutdown: closes the instrument's port and lets another copy start.
     void ExitInstance();
 
     CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
+    DocumentWindows* Documents() const { return m_pDocuments.get(); }
 
     void OnAppAbout();
     void OnConnect();
@@ -45,5 +48,7 @@ private:
     void CreateMainFrame();
 
     std::unique_ptr<QLockFile> m_pInstanceLock;
+    // The documents outlive the main frame, whose windows show them.
+    std::unique_ptr<DocumentWindows> m_pDocuments;
     std::unique_ptr<CMainFrame> m_pMainWnd;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -21,4 +22,5 @@ inline void UseFreshUserProfile()
     }();
     Q_UNUSED(bOnce);
     QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).removeRecursively();
+    QSettings(QStringLiteral("Orvantec"), QStringLiteral("KESTRIX")).clear(); // also its cached copy
 }

@@ -1,0 +1,132 @@
+#include "app/DocumentWindows.h"
+
+#include "app/CChildFrame.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "app/FileDialogs.h"
+#include "app/OpenDocument.h"
+#include "app/RecentFileList.h"
+#include "exec/MessageService.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+
+DocumentWindows::DocumentWindows(CMainFrame& frame, const int& nMachineType, const int& nHWVersion, QObject* pParent)
+    : QObject(pParent)
+    , m_frame(frame)
+    , m_nMachineType(nMachineType)
+    , m_nHWVersion(nHWVersion)
+{
+    connect(frame.Action(ID_FILE_NEW), &QAction::triggered, this, &DocumentWindows::OnFileNew);
+    connect(frame.Action(ID_FILE_OPEN), &QAction::triggered, this, &DocumentWindows::OnFileOpen);
+    connect(frame.Action(ID_FILE_CLOSE), &QAction::triggered, this, &DocumentWindows::OnFileClose);
+    connect(frame.Action(ID_FILE_SAVE), &QAction::triggered, this, &DocumentWindows::OnFileSave);
+    connect(frame.Action(ID_FILE_SAVE_AS), &QAction::triggered, this, &DocumentWindows::OnFileSaveAs);
+    connect(frame.Action(ID_WINDOW_NEW), &QAction::triggered, this, &DocumentWindows::OnWindowNew);
+    connect(&frame, &CMainFrame::OpenFileRequested, this, &DocumentWindows::OpenDocumentFile);
+    connect(&frame, &CMainFrame::CloseRequested, this, [this](bool* pbMayClose) { *pbMayClose = SaveAllModified(); });
+}
+
+OpenDocument* DocumentWindows::AddDocument(const QString& strTitle)
+{
+    auto* pDoc = new OpenDocument(strTitle, this);
+    connect(pDoc, &OpenDocument::TitleChanged, &m_frame, &CMainFrame::UpdateFrame);
+    connect(pDoc, &OpenDocument::TitleChanged, &m_frame, &CMainFrame::UpdateRecentFiles);
+    return pDoc;
+}
+
+OpenDocument* DocumentWindows::OnFileNew()
+{
+    OpenDocument* pDoc = AddDocument(m_template.NextUntitledTitle());
+    pDoc->m_Doc.OnNewDocument(static_cast<uint32_t>(m_nMachineType), m_nHWVersion);
+    pDoc->AddFrame(*m_frame.MdiArea());
+    return pDoc;
+}
+
+void DocumentWindows::OnFileOpen()
+{
+    const QString strPath = FileDialogs::OpenFileName(&m_frame);
+    if (!strPath.isEmpty())
+        OpenDocumentFile(strPath);
+}
+
+OpenDocument* DocumentWindows::OpenDocumentFile(const QString& strPath)
+{
+    const QString strFullPath = QFileInfo(strPath).absoluteFilePath();
+    std::vector<CMyDocTemplate::OpenDoc> openDocs;
+    const QList<OpenDocument*> documents = Documents();
+    for (const OpenDocument* pDoc : documents)
+        openDocs.push_back({pDoc->PathName(), pDoc->IsModified()});
+    int nMatch = -1;
+    if (CMyDocTemplate::MatchDocType(strFullPath, openDocs, &nMatch) == CMyDocTemplate::yesAlreadyOpen) {
+        m_frame.MdiArea()->setActiveSubWindow(documents[nMatch]->Frames().value(0));
+        return documents[nMatch];
+    }
+
+    OpenDocument* pDoc = AddDocument(QFileInfo(strFullPath).fileName());
+    const CDocFileResult result = pDoc->m_Doc.OpenFile(strFullPath, static_cast<uint32_t>(m_nMachineType));
+    if (!result.Ok()) {
+        delete pDoc;
+        if (result.m_nCode == CDocFileResult::DOC_FILE_ERROR) {
+            RecentFileList::Remove(strFullPath);
+            m_frame.UpdateRecentFiles();
+        }
+        MessageService::Show(result.m_strMessage);
+        return nullptr;
+    }
+    pDoc->SetPathName(strFullPath);
+    pDoc->AddFrame(*m_frame.MdiArea());
+    return pDoc;
+}
+
+bool DocumentWindows::SaveAllModified()
+{
+    for (OpenDocument* pDoc : Documents()) {
+        if (!pDoc->SaveModified())
+            return false;
+    }
+    return true;
+}
+
+// A document whose last window closed is on its way out and no longer counts.
+QList<OpenDocument*> DocumentWindows::Documents() const
+{
+    QList<OpenDocument*> documents = findChildren<OpenDocument*>(Qt::FindDirectChildrenOnly);
+    documents.removeIf([](const OpenDocument* pDoc) { return pDoc->Frames().isEmpty(); });
+    return documents;
+}
+
+OpenDocument* DocumentWindows::ActiveDocument() const
+{
+    QMdiSubWindow* pActive = m_frame.MdiArea()->currentSubWindow();
+    for (OpenDocument* pDoc : Documents()) {
+        if (pDoc->Frames().contains(qobject_cast<CChildFrame*>(pActive)))
+            return pDoc;
+    }
+    return nullptr;
+}
+
+void DocumentWindows::OnFileClose()
+{
+    OpenDocument* pDoc = ActiveDocument();
+    if (pDoc && pDoc->SaveModified())
+        pDoc->CloseFrames();
+}
+
+void DocumentWindows::OnFileSave()
+{
+    if (OpenDocument* pDoc = ActiveDocument())
+        pDoc->DoSave(pDoc->PathName());
+}
+
+void DocumentWindows::OnFileSaveAs()
+{
+    if (OpenDocument* pDoc = ActiveDocument())
+        pDoc->DoSave({});
+}
+
+void DocumentWindows::OnWindowNew()
+{
+    if (OpenDocument* pDoc = ActiveDocument())
+        pDoc->AddFrame(*m_frame.MdiArea());
+}

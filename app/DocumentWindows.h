@@ -1,0 +1,44 @@
+#pragma once
+
+#include "data/CMyDocTemplate.h"
+
+#include <QList>
+#include <QObject>
+
+class CMainFrame;
+class OpenDocument;
+
+// The open setting documents and their windows in the main frame: New,
+// Open, Close, Save, Save As, New Window, and the question about unsaved
+// changes when the program ends.
+class DocumentWindows : public QObject
+{
+    Q_OBJECT
+
+public:
+    // New documents take the machine type and hardware version of the run as
+    // they are at that moment.
+    DocumentWindows(CMainFrame& frame, const int& nMachineType, const int& nHWVersion, QObject* pParent = nullptr);
+
+    OpenDocument* OnFileNew();
+    void OnFileOpen();
+    // The document of the file, opened or already open; nullptr when refused.
+    OpenDocument* OpenDocumentFile(const QString& strPath);
+    // Asks about every modified document; false when the user cancelled.
+    bool SaveAllModified();
+
+    QList<OpenDocument*> Documents() const;
+    OpenDocument* ActiveDocument() const;
+
+private:
+    OpenDocument* AddDocument(const QString& strTitle);
+    void OnFileClose();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnWindowNew();
+
+    CMainFrame& m_frame;
+    const int& m_nMachineType;
+    const int& m_nHWVersion;
+    CMyDocTemplate m_template;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The open and save dialogs for setting files; an empty name when cancelled.
+namespace FileDialogs {
+
+inline constexpr char kFilter[] = "KESTRIX Setting Files (*.ksx)";
+
+QString OpenFileName(QWidget* pParent);
+QString SaveFileName(QWidget* pParent, const QString& strSuggested);
+
+} // namespace FileDialogs

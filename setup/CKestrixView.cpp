@@ -1,0 +1,262 @@
+#include "setup/CKestrixView.h"
+
+#include "data/CKestrixDoc.h"
+#include "data/ItemText.h"
+#include "data/MachineType.h"
+#include "exec/DialogUnits.h"
+#include "setup/StepListModel.h"
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+
+namespace {
+
+// The form's size, and where its parts sit, in dialog units.
+constexpr int kFormWidth = 415;
+constexpr int kFormHeight = 361;
+const QRect kStepListRect(10, 190, 395, 100);
+
+struct FieldInfo {
+    int item;
+    const char* name;
+    const char* placeholder;
+    QRect rect;
+    Qt::Alignment alignment;
+};
+
+// In the order ShowSettingSummary writes them.
+const FieldInfo kFields[] = {
+    {ITEM_POLARITY, "polarityValue", "+", {75, 20, 15, 8}, Qt::AlignLeft},
+    {ITEM_VOLTAGE, "voltageValue", "VOLT", {75, 45, 125, 20}, Qt::AlignLeft},
+    {ITEM_TEST_HOUR, "testHoursValue", "9", {70, 80, 10, 8}, Qt::AlignRight},
+    {ITEM_TEST_MIN, "testMinutesValue", "59", {100, 80, 10, 8}, Qt::AlignRight},
+    {ITEM_TEST_SEC, "testSecondsValue", "59", {125, 80, 10, 8}, Qt::AlignRight},
+    {ITEM_FREQUENCY, "frequencyValue", "FREQ", {270, 45, 35, 8}, Qt::AlignLeft},
+    {ITEM_PULSE, "pulseValue", "PULSE", {75, 115, 35, 8}, Qt::AlignLeft},
+    {ITEM_BURST_DURA, "burstDurationValue", "DURA", {270, 115, 35, 8}, Qt::AlignLeft},
+    {ITEM_BURST_PERIOD, "burstPeriodValue", "PERIOD", {270, 80, 35, 8}, Qt::AlignLeft},
+    {ITEM_OUTPUT_PORT, "outputPortValue", "OUTPUT PORT", {270, 145, 70, 8}, Qt::AlignLeft},
+    {ITEM_OUTPUT_LINES, "outputLinesValue", "OUTPUT DETAIL", {270, 155, 70, 8}, Qt::AlignLeft},
+    {ITEM_INJ, "injectionValue", "INJ", {270, 165, 70, 8}, Qt::AlignLeft},
+    {ITEM_SYNC, "syncValue", "SYNC", {75, 145, 70, 8}, Qt::AlignLeft},
+    {ITEM_ANGLE, "angleValue", "ANGLE", {75, 155, 125, 20}, Qt::AlignLeft},
+};
+
+struct LabelInfo {
+    const char* text;
+    QRect rect;
+    bool followsCaption; // a unit that moves right when its caption is wider than designed
+};
+
+const LabelInfo kLabels[] = {
+    {"POLARITY", {25, 20, 40, 8}, false},        {"VOLTAGE", {25, 35, 35, 8}, false},
+    {"[V]", {60, 35, 20, 8}, true},              {"FREQUENCY", {220, 35, 40, 8}, false},
+    {"[kHz]", {264, 35, 20, 8}, true},           {"BURST PERIOD", {220, 70, 50, 8}, false},
+    {"[ms]", {270, 70, 20, 8}, true},            {"TEST TIME", {25, 70, 60, 8}, false},
+    {"h", {85, 80, 8, 8}, false},                {"m", {113, 80, 8, 8}, false},
+    {"s", {140, 80, 8, 8}, false},               {"PULSE", {25, 105, 60, 8}, false},
+    {"BURST DURATION", {220, 105, 60, 8}, false}, {"[ms]", {280, 105, 20, 8}, true},
+    {"LINE SYNC", {25, 145, 45, 8}, false},      {"ANGLE [deg.]", {25, 155, 45, 8}, false},
+    {"OUTPUT", {220, 145, 45, 8}, false},        {"PHASE", {220, 155, 45, 8}, false},
+    {"EUT LINE", {220, 165, 45, 8}, false},
+};
+
+struct PictureInfo {
+    const char* name;
+    QRect rect;
+};
+
+const PictureInfo kPictures[] = {
+    {"voltage", {25, 45, 23, 20}},      {"frequency", {220, 46, 30, 15}},      {"burst_period", {220, 80, 30, 17}},
+    {"test_time", {25, 80, 14, 15}},    {"pulse", {26, 115, 22, 17}},          {"burst_duration", {220, 115, 22, 17}},
+};
+
+// Widths of the four columns, in fortieths of the list's width.
+constexpr int kColumnFortieths[StepListModel::COLUMN_COUNT] = {5, 6, 5, 5};
+
+} // namespace
+
+CKestrixView::CKestrixView(CKestrixDoc& doc, QWidget* pParent)
+    : QScrollArea(pParent)
+    , m_doc(doc)
+{
+    setObjectName(QStringLiteral("kestrixView"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    CreateForm();
+}
+
+void CKestrixView::CreateForm()
+{
+    m_pForm = new QWidget;
+    m_pForm->setObjectName(QStringLiteral("settingForm"));
+    const DialogUnits units(font());
+    m_templateSize = QSize(units.X(kFormWidth), units.Y(kFormHeight));
+    m_pForm->resize(m_templateSize);
+
+    auto* pTest = new QPushButton(QStringLiteral("Test..."), m_pForm);
+    pTest->setObjectName(QStringLiteral("testButton"));
+    pTest->setGeometry(units.Rect(335, 5, 70, 30));
+    m_pSettingsButton = new QPushButton(QStringLiteral("Settings..."), m_pForm);
+    m_pSettingsButton->setObjectName(QStringLiteral("settingsButton"));
+    m_pSettingsButton->setGeometry(units.Rect(335, 40, 70, 20));
+    connect(pTest, &QPushButton::clicked, this, &CKestrixView::OnTestButton);
+    connect(m_pSettingsButton, &QPushButton::clicked, this, &CKestrixView::OnSettingsButton);
+
+    m_pModelName = AddLabel(QStringLiteral("TYPE"), {10, 5, 70, 8}, QStringLiteral("modelName"));
+    QFont bold = m_pModelName->font();
+    bold.setBold(true);
+    m_pModelName->setFont(bold);
+    m_pModelName->setMinimumWidth(units.X(120));
+    const QLabel* pCaption = nullptr;
+    for (const LabelInfo& label : kLabels) {
+        QLabel* pLabel = AddLabel(QLatin1String(label.text), label.rect);
+        FitWidth(pLabel);
+        if (label.followsCaption && pCaption)
+            pLabel->move(std::max(pLabel->x(), pCaption->geometry().right() + units.X(2)), pLabel->y());
+        pCaption = pLabel;
+    }
+    for (const PictureInfo& picture : kPictures)
+        AddPicture(QLatin1String(picture.name), picture.rect);
+    for (const FieldInfo& field : kFields) {
+        QLabel* pValue = AddLabel(QLatin1String(field.placeholder), field.rect, QLatin1String(field.name));
+        pValue->setAlignment(field.alignment | Qt::AlignTop);
+        pValue->setWordWrap(field.rect.height() > 8);
+        pValue->setMinimumWidth(pValue->width());
+        m_valueFields.insert(field.item, pValue);
+    }
+
+    m_pStepList = new QTableView(m_pForm);
+    m_pStepList->setObjectName(QStringLiteral("stepList"));
+    m_pStepList->setGeometry(units.Rect(kStepListRect.x(), kStepListRect.y(), kStepListRect.width(), kStepListRect.height()));
+    m_pStepModel = new StepListModel(m_doc.m_listExecData, this);
+    setWidget(m_pForm);
+}
+
+QLabel* CKestrixView::AddLabel(const QString& strText, QRect rectUnits, const QString& strName)
+{
+    const DialogUnits units(font());
+    auto* pLabel = new QLabel(strText, m_pForm);
+    pLabel->setObjectName(strName);
+    pLabel->setTextFormat(Qt::PlainText);
+    pLabel->setGeometry(units.Rect(rectUnits.x(), rectUnits.y(), rectUnits.width(), rectUnits.height()));
+    // The designed boxes are tight; a little more height keeps descenders whole.
+    pLabel->resize(pLabel->width(), std::max(pLabel->height(), pLabel->sizeHint().height()));
+    return pLabel;
+}
+
+// Single-line texts take the room they need beyond their designed width, so
+// a wider font never cuts them.
+void CKestrixView::FitWidth(QLabel* pLabel)
+{
+    if (!pLabel->wordWrap())
+        pLabel->resize(std::max(pLabel->minimumWidth(), pLabel->sizeHint().width()), pLabel->height());
+}
+
+void CKestrixView::AddPicture(const QString& strName, QRect rectUnits)
+{
+    const DialogUnits units(font());
+    auto* pPicture = new QLabel(m_pForm);
+    pPicture->setObjectName(strName + QStringLiteral("Picture"));
+    const QRect rect = units.Rect(rectUnits.x(), rectUnits.y(), rectUnits.width(), rectUnits.height());
+    pPicture->setGeometry(rect);
+    pPicture->setPixmap(QIcon(QStringLiteral(":/pictures/%1.svg").arg(strName)).pixmap(rect.size()));
+}
+
+QSize CKestrixView::sizeHint() const
+{
+    return m_templateSize;
+}
+
+void CKestrixView::OnInitialUpdate()
+{
+    m_pModelName->setText(MachineType::DisplayName(static_cast<int>(m_doc.m_Setting.m_ulMachineType)));
+    ShowSettingSummary(m_doc.m_Setting);
+    InitStepList();
+    FillStepList();
+}
+
+void CKestrixView::ShowSettingSummary(const CSettingData& setting)
+{
+    for (const FieldInfo& field : kFields) {
+        QLabel* pValue = m_valueFields.value(field.item);
+        pValue->setText(setting.GetItemText(field.item));
+        FitWidth(pValue);
+    }
+}
+
+void CKestrixView::InitStepList()
+{
+    m_pStepList->setModel(m_pStepModel);
+    m_pStepList->setShowGrid(true);
+    m_pStepList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pStepList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pStepList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pStepList->setSortingEnabled(false);
+    m_pStepList->setWordWrap(false);
+    m_pStepList->verticalHeader()->hide();
+    m_pStepList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_pStepList->verticalHeader()->setDefaultSectionSize(m_pStepList->fontMetrics().height() + 4);
+    m_pStepList->horizontalHeader()->setSectionsClickable(false);
+    m_pStepList->horizontalHeader()->setHighlightSections(false);
+    m_pStepList->horizontalHeader()->setStretchLastSection(false);
+    // The columns share out the list's width less a scroll bar; the rest stays empty.
+    const int nWidth = m_pStepList->viewport()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int nColumn = 0; nColumn < StepListModel::COLUMN_COUNT; ++nColumn)
+        m_pStepList->setColumnWidth(nColumn, nWidth * kColumnFortieths[nColumn] / 40);
+}
+
+void CKestrixView::FillStepList()
+{
+    m_pStepModel->Reload();
+    if (m_pStepModel->rowCount() > 0) {
+        m_pStepList->setCurrentIndex(m_pStepModel->index(0, 0));
+        m_pStepList->scrollToTop();
+    }
+}
+
+void CKestrixView::resizeEvent(QResizeEvent* pEvent)
+{
+    QScrollArea::resizeEvent(pEvent);
+    OnSize(viewport()->size());
+}
+
+// The list keeps its top-left corner and leaves its left margin free on the
+// right and below, unless the window is too narrow for the buttons.
+void CKestrixView::OnSize(QSize client)
+{
+    if (client.isEmpty() || !m_pStepList->model())
+        return;
+    const QRect button = m_pSettingsButton->geometry();
+    QRect list = m_pStepList->geometry();
+    if (button.x() + button.width() < list.x() + client.width()) {
+        list.setSize(QSize(client.width() - 2 * list.x(), std::max(0, client.height() - list.y() - list.x())));
+        m_pStepList->setGeometry(list);
+    }
+    const int nMargin = list.x();
+    m_pForm->resize(std::max({client.width(), m_templateSize.width(), list.x() + list.width() + nMargin}),
+                    std::max({client.height(), m_templateSize.height(), list.y() + list.height() + nMargin}));
+}
+
+// The execution dialog comes with the test run; until then the steps are
+// regenerated as a run would, and shown afresh.
+void CKestrixView::OnTestButton()
+{
+    m_doc.MakeExecList();
+    FillStepList();
+}
+
+// The settings dialog comes with its own work; until then the setting stays
+// as it is and its steps are regenerated, as after the dialog.
+void CKestrixView::OnSettingsButton()
+{
+    m_doc.MakeExecList();
+    ShowSettingSummary(m_doc.m_Setting);
+    FillStepList();
+}

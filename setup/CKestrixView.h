@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QHash>
+#include <QScrollArea>
+
+class CKestrixDoc;
+class CSettingData;
+class QLabel;
+class QPushButton;
+class QTableView;
+class StepListModel;
+
+// The form of every setting window: a read-only summary of the setting, the
+// model it was made for and the list of its steps, with "Test..." and
+// "Settings..." leading on.
+class CKestrixView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit CKestrixView(CKestrixDoc& doc, QWidget* pParent = nullptr);
+
+    CKestrixDoc& GetDocument() const { return m_doc; }
+    // Fills the whole form from the document.
+    void OnInitialUpdate();
+
+    QSize sizeHint() const override;
+
+signals:
+    // The setting was edited and the steps regenerated: the document is modified.
+    void SettingChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    void CreateForm();
+    QLabel* AddLabel(const QString& strText, QRect rectUnits, const QString& strName = {});
+    static void FitWidth(QLabel* pLabel);
+    void AddPicture(const QString& strName, QRect rectUnits);
+    void ShowSettingSummary(const CSettingData& setting);
+    void InitStepList();
+    void FillStepList();
+    void OnSize(QSize client);
+    void OnTestButton();
+    void OnSettingsButton();
+
+    CKestrixDoc& m_doc;
+    QWidget* m_pForm = nullptr;
+    QLabel* m_pModelName = nullptr;
+    QHash<int, QLabel*> m_valueFields; // by item code
+    QPushButton* m_pSettingsButton = nullptr;
+    QTableView* m_pStepList = nullptr;
+    StepListModel* m_pStepModel = nullptr;
+    QSize m_templateSize;
+};
