@@ -252,11 +252,12 @@ void CKestrixView::OnTestButton()
     FillStepList();
 }
 
-// The settings dialog comes with its own work; until then the setting stays
-// as it is and its steps are regenerated, as after the dialog.
+// The settings dialog comes with its own work; until then the button does
+// what the dialog's OK does with the setting unchanged.
 void CKestrixView::OnSettingsButton()
 {
     m_doc.MakeExecList();
     ShowSettingSummary(m_doc.m_Setting);
     FillStepList();
+    emit SettingChanged();
 }

@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMdiArea>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -255,6 +258,17 @@ TEST_F(DocumentsTest, ASecondWindowClosesWithoutAskingAndTitlesFollow)
     EXPECT_TRUE(user.messages.isEmpty());
     ASSERT_EQ(pDoc->Frames().size(), 1);
     EXPECT_EQ(pDoc->Frames()[0]->windowTitle(), "Test1");
+}
+
+TEST_F(DocumentsTest, SettingsInOneWindowMarkTheDocumentAndRefreshItsOtherWindows)
+{
+    OpenDocument* pDoc = documents.OnFileNew();
+    frame.Action(ID_WINDOW_NEW)->trigger();
+    pDoc->m_Doc.m_Setting.m_ulPola = 3;
+    pDoc->Frames()[0]->findChild<QPushButton*>("settingsButton")->click();
+    EXPECT_TRUE(pDoc->IsModified());
+    EXPECT_EQ(pDoc->Frames()[1]->findChild<QTableView*>("stepList")->model()->rowCount(), 2);
+    EXPECT_EQ(pDoc->Frames()[1]->findChild<QLabel*>("polarityValue")->text(), "+/-");
 }
 
 TEST_F(DocumentsTest, AFailedSaveIsReportedAndKeepsTheChanges)

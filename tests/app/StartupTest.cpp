@@ -2,6 +2,8 @@
 // instrument, the older firmware, the model-select dialog, the single copy.
 #include "app/CKestrixApp.h"
 #include "app/CMainFrame.h"
+#include "app/DocumentWindows.h"
+#include "app/OpenDocument.h"
 #include "app/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
@@ -9,6 +11,7 @@
 #include "support/UserProfile.h"
 
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,10 +30,18 @@ protected:
     void SetUp() override { UseFreshUserProfile(); }
 
     // Builds the application (which searches) and starts it.
-    bool Start()
+    bool Start(const QStringList& files = {})
     {
         pApp = std::make_unique<CKestrixApp>();
-        return pApp->InitInstance({});
+        return pApp->InitInstance(files);
+    }
+
+    QStringList DocumentTitles() const
+    {
+        QStringList titles;
+        for (const OpenDocument* pDoc : pApp->Documents()->Documents())
+            titles << pDoc->Title();
+        return titles;
     }
 
     void NoInstrument() { SimFixture::setPorts({kMissingPort}); }
@@ -59,6 +70,32 @@ TEST_F(StartupTest, AnInstrumentGivesTheMachineTypeAndTheWindowShowsMaximised)
     EXPECT_TRUE(pApp->MainFrame()->isVisible());
     EXPECT_TRUE(pApp->MainFrame()->isMaximized());
     EXPECT_EQ(StoredMachineType(), "(none)");
+    EXPECT_EQ(DocumentTitles(), QStringList({"Test1"}));
+    EXPECT_EQ(pApp->Documents()->Documents().first()->m_Doc.m_Setting.m_ulMachineType, 17u);
+    EXPECT_EQ(pApp->MainFrame()->windowTitle(), "KESTRIX - Test1");
+}
+
+TEST_F(StartupTest, AFileOnTheCommandLineOpensInPlaceOfANewDocument)
+{
+    Instrument({.model = 1});
+    QTemporaryDir dir;
+    CKestrixDoc doc;
+    doc.OnNewDocument(1, 0);
+    ASSERT_TRUE(doc.SaveFile(dir.filePath("given.ksx")).Ok());
+    ASSERT_TRUE(Start({dir.filePath("given.ksx")}));
+    EXPECT_EQ(DocumentTitles(), QStringList({"given.ksx"}));
+    EXPECT_TRUE(pApp->MainFrame()->isMaximized());
+}
+
+TEST_F(StartupTest, ARefusedFileOnTheCommandLineEndsTheProgramAfterItsMessage)
+{
+    Instrument({.model = 17});
+    QTemporaryDir dir;
+    CKestrixDoc doc;
+    doc.OnNewDocument(1, 0);
+    ASSERT_TRUE(doc.SaveFile(dir.filePath("lux.ksx")).Ok());
+    EXPECT_FALSE(Start({dir.filePath("lux.ksx")}));
+    EXPECT_EQ(user.messages, QStringList({"This data is for a type different from the connected machine."}));
 }
 
 TEST_F(StartupTest, TheOlderFirmwareIsToldOnceAndRunsAsMachineTypeZero)
@@ -68,6 +105,7 @@ TEST_F(StartupTest, TheOlderFirmwareIsToldOnceAndRunsAsMachineTypeZero)
     EXPECT_EQ(user.messages, QStringList({kFirmwareMessage}));
     EXPECT_EQ(pApp->m_nMachineType, 0);
     EXPECT_NE(pApp->m_Cntl.m_Protocol.m_Port.m_nPort, 0);
+    EXPECT_EQ(pApp->Documents()->Documents().first()->m_Doc.m_Setting.m_ulMachineType, 0u);
 }
 
 TEST_F(StartupTest, WithoutInstrumentRestartRunsWithTheChosenModel)

@@ -1,0 +1,197 @@
+// The setting summary view: its texts for typical settings, the step rows,
+// the list's sizing, and the two buttons.
+#include "data/CKestrixDoc.h"
+#include "setup/CKestrixView.h"
+#include "support/QtPrinters.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Sweep = std::array<int32_t, 3>;
+
+void SetSweep(CSettingData::VALUE& value, Sweep sweep)
+{
+    value.m_nValueType = CSettingData::VALUE_SWEEP;
+    value.m_lStart = sweep[0];
+    value.m_lEnd = sweep[1];
+    value.m_lStep = sweep[2];
+}
+
+class CKestrixViewTest : public testing::Test
+{
+protected:
+    // A document of the setting with its steps, in a shown view.
+    void Show(const CSettingData& setting)
+    {
+        doc.m_Setting = setting;
+        doc.MakeExecList();
+        pView = std::make_unique<CKestrixView>(doc);
+        pView->resize(pView->sizeHint());
+        pView->show();
+        pView->OnInitialUpdate();
+        pList = pView->findChild<QTableView*>("stepList");
+    }
+
+    QString Field(const char* pszName) const { return pView->findChild<QLabel*>(pszName)->text(); }
+
+    QString Cell(int nRow, int nColumn) const { return pList->model()->index(nRow, nColumn).data().toString(); }
+
+    QStringList Row(int nRow) const
+    {
+        QStringList cells;
+        for (int nColumn = 0; nColumn < pList->model()->columnCount(); ++nColumn)
+            cells << Cell(nRow, nColumn);
+        return cells;
+    }
+
+    static CSettingData DefaultSetting(uint32_t ulMachineType)
+    {
+        CSettingData setting;
+        setting.m_ulMachineType = ulMachineType;
+        return setting;
+    }
+
+    CKestrixDoc doc;
+    std::unique_ptr<CKestrixView> pView;
+    QTableView* pList = nullptr;
+};
+
+TEST_F(CKestrixViewTest, ADefaultSettingSummarisedWithItsOneStep)
+{
+    Show(DefaultSetting(17));
+    const QStringList fields = {Field("modelName"),      Field("polarityValue"),    Field("voltageValue"),
+                                Field("testHoursValue"), Field("testMinutesValue"), Field("testSecondsValue"),
+                                Field("frequencyValue"), Field("pulseValue"),       Field("burstDurationValue"),
+                                Field("burstPeriodValue"), Field("outputPortValue"), Field("outputLinesValue"),
+                                Field("injectionValue"), Field("syncValue"),        Field("angleValue")};
+    EXPECT_EQ(fields, QStringList({"KESTRIX ORB", "+", "500", "0", "01", "00", "5.0", "75", "15.00", "300", "CDN",
+                                   "SINGLE PHASE", "L1, N ", "ASYNC", "------"}));
+    EXPECT_EQ(pList->model()->headerData(0, Qt::Horizontal).toString(), "Step");
+    QStringList titles;
+    for (int nColumn = 0; nColumn < 4; ++nColumn)
+        titles << pList->model()->headerData(nColumn, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, QStringList({"Step", "Voltage [V]", "Polarity", "Angle [deg]"}));
+    ASSERT_EQ(pList->model()->rowCount(), 1);
+    EXPECT_EQ(Row(0), QStringList({"Step   1", "500", "+", "------"}));
+    EXPECT_EQ(pList->currentIndex().row(), 0);
+    EXPECT_TRUE(pList->selectionModel()->isRowSelected(0, {}));
+}
+
+TEST_F(CKestrixViewTest, ModelNamesOfTheMachineTypes)
+{
+    for (auto [ulType, pszName] : {std::pair<uint32_t, const char*>{1, "KESTRIX LUX"}, {17, "KESTRIX ORB"},
+                                   {0, "KESTRIX ???"}, {2, "KESTRIX ???"}}) {
+        Show(DefaultSetting(ulType));
+        EXPECT_EQ(Field("modelName"), pszName);
+    }
+}
+
+TEST_F(CKestrixViewTest, ASynchronisedSweepListsEveryAngleOfEveryVoltageAndPolarity)
+{
+    CSettingData setting = DefaultSetting(1);
+    SetSweep(setting.m_valVolt, {500, 1000, 500});
+    setting.m_ulPola = 3;
+    CSettingData::OUTPUT_PORT& port = setting.m_outOutput.m_aopOutputPort[0];
+    port.m_nSync = 1;
+    port.m_valAngle.m_nValueType = CSettingData::VALUE_VARIABLE;
+    port.m_valAngle.m_abUse[0] = port.m_valAngle.m_abUse[3] = 1;
+    port.m_valAngle.m_alValue[0] = 0;
+    port.m_valAngle.m_alValue[3] = 90;
+    Show(setting);
+    EXPECT_EQ(Field("polarityValue"), "+/-");
+    EXPECT_EQ(Field("voltageValue"), "START:500, END  :1000, STEP :500");
+    EXPECT_EQ(Field("syncValue"), "SYNC");
+    EXPECT_EQ(Field("angleValue"), "0, 90");
+    ASSERT_EQ(pList->model()->rowCount(), 8);
+    QStringList rows;
+    for (int nRow = 0; nRow < 8; ++nRow)
+        rows << Row(nRow).join('|');
+    EXPECT_EQ(rows, QStringList({"Step   1|500|+|0", "Step   2|500|+|90", "Step   3|500|-|0", "Step   4|500|-|90",
+                                 "Step   5|1000|+|0", "Step   6|1000|+|90", "Step   7|1000|-|0", "Step   8|1000|-|90"}));
+}
+
+TEST_F(CKestrixViewTest, PulseOutputShowsNoAnglesAndNoLines)
+{
+    CSettingData setting = DefaultSetting(17);
+    setting.m_outOutput.m_nOutputPort = 1;
+    setting.m_outOutput.m_aopOutputPort[0].m_nSync = 1; // the coupling network's choice, not in force
+    Show(setting);
+    EXPECT_EQ(Field("outputPortValue"), "PULSE OUT");
+    EXPECT_EQ(Field("outputLinesValue"), "PULSE OUT");
+    EXPECT_EQ(Field("injectionValue"), "");
+    EXPECT_EQ(Field("angleValue"), "------");
+    EXPECT_EQ(Cell(0, 3), "------");
+}
+
+TEST_F(CKestrixViewTest, NoStepsShowAnEmptyListWithNothingSelected)
+{
+    CSettingData setting = DefaultSetting(1);
+    setting.m_ulPola = 0;
+    Show(setting);
+    EXPECT_EQ(Field("polarityValue"), "");
+    EXPECT_EQ(pList->model()->rowCount(), 0);
+    EXPECT_FALSE(pList->currentIndex().isValid());
+}
+
+TEST_F(CKestrixViewTest, TheLargestSettingListsAllItsStepsNumberedInFull)
+{
+    CSettingData setting = DefaultSetting(1);
+    SetSweep(setting.m_valVolt, {200, 4800, 10});
+    setting.m_ulPola = 3;
+    setting.m_outOutput.m_aopOutputPort[0].m_nSync = 1;
+    SetSweep(setting.m_outOutput.m_aopOutputPort[0].m_valAngle, {0, 360, 1});
+    Show(setting);
+    ASSERT_EQ(pList->model()->rowCount(), 332842);
+    EXPECT_EQ(Cell(999, 0), "Step 1000");
+    EXPECT_EQ(Row(332841), QStringList({"Step 332842", "4800", "-", "360"}));
+    pList->scrollToBottom();
+    EXPECT_EQ(pList->rowAt(pList->viewport()->height() - 2), 332841);
+}
+
+TEST_F(CKestrixViewTest, TheListFillsTheWindowLeavingItsLeftMarginUnlessTooNarrow)
+{
+    Show(DefaultSetting(1));
+    const QRect designed = pList->geometry();
+    const int nMargin = designed.x();
+    pView->resize(1200, 900);
+    const QSize client = pView->viewport()->size();
+    EXPECT_EQ(pList->geometry(), QRect(designed.topLeft(), QSize(client.width() - 2 * nMargin,
+                                                                 client.height() - designed.y() - nMargin)));
+
+    const QRect wide = pList->geometry();
+    auto* pSettings = pView->findChild<QPushButton*>("settingsButton");
+    pView->resize(pSettings->geometry().right() - nMargin, 900);
+    EXPECT_EQ(pList->width(), wide.width());
+}
+
+TEST_F(CKestrixViewTest, TestRegeneratesTheStepsWithoutMarkingTheDocument)
+{
+    Show(DefaultSetting(1));
+    doc.m_listExecData[0].m_nResult = 2;
+    doc.m_listExecData[0].m_strComment = "looked fine";
+    QSignalSpy changes(pView.get(), &CKestrixView::SettingChanged);
+    pView->findChild<QPushButton*>("testButton")->click();
+    ASSERT_EQ(doc.m_listExecData.size(), 1u);
+    EXPECT_EQ(doc.m_listExecData[0].m_nResult, 0);
+    EXPECT_EQ(doc.m_listExecData[0].m_strComment, "");
+    EXPECT_EQ(changes.size(), 0);
+}
+
+TEST_F(CKestrixViewTest, SettingsRegeneratesTheStepsShowsThemAndMarksTheDocument)
+{
+    Show(DefaultSetting(1));
+    doc.m_Setting.m_ulPola = 3; // as the settings dialog would leave it
+    QSignalSpy changes(pView.get(), &CKestrixView::SettingChanged);
+    pView->findChild<QPushButton*>("settingsButton")->click();
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(Field("polarityValue"), "+/-");
+    EXPECT_EQ(pList->model()->rowCount(), 2);
+    EXPECT_EQ(Row(1), QStringList({"Step   2", "500", "-", "------"}));
+}
+
+} // namespace
