@@ -53,8 +53,18 @@ protected:
         return server;
     }
 
+    // A new document's file for a machine type.
+    QString SavedFile(const char* pszName, uint32_t ulMachineType)
+    {
+        CKestrixDoc doc;
+        doc.OnNewDocument(ulMachineType, 0);
+        EXPECT_TRUE(doc.SaveFile(dir.filePath(pszName)).Ok());
+        return dir.filePath(pszName);
+    }
+
     SimFixture sims;
     ScriptedUser user;
+    QTemporaryDir dir;
     std::unique_ptr<CKestrixApp> pApp;
 };
 
@@ -78,11 +88,7 @@ TEST_F(StartupTest, AnInstrumentGivesTheMachineTypeAndTheWindowShowsMaximised)
 TEST_F(StartupTest, AFileOnTheCommandLineOpensInPlaceOfANewDocument)
 {
     Instrument({.model = 1});
-    QTemporaryDir dir;
-    CKestrixDoc doc;
-    doc.OnNewDocument(1, 0);
-    ASSERT_TRUE(doc.SaveFile(dir.filePath("given.ksx")).Ok());
-    ASSERT_TRUE(Start({dir.filePath("given.ksx")}));
+    ASSERT_TRUE(Start({SavedFile("given.ksx", 1)}));
     EXPECT_EQ(DocumentTitles(), QStringList({"given.ksx"}));
     EXPECT_TRUE(pApp->MainFrame()->isMaximized());
 }
@@ -90,11 +96,7 @@ TEST_F(StartupTest, AFileOnTheCommandLineOpensInPlaceOfANewDocument)
 TEST_F(StartupTest, ARefusedFileOnTheCommandLineEndsTheProgramAfterItsMessage)
 {
     Instrument({.model = 17});
-    QTemporaryDir dir;
-    CKestrixDoc doc;
-    doc.OnNewDocument(1, 0);
-    ASSERT_TRUE(doc.SaveFile(dir.filePath("lux.ksx")).Ok());
-    EXPECT_FALSE(Start({dir.filePath("lux.ksx")}));
+    EXPECT_FALSE(Start({SavedFile("lux.ksx", 1)}));
     EXPECT_EQ(user.messages, QStringList({"This data is for a type different from the connected machine."}));
 }
 
