@@ -115,7 +115,7 @@ void OpenDocument::OnSettingChanged(QObject* pChangedView)
     for (CChildFrame* pFrame : m_frames) {
         auto* pView = qobject_cast<CKestrixView*>(pFrame->widget());
         if (pView && pView != pChangedView)
-            pView->OnInitialUpdate();
+            pView->OnUpdate();
     }
 }
 

@@ -177,8 +177,13 @@ QSize CKestrixView::sizeHint() const
 void CKestrixView::OnInitialUpdate()
 {
     m_pModelName->setText(MachineType::DisplayName(static_cast<int>(m_doc.m_Setting.m_ulMachineType)));
-    ShowSettingSummary(m_doc.m_Setting);
     InitStepList();
+    OnUpdate();
+}
+
+void CKestrixView::OnUpdate()
+{
+    ShowSettingSummary(m_doc.m_Setting);
     FillStepList();
 }
 
@@ -193,19 +198,22 @@ void CKestrixView::ShowSettingSummary(const CSettingData& setting)
 
 void CKestrixView::InitStepList()
 {
-    m_pStepList->setModel(m_pStepModel);
+    // Fixed row heights keep the list's cost independent of the number of steps.
+    QHeaderView* pRows = m_pStepList->verticalHeader();
+    pRows->hide();
+    pRows->setSectionResizeMode(QHeaderView::Fixed);
+    pRows->setDefaultSectionSize(m_pStepList->fontMetrics().height() + 4);
+    QHeaderView* pColumns = m_pStepList->horizontalHeader();
+    pColumns->setSectionsClickable(false);
+    pColumns->setHighlightSections(false);
+    pColumns->setStretchLastSection(false);
     m_pStepList->setShowGrid(true);
     m_pStepList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pStepList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pStepList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pStepList->setSortingEnabled(false);
     m_pStepList->setWordWrap(false);
-    m_pStepList->verticalHeader()->hide();
-    m_pStepList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_pStepList->verticalHeader()->setDefaultSectionSize(m_pStepList->fontMetrics().height() + 4);
-    m_pStepList->horizontalHeader()->setSectionsClickable(false);
-    m_pStepList->horizontalHeader()->setHighlightSections(false);
-    m_pStepList->horizontalHeader()->setStretchLastSection(false);
+    m_pStepList->setModel(m_pStepModel);
     // The columns share out the list's width less a scroll bar; the rest stays empty.
     const int nWidth = m_pStepList->viewport()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int nColumn = 0; nColumn < StepListModel::COLUMN_COUNT; ++nColumn)
@@ -257,7 +265,6 @@ void CKestrixView::OnTestButton()
 void CKestrixView::OnSettingsButton()
 {
     m_doc.MakeExecList();
-    ShowSettingSummary(m_doc.m_Setting);
-    FillStepList();
+    OnUpdate();
     emit SettingChanged();
 }

@@ -23,6 +23,8 @@ public:
     CKestrixDoc& GetDocument() const { return m_doc; }
     // Fills the whole form from the document.
     void OnInitialUpdate();
+    // Shows the document's setting and steps afresh.
+    void OnUpdate();
 
     QSize sizeHint() const override;
 

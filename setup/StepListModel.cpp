@@ -21,7 +21,6 @@ constexpr ColumnInfo kColumns[StepListModel::COLUMN_COUNT] = {
 StepListModel::StepListModel(CExecList& steps, QObject* pParent)
     : QAbstractTableModel(pParent)
     , m_steps(steps)
-    , m_nRows(static_cast<int>(steps.size()))
 {
 }
 

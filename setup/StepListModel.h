@@ -16,7 +16,7 @@ public:
 
     explicit StepListModel(CExecList& steps, QObject* pParent = nullptr);
 
-    // The steps were replaced: show them afresh.
+    // Shows the steps as they are now; the model starts empty.
     void Reload();
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -1,0 +1,104 @@
+// Opening the largest setting file (332 842 steps, about 172 MB) into a
+// window, against loading the same file without one, in the same run:
+// window_over_load is the window's time as a share of the load's.
+#include "LargestSetting.h"
+#include "app/CChildFrame.h"
+#include "app/CMainFrame.h"
+#include "app/DocumentWindows.h"
+#include "app/OpenDocument.h"
+#include "data/CKestrixDoc.h"
+#include "exec/MessageService.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct LargestFile {
+    QTemporaryDir dir;
+    QString strPath = dir.filePath("largest.ksx");
+
+    LargestFile()
+    {
+        CKestrixDoc doc;
+        doc.m_Setting = LargestSetting();
+        doc.MakeExecList();
+        doc.SaveFile(strPath);
+    }
+};
+
+double LoadSeconds(const QString& strPath, benchmark::State& state)
+{
+    const Clock::time_point start = Clock::now();
+    CKestrixDoc doc;
+    if (!doc.OpenFile(strPath, 1).Ok())
+        state.SkipWithError("load failed");
+    return SecondsSince(start);
+}
+
+void BM_OpenWindow(benchmark::State& state)
+{
+    static const LargestFile file;
+    CMainFrame frame;
+    frame.resize(1280, 960);
+    frame.show();
+    int nMachineType = 1;
+    const int nHWVersion = 0;
+    DocumentWindows documents(frame, nMachineType, nHWVersion);
+    double dWindowSeconds = 0;
+    double dLoadSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        OpenDocument* pDoc = documents.OpenDocumentFile(file.strPath);
+        if (!pDoc) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        // Shown and painted, with the list's first rows on screen.
+        QCoreApplication::processEvents();
+        pDoc->Frames().first()->findChild<QTableView*>("stepList")->viewport()->repaint();
+        dWindowSeconds += SecondsSince(start);
+
+        state.PauseTiming();
+        pDoc->CloseFrames();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dLoadSeconds += LoadSeconds(file.strPath, state);
+        state.ResumeTiming();
+    }
+    state.counters["window_ms"] = dWindowSeconds * 1000 / double(state.iterations());
+    state.counters["load_ms"] = dLoadSeconds * 1000 / double(state.iterations());
+    state.counters["window_over_load"] = (dWindowSeconds - dLoadSeconds) / dLoadSeconds;
+}
+BENCHMARK(BM_OpenWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MessageService::SetResponder([](const QString& strText, MessageService::Buttons) {
+        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(strText));
+        std::exit(1);
+        return MessageService::AnswerOk;
+    });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
