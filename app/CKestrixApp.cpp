@@ -136,7 +136,8 @@ bool CKestrixApp::DecideMachineType()
 // answers a retry, or the user exits.
 bool CKestrixApp::SelectModelWithoutInstrument()
 {
-    CTypeSelectDlg dialog(m_pMainWnd.get());
+    // The main window is not shown yet: the dialog stands on its own, centred.
+    CTypeSelectDlg dialog;
     for (;;) {
         switch (dialog.DoModal()) {
         case CTypeSelectDlg::OUTCOME_RESTART:

@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "data/MachineType.h"
+#include "exec/DialogUnits.h"
 #include "exec/ModalRunner.h"
 #include "link/LeadingInt.h"
 
@@ -82,7 +83,9 @@ CTypeSelectDlg::CTypeSelectDlg(QWidget* pParent)
     pButtons->addStretch();
     pLayout->addLayout(pButtons);
     pLayout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(520);
+    // As wide as designed, so the texts wrap where they were meant to.
+    const QMargins margins = pLayout->contentsMargins();
+    pLayout->addStrut(DialogUnits(font()).X(331) - margins.left() - margins.right());
 
     connect(pRestart, &QPushButton::clicked, this, &CTypeSelectDlg::OnRestart);
     connect(pRetry, &QPushButton::clicked, this, &CTypeSelectDlg::OnRetry);

@@ -10,6 +10,20 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// Outside a ScriptedUser, a message box or modal dialog is a test failure,
+// answered at once with Cancel, so no test ever waits for a real user.
+inline void RefuseRealDialogs()
+{
+    MessageService::SetResponder([](const QString& text, MessageService::Buttons) {
+        ADD_FAILURE() << "unexpected message " << text.toStdString();
+        return MessageService::AnswerCancel;
+    });
+    ModalRunner::SetRunner([](QDialog& dialog) {
+        ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+        return static_cast<int>(QDialog::Rejected);
+    });
+}
+
 // Stands in for the user at every message box and modal dialog while it
 // exists: records the texts shown, gives scripted answers, and acts on
 // dialogs with scripted steps. Unscripted dialogs are a test failure, closed
@@ -41,11 +55,7 @@ public:
             return step(dialog);
         });
     }
-    ~ScriptedUser()
-    {
-        MessageService::SetResponder({});
-        ModalRunner::SetRunner({});
-    }
+    ~ScriptedUser() { RefuseRealDialogs(); }
     ScriptedUser(const ScriptedUser&) = delete;
     ScriptedUser& operator=(const ScriptedUser&) = delete;
 

@@ -1,0 +1,29 @@
+# Installs the build into a scratch prefix and checks that the program comes
+# with its desktop entry, its setting-file type and its icon, tied together.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+
+foreach(path bin/kestrix share/applications/kestrix.desktop share/mime/packages/kestrix.xml
+             share/icons/hicolor/scalable/apps/kestrix.svg)
+  if(NOT EXISTS "${PREFIX}/${path}")
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+
+function(expect_text file text)
+  file(READ "${PREFIX}/${file}" content)
+  string(FIND "${content}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${file} lacks: ${text}")
+  endif()
+endfunction()
+
+expect_text(share/applications/kestrix.desktop "Exec=kestrix %f")
+expect_text(share/applications/kestrix.desktop "Icon=kestrix")
+expect_text(share/applications/kestrix.desktop "MimeType=application/x-kestrix-setting;")
+expect_text(share/mime/packages/kestrix.xml "<mime-type type=\"application/x-kestrix-setting\">")
+expect_text(share/mime/packages/kestrix.xml "<glob pattern=\"*.ksx\"/>")
