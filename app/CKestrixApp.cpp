@@ -69,7 +69,6 @@ CKestrixApp::CKestrixApp()
 {
     m_Cntl.m_nIdentity = CDiduzovIntl::IDENTITY_OLD;
     SearchWithSplash(m_Cntl);
-    m_nMachineType = -1;
 }
 
 CKestrixApp::~CKestrixApp() = default;

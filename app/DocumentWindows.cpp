@@ -27,20 +27,21 @@ DocumentWindows::DocumentWindows(CMainFrame& frame, const int& nMachineType, con
     connect(&frame, &CMainFrame::CloseRequested, this, [this](bool* pbMayClose) { *pbMayClose = SaveAllModified(); });
 }
 
-OpenDocument* DocumentWindows::AddDocument(const QString& strTitle)
+OpenDocument* DocumentWindows::AddDocument(std::unique_ptr<OpenDocument> pNewDoc)
 {
-    auto* pDoc = new OpenDocument(strTitle, this);
+    OpenDocument* pDoc = pNewDoc.release();
+    pDoc->setParent(this);
     connect(pDoc, &OpenDocument::TitleChanged, &m_frame, &CMainFrame::UpdateFrame);
     connect(pDoc, &OpenDocument::TitleChanged, &m_frame, &CMainFrame::UpdateRecentFiles);
+    pDoc->AddFrame(*m_frame.MdiArea());
     return pDoc;
 }
 
 OpenDocument* DocumentWindows::OnFileNew()
 {
-    OpenDocument* pDoc = AddDocument(m_template.NextUntitledTitle());
+    auto pDoc = std::make_unique<OpenDocument>(m_template.NextUntitledTitle());
     pDoc->m_Doc.OnNewDocument(static_cast<uint32_t>(m_nMachineType), m_nHWVersion);
-    pDoc->AddFrame(*m_frame.MdiArea());
-    return pDoc;
+    return AddDocument(std::move(pDoc));
 }
 
 void DocumentWindows::OnFileOpen()
@@ -63,10 +64,9 @@ OpenDocument* DocumentWindows::OpenDocumentFile(const QString& strPath)
         return documents[nMatch];
     }
 
-    OpenDocument* pDoc = AddDocument(QFileInfo(strFullPath).fileName());
+    auto pDoc = std::make_unique<OpenDocument>(QFileInfo(strFullPath).fileName());
     const CDocFileResult result = pDoc->m_Doc.OpenFile(strFullPath, static_cast<uint32_t>(m_nMachineType));
     if (!result.Ok()) {
-        delete pDoc;
         if (result.m_nCode == CDocFileResult::DOC_FILE_ERROR) {
             RecentFileList::Remove(strFullPath);
             m_frame.UpdateRecentFiles();
@@ -75,8 +75,7 @@ OpenDocument* DocumentWindows::OpenDocumentFile(const QString& strPath)
         return nullptr;
     }
     pDoc->SetPathName(strFullPath);
-    pDoc->AddFrame(*m_frame.MdiArea());
-    return pDoc;
+    return AddDocument(std::move(pDoc));
 }
 
 bool DocumentWindows::SaveAllModified()

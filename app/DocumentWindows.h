@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <memory>
 
 class CMainFrame;
 class OpenDocument;
@@ -31,7 +32,8 @@ public:
     OpenDocument* ActiveDocument() const;
 
 private:
-    OpenDocument* AddDocument(const QString& strTitle);
+    // Takes the document in, with its first window.
+    OpenDocument* AddDocument(std::unique_ptr<OpenDocument> pDoc);
     void OnFileClose();
     void OnFileSave();
     void OnFileSaveAs();

@@ -24,9 +24,9 @@ public:
     QVariant data(const QModelIndex& index, int nRole = Qt::DisplayRole) const override;
     QVariant headerData(int nSection, Qt::Orientation orientation, int nRole = Qt::DisplayRole) const override;
 
+private:
     static QString CellText(CExecData& step, int nRow, int nColumn);
 
-private:
     CExecList& m_steps;
     int m_nRows = 0; // the rows shown; the steps may change under the model until Reload
 };

@@ -2,6 +2,7 @@
 // instrument, the older firmware, the model-select dialog, the single copy.
 #include "app/CKestrixApp.h"
 #include "app/CMainFrame.h"
+#include "app/CommandIds.h"
 #include "app/DocumentWindows.h"
 #include "app/OpenDocument.h"
 #include "app/IniFile.h"
@@ -11,6 +12,7 @@
 #include "support/UserProfile.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -171,6 +173,25 @@ TEST_F(StartupTest, ExitAndTheCloseBoxEndTheProgram)
         EXPECT_EQ(StoredMachineType(), "(none)");
         pApp.reset();
     }
+}
+
+TEST_F(StartupTest, ConnectAndAboutShowTheirDialogs)
+{
+    NoInstrument();
+    user.press("restartButton");
+    ASSERT_TRUE(Start());
+    user.then([this](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("connectionEdit")->text(), "None");
+        Instrument({.model = 17});
+        dialog.findChild<QPushButton*>("retryButton")->click();
+        dialog.findChild<QPushButton*>("okButton")->click();
+        return dialog.result();
+    });
+    pApp->MainFrame()->Action(ID_CONNECT)->trigger();
+    EXPECT_NE(pApp->m_Cntl.m_Protocol.m_Port.m_nPort, 0); // what the dialog found stays in effect
+    user.press("okButton");
+    pApp->MainFrame()->Action(ID_APP_ABOUT)->trigger();
+    EXPECT_EQ(user.dialogs, QStringList({"typeSelectDialog", "remoteDialog", "aboutDialog"}));
 }
 
 TEST_F(StartupTest, ASecondCopyIsRefusedAndMayStartOnceTheFirstHasEnded)
