@@ -44,7 +44,6 @@ public:
 
     int GetSheetCount() const;
     void AddSheet();
-    bool HasSheet() const;
 
     // Makes sheet n (0-based, clamped to the sheets there are) the one written.
     void SelectSheet(int n);
@@ -73,6 +72,7 @@ private:
         std::deque<Cell> cells; // in the order written
     };
 
+    bool HasSheet() const;
     bool ReservePartFile();
     bool WriteWorkbook();
     bool WriteSheet(lxw_worksheet* pSheet, const Sheet& sheet, lxw_format* const formats[2][2]);

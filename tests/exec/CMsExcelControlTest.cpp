@@ -151,7 +151,7 @@ TEST_F(CMsExcelControlTest, AFolderThatCannotBeMadeFailsTheStart)
     CMsExcelControl excel(Path("plain file/reports"));
     EXPECT_FALSE(excel.StartExcel());
     EXPECT_TRUE(excel.GetErrorText().contains("plain file/reports")) << excel.GetErrorText().toStdString();
-    EXPECT_FALSE(excel.HasSheet());
+    EXPECT_EQ(excel.GetSheetCount(), 0);
 }
 
 } // namespace
