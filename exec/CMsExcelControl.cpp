@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <xlsxwriter.h>
@@ -19,6 +20,10 @@ using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
 // The built-in number format "@" (Text).
 constexpr uint8_t kTextNumberFormat = 49;
+
+// Column widths, in characters of the default font.
+constexpr double kWidthMargin = 1.5;
+constexpr double kMaxColumnWidth = 60;
 
 // Cell formats by [text entry][wraps]; the workbook owns them.
 using CellFormats = lxw_format* [2][2];
@@ -65,6 +70,20 @@ QString FitCell(const QString& strText)
     if (strFit.back().isHighSurrogate())
         strFit.chop(1);
     return strFit;
+}
+
+// Characters of the longest line of a UTF-8 text.
+double LongestLine(const std::string& strUtf8)
+{
+    size_t nLongest = 0;
+    size_t nLine = 0;
+    for (const char c : strUtf8) {
+        if (c == '\n')
+            nLine = 0;
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a continuation byte
+            nLongest = std::max(nLongest, ++nLine);
+    }
+    return static_cast<double>(nLongest);
 }
 
 bool IsPlainFileName(const QString& strFileName)
@@ -209,6 +228,8 @@ bool CMsExcelControl::WriteWorkbook()
 
 bool CMsExcelControl::WriteSheet(lxw_worksheet* pSheet, const Sheet& sheet, lxw_format* const formats[2][2])
 {
+    for (const auto& [nCol, dWidth] : ColumnWidths(sheet))
+        worksheet_set_column(pSheet, nCol, nCol, dWidth, nullptr);
     for (uint32_t i : RowOrder(sheet)) {
         const Cell& cell = sheet.cells[i];
         const bool bWrap = cell.strUtf8.find('\n') != std::string::npos;
@@ -218,6 +239,19 @@ bool CMsExcelControl::WriteSheet(lxw_worksheet* pSheet, const Sheet& sheet, lxw_
             return Fail(QString("Cannot write a cell: %1").arg(lxw_strerror(error)));
     }
     return true;
+}
+
+// Wide enough for the longest line of each column, so labels are not cut
+// off by the value beside them; never narrower than a new sheet's columns.
+std::map<uint16_t, double> CMsExcelControl::ColumnWidths(const Sheet& sheet)
+{
+    std::map<uint16_t, double> widths;
+    for (const Cell& cell : sheet.cells) {
+        const double dWidth = std::min(LongestLine(cell.strUtf8) + kWidthMargin, kMaxColumnWidth);
+        double& dColumn = widths.try_emplace(cell.nCol, LXW_DEF_COL_WIDTH).first->second;
+        dColumn = std::max(dColumn, dWidth);
+    }
+    return widths;
 }
 
 // The library takes rows in ascending order only; a stable sort keeps the

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ struct lxw_worksheet;
 // is written to disk before SaveAs. A text that starts with an apostrophe is
 // a text entry: the apostrophe is dropped and the cell gets the Text number
 // format, so it stays text when someone edits it. Every written cell is
-// aligned to the top; cells with line breaks also wrap.
+// aligned to the top; cells with line breaks also wrap. Columns are saved
+// as wide as their longest text line.
 class CMsExcelControl
 {
 public:
@@ -76,6 +78,7 @@ private:
     bool ReservePartFile();
     bool WriteWorkbook();
     bool WriteSheet(lxw_worksheet* pSheet, const Sheet& sheet, lxw_format* const formats[2][2]);
+    static std::map<uint16_t, double> ColumnWidths(const Sheet& sheet);
     static std::vector<uint32_t> RowOrder(const Sheet& sheet);
     bool Fail(const QString& strError);
 

@@ -81,6 +81,27 @@ TEST_F(CMsExcelControlTest, CellsMayBeWrittenInAnyOrderAndTheLastWriteWins)
               (QMap<QString, QString>{{"A22", "Step  12"}, {"B3", "left"}, {"N3", "PASS"}}));
 }
 
+// The file holds widths with the cell padding added, a little over the characters.
+TEST_F(CMsExcelControlTest, ColumnsAreAsWideAsTheirLongestLine)
+{
+    ASSERT_TRUE(m_excel.StartExcel());
+    m_excel.SetCellText("A1", "x");
+    m_excel.SetCellText("B1", "Burst duration[ms]"); // 18 characters
+    m_excel.SetCellText("B9", "'500");
+    m_excel.SetCellText("C1", QString(200, 'c'));
+    m_excel.SetCellText("D1", "'short\n\u00b5s \u00b5s \u00b5s \u00b5s\nend"); // 11 characters in 15 bytes
+
+    const QMap<int, double> widths = Saved(m_excel).ColumnWidths("Sheet1");
+    ASSERT_EQ(widths.keys(), QList<int>({1, 2, 3, 4}));
+    EXPECT_LT(widths[1], 10); // a new sheet's width
+    EXPECT_GT(widths[2], 18);
+    EXPECT_LT(widths[2], 21);
+    EXPECT_GT(widths[3], 60); // at most 60 characters
+    EXPECT_LT(widths[3], 62);
+    EXPECT_GT(widths[4], 11);
+    EXPECT_LT(widths[4], 14);
+}
+
 TEST_F(CMsExcelControlTest, OnlyNamesOfCellsOfASheetAreWritten)
 {
     ASSERT_TRUE(m_excel.StartExcel());

@@ -96,16 +96,22 @@ void XlsxWorkbook::ReadSheets()
         const QString strName = xml.attributes().value("name").toString();
         const QString strTarget = targets.value(xml.attributes().value("r:id").toString());
         m_sheetNames.append(strName);
-        m_cells[strName] = ReadSheet(Entry("xl/" + strTarget));
+        m_sheets[strName] = ReadSheet(Entry("xl/" + strTarget));
     }
 }
 
-XlsxWorkbook::Cells XlsxWorkbook::ReadSheet(const QByteArray& data) const
+XlsxWorkbook::Sheet XlsxWorkbook::ReadSheet(const QByteArray& data) const
 {
-    Cells cells;
+    Sheet sheet;
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("c"))
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("col")) {
+            for (int nCol = xml.attributes().value("min").toInt(); nCol <= xml.attributes().value("max").toInt(); ++nCol)
+                sheet.widths[nCol] = xml.attributes().value("width").toDouble();
+        }
+        if (xml.name() != QLatin1String("c"))
             continue;
         const QString strName = xml.attributes().value("r").toString();
         const QString strType = xml.attributes().value("t").toString();
@@ -116,9 +122,9 @@ XlsxWorkbook::Cells XlsxWorkbook::ReadSheet(const QByteArray& data) const
             xml.readNextStartElement(); // <v>
             cell.text = m_sharedStrings.value(xml.readElementText().toInt());
         }
-        cells[strName] = cell;
+        sheet.cells[strName] = cell;
     }
-    return cells;
+    return sheet;
 }
 
 QMap<QString, QString> XlsxWorkbook::SheetTexts(const QString& strSheet) const

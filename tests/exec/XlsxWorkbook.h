@@ -23,7 +23,9 @@ public:
 
     // Empty when the file is no readable workbook.
     QStringList SheetNames() const { return m_sheetNames; }
-    Cells SheetCells(const QString& strSheet) const { return m_cells.value(strSheet); }
+    Cells SheetCells(const QString& strSheet) const { return m_sheets.value(strSheet).cells; }
+    // Set column widths by column number from 1; columns left as made are missing.
+    QMap<int, double> ColumnWidths(const QString& strSheet) const { return m_sheets.value(strSheet).widths; }
     // The texts of the written cells of a sheet, by A1 name.
     QMap<QString, QString> SheetTexts(const QString& strSheet) const;
 
@@ -32,11 +34,15 @@ private:
     void ReadStyles();
     void ReadSharedStrings();
     void ReadSheets();
-    Cells ReadSheet(const QByteArray& xml) const;
+    struct Sheet {
+        Cells cells;
+        QMap<int, double> widths;
+    };
+    Sheet ReadSheet(const QByteArray& xml) const;
 
     QString m_strPath;
     QStringList m_sheetNames;
     QList<Cell> m_styles; // format parts by style index
     QStringList m_sharedStrings;
-    QMap<QString, Cells> m_cells;
+    QMap<QString, Sheet> m_sheets;
 };
