@@ -137,7 +137,8 @@ int CMsExcelControl::GetSheetCount() const
 
 void CMsExcelControl::AddSheet()
 {
-    m_sheets.push_back(Sheet{QString("Sheet%1").arg(m_sheets.size() + 1), {}});
+    if (HasSheet())
+        m_sheets.push_back(Sheet{QString("Sheet%1").arg(m_sheets.size() + 1), {}});
 }
 
 bool CMsExcelControl::HasSheet() const
