@@ -4,6 +4,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
+
+class CKsxReader;
+class CKsxWriter;
 
 // Judgement of a step.
 inline constexpr ChoiceItem kResultChoices[] = {
@@ -34,4 +38,17 @@ public:
     QString m_strComment;
 
     bool operator==(const CExecData&) const = default;
+
+    // The text of one item (ITEM_POLARITY..ITEM_COMMENT). Rendering puts an
+    // out-of-range polarity, output port, configuration, sync or result
+    // back into range first, so the step holds what it shows.
+    QString GetItemText(int nItem);
+
+    // One step group of a setting file; Load gives LOAD_OK or
+    // LOAD_VERSION_ERROR. Judgement and comment are not part of the file.
+    void Store(CKsxWriter& ar) const;
+    int Load(CKsxReader& ar);
 };
+
+// The steps of a document in run order.
+using CExecList = std::vector<CExecData>;

@@ -1,5 +1,6 @@
 // kestrix-cli: the program's instrument and file operations from a terminal.
 #include "app/cli/CliCommand.h"
+#include "app/cli/FileCommands.h"
 #include "app/cli/LinkCommands.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,9 @@ const CliCommand kCommands[] = {
     {"search", "search", "Search the serial ports for the instrument and name its model.", LinkCommands::Search},
     {"status", "status", "Search, then show the status byte, the error text and the test timer.",
      LinkCommands::Status},
+    {"new", "new [--machine N] FILE", "Write a new setting file for machine type N (default 1).", FileCommands::New},
+    {"show", "show [--machine N] FILE",
+     "Show a setting file and its steps; with --machine, refuse another machine type.", FileCommands::Show},
 };
 
 void PrintHelp(QTextStream& out)
@@ -20,8 +24,10 @@ void PrintHelp(QTextStream& out)
         out << "  " << QString::fromLatin1(command.usage).leftJustified(34) << command.summary << "\n";
     out << "\nThe serial ports searched are the system's, in name order, or the\n"
            "colon-separated device paths in the environment variable KESTRIX_PORTS.\n"
-           "Exit status: 0 success, 1 no instrument or a failed exchange, 2 bad usage;\n"
-           "file commands use 1 to 4 for the refusals they print.\n";
+           "Exit status: 0 success, 1 no instrument or a failed exchange, 2 bad usage.\n"
+           "new and show: 1 not a KESTRIX setting file, 2 file version error,\n"
+           "3 setting for another machine type, 4 truncated or damaged file,\n"
+           "5 bad usage, 6 the file could not be opened, read or written.\n";
 }
 
 } // namespace

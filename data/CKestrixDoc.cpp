@@ -1,0 +1,132 @@
+#include "data/CKestrixDoc.h"
+
+#include "data/CKsxLabel.h"
+#include "data/CKsxReader.h"
+#include "data/CKsxWriter.h"
+#include "data/LoadResult.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+constexpr const char* kFileHeader = "Orvantec KESTRIX Data File";
+constexpr const char* kFileVersion = "File Ver.1.0.0.0";
+
+// The smallest step group with its array label: empty 8-bit labels, the
+// 21-character version text in 8-bit characters and twelve integers. A
+// count that cannot fit at this size is refused before anything is allocated.
+constexpr qint64 kMinStepBytes = 1 + (1 + 21) + 12 * (1 + 4);
+
+} // namespace
+
+void CKestrixDoc::OnNewDocument(uint32_t ulMachineType, int32_t nHWVersion)
+{
+    m_Setting.m_ulMachineType = ulMachineType;
+    m_Setting.m_nHWVersion = nHWVersion;
+    m_Setting.SetDefault();
+    MakeExecList();
+}
+
+bool CKestrixDoc::MakeExecList()
+{
+    m_nCurrentStep = 0;
+    return m_Setting.MakeExecList(m_listExecData);
+}
+
+CDocFileResult CKestrixDoc::OpenFile(const QString& strPath, uint32_t ulMachineType)
+{
+    *this = CKestrixDoc();
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return CDocFileResult::OpenFailed(CDocFileResult::DOC_FILE_ERROR, file.errorString());
+    if (file.size() == 0)
+        return {};
+    CKsxReader reader(file);
+    const int nResult = LoadDocument(reader, ulMachineType);
+    if (reader.Failed()) {
+        const bool bReadError = reader.GetStatus() == CKsxReader::STATUS_READ_ERROR;
+        return CDocFileResult::OpenFailed(bReadError ? CDocFileResult::DOC_FILE_ERROR : CDocFileResult::DOC_DAMAGED,
+                                          reader.ErrorString());
+    }
+    if (nResult != LOAD_OK) {
+        m_bLoadError = true;
+        return CDocFileResult::Refused(nResult);
+    }
+    return {};
+}
+
+CDocFileResult CKestrixDoc::SaveFile(const QString& strPath) const
+{
+    QSaveFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return CDocFileResult::SaveFailed(file.errorString());
+    CKsxWriter writer(file);
+    Store(writer);
+    // QSaveFile::commit does not notice when its final flush writes only part
+    // of the data (a full disk, a size limit), so flush and check first.
+    if (!writer.Flush() || !file.flush()) {
+        const QString strError = writer.ErrorString().isEmpty() ? file.errorString() : writer.ErrorString();
+        file.cancelWriting();
+        return CDocFileResult::SaveFailed(QStringLiteral("The file could not be written completely: %1").arg(strError));
+    }
+    if (!file.commit())
+        return CDocFileResult::SaveFailed(file.errorString());
+    return {};
+}
+
+void CKestrixDoc::Store(CKsxWriter& ar) const
+{
+    ar.Marker(kFileHeader);
+    ar.Marker(kFileVersion);
+    m_Setting.Store(ar);
+    StoreExecList(ar);
+}
+
+// Any file version text with "File Ver." in it is read with the one layout.
+int CKestrixDoc::LoadDocument(CKsxReader& ar, uint32_t ulMachineType)
+{
+    if (ar.ReadText() != QLatin1StringView(kFileHeader))
+        return LOAD_NOT_OUR_FILE;
+    if (!ar.ReadText().contains(QLatin1StringView("File Ver.")))
+        return LOAD_VERSION_ERROR;
+    const int nSettingResult = m_Setting.Load(ar, ulMachineType);
+    if (nSettingResult == LOAD_VERSION_ERROR)
+        return LOAD_VERSION_ERROR;
+    const int nStepResult = LoadExecList(ar);
+    return nStepResult != LOAD_OK ? nStepResult : nSettingResult;
+}
+
+void CKestrixDoc::StoreExecList(CKsxWriter& ar) const
+{
+    const int32_t nCount = int32_t(m_listExecData.size());
+    ar.Marker("### START EXEC DATA ###");
+    ar.Item("ExecDataCount", nCount);
+    for (int32_t i = 0; i < nCount; ++i) {
+        ar.Marker(CKsxLabel("@ EXEC DATA STRUCTURE ARRAY[%d / %d] @", i, nCount - 1));
+        m_listExecData[i].Store(ar);
+    }
+    ar.Marker("### END EXEC DATA ###");
+}
+
+// A count of 0 or less means no steps.
+int CKestrixDoc::LoadExecList(CKsxReader& ar)
+{
+    m_listExecData = CExecList();
+    ar.SkipText();
+    ar.SkipText();
+    const int32_t nCount = ar.ReadInt();
+    if (!ar.CanHold(nCount, kMinStepBytes))
+        return LOAD_OK;
+    m_listExecData.reserve(size_t(std::max(nCount, 0)));
+    for (int32_t i = 0; i < nCount && !ar.Failed(); ++i) {
+        ar.SkipText();
+        CExecData& step = m_listExecData.emplace_back();
+        const int nResult = step.Load(ar);
+        step.m_ulMachineType = m_Setting.m_ulMachineType;
+        if (nResult != LOAD_OK)
+            return nResult;
+    }
+    ar.SkipText();
+    return LOAD_OK;
+}

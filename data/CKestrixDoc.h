@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/CDocFileResult.h"
+#include "data/CExecData.h"
+#include "data/CSettingData.h"
+
+#include <QString>
+#include <cstdint>
+
+class CKsxReader;
+class CKsxWriter;
+
+// The data of one document: a test setting and the steps expanded from it,
+// kept as one setting file. The window side lives with the application.
+class CKestrixDoc
+{
+public:
+    CSettingData m_Setting;
+    CExecList m_listExecData;
+    int32_t m_nCurrentStep = 0; // the execution dialog's current step; never stored
+    bool m_bLoadError = false;  // a load ended with one of the three refusals
+
+    // Defaults for the machine type and hardware version of the run, and
+    // the steps they expand to.
+    void OnNewDocument(uint32_t ulMachineType, int32_t nHWVersion);
+
+    // Regenerates the steps from the setting (see CSettingData::MakeExecList)
+    // and makes the first step current, so the index never points past the
+    // end of a shorter list.
+    bool MakeExecList();
+
+    // Reads a setting file into this document, which starts fresh. A file of
+    // 0 bytes is not read: the document keeps a freshly constructed setting
+    // (machine type 0) and no steps. ulMachineType is the machine type of the run.
+    CDocFileResult OpenFile(const QString& strPath, uint32_t ulMachineType);
+    // Writes through a temporary file that replaces strPath only once it is
+    // complete, so a failed save leaves the previous file as it was.
+    CDocFileResult SaveFile(const QString& strPath) const;
+
+    // The whole file, and its step block. A failure of the reader itself
+    // (a truncated or damaged file) shows in the reader, not in the result.
+    void Store(CKsxWriter& ar) const;
+    int LoadDocument(CKsxReader& ar, uint32_t ulMachineType);
+    void StoreExecList(CKsxWriter& ar) const;
+    int LoadExecList(CKsxReader& ar);
+};

@@ -1,0 +1,34 @@
+// Feeds any bytes to the setting-file reader as the document loads a file,
+// then renders and expands what was read, as the views would: damaged values
+// must stay harmless all the way.
+#include "data/CKestrixDoc.h"
+#include "data/CKsxReader.h"
+#include "data/ItemText.h"
+
+#include <QBuffer>
+#include <cstdint>
+
+namespace {
+
+// Keeps each input fast; larger settings are refused by MakeExecList's own cap.
+constexpr int64_t kMaxStepsToExpand = 10000;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
+    buffer.open(QIODevice::ReadOnly);
+    CKestrixDoc doc;
+    CKsxReader reader(buffer);
+    doc.LoadDocument(reader, 1);
+    for (int nItem = 0; nItem <= ITEM_COMMENT + 1; ++nItem) {
+        doc.m_Setting.GetItemText(nItem);
+        for (CExecData& step : doc.m_listExecData)
+            step.GetItemText(nItem);
+    }
+    if (doc.m_Setting.GetExecCount() <= kMaxStepsToExpand)
+        doc.MakeExecList();
+    return 0;
+}
