@@ -2,6 +2,7 @@
 #include "exec/CReportWriter.h"
 #include "exec/CTestProperty.h"
 #include "exec/ReportFolder.h"
+#include "exec/SweepSetting.h"
 #include "exec/XlsxWorkbook.h"
 
 #include <QDir>
@@ -30,14 +31,9 @@ protected:
         return XlsxWorkbook(strPath);
     }
 
-    // Voltage 500 and 1000 V, "+/-", coupling network synchronised at 0 and 90 degrees.
     void UseSweepSetting()
     {
-        m_setting.m_ulPola = 3;
-        m_setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 1000, 500, {}, {}};
-        CSettingData::OUTPUT_PORT& cdn = m_setting.m_outOutput.m_aopOutputPort[0];
-        cdn.m_nSync = 1;
-        cdn.m_valAngle = {CSettingData::VALUE_VARIABLE, 0, 0, 0, 0, {1, 1}, {0, 90}};
+        m_setting = SweepSetting();
         m_setting.MakeExecList(m_steps);
     }
 

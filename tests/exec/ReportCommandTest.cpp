@@ -1,51 +1,30 @@
 // kestrix-cli report, run as a separate program; always with --out, so no
 // application is ever asked to open a workbook.
 #include "data/CKestrixDoc.h"
+#include "exec/SweepSetting.h"
 #include "exec/XlsxWorkbook.h"
+#include "support/CliRun.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliRun {
-    int nExit = -1;
-    QString strOut;
-    QString strErr;
-};
-
 class ReportCommandTest : public ::testing::Test
 {
 protected:
-    // A machine type 1 setting: 500 and 1000 V, "+/-", synchronised at 0 and 90 degrees.
+    // The sweep setting for machine type 1, with its steps.
     ReportCommandTest()
     {
         CKestrixDoc doc;
-        doc.OnNewDocument(1, 0);
-        doc.m_Setting.m_ulPola = 3;
-        doc.m_Setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 1000, 500, {}, {}};
-        CSettingData::OUTPUT_PORT& cdn = doc.m_Setting.m_outOutput.m_aopOutputPort[0];
-        cdn.m_nSync = 1;
-        cdn.m_valAngle = {CSettingData::VALUE_VARIABLE, 0, 0, 0, 0, {1, 1}, {0, 90}};
+        doc.m_Setting = SweepSetting();
+        doc.m_Setting.m_ulMachineType = 1;
         doc.MakeExecList();
         EXPECT_TRUE(doc.SaveFile(m_strSetting).Ok());
     }
 
-    static CliRun Run(const QStringList& args)
-    {
-        QProcess cli;
-        cli.start(KESTRIX_CLI_PATH, QStringList{"report"} + args);
-        CliRun run;
-        if (!cli.waitForFinished(60000))
-            return run;
-        run.nExit = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        run.strOut = QString::fromLocal8Bit(cli.readAllStandardOutput());
-        run.strErr = QString::fromLocal8Bit(cli.readAllStandardError());
-        return run;
-    }
+    static CliRun Run(const QStringList& args) { return Cli(QStringList{"report"} + args); }
 
     // The setting file with one UTF-16 text changed.
     QString ChangedSetting(const QString& strName, const QString& strFrom, const QString& strTo) const
