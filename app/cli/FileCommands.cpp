@@ -69,20 +69,27 @@ int FileCommands::New(const QStringList& args, QTextStream&, QTextStream& err)
     return ExitStatus(result);
 }
 
-// Without --machine a file of any machine type is shown: the machine check
+// Without --machine a file of any machine type is read: the machine check
 // comes only after the whole file has been read.
-int FileCommands::Show(const QStringList& args, QTextStream& out, QTextStream& err)
+std::optional<int> FileCommands::OpenDocument(const QStringList& args, CKestrixDoc& doc, QTextStream& err)
 {
     const std::optional<FileArguments> parsed = ParseArguments(args, err);
     if (!parsed)
         return kExitUsage;
-    CKestrixDoc doc;
     const CDocFileResult result = doc.OpenFile(parsed->strPath, parsed->machineType.value_or(0));
     const bool bAnyMachine = !parsed->machineType && result.m_nCode == CDocFileResult::DOC_OTHER_MACHINE;
     if (!result.Ok() && !bAnyMachine) {
         err << result.m_strMessage << '\n';
         return ExitStatus(result);
     }
+    return std::nullopt;
+}
+
+int FileCommands::Show(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    CKestrixDoc doc;
+    if (const std::optional<int> nFailed = OpenDocument(args, doc, err))
+        return *nFailed;
     PrintDocument(doc, out);
     return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 #include <QTextStream>
+#include <optional>
+
+class CKestrixDoc;
 
 // kestrix-cli commands that write and read setting files as the program does.
 namespace FileCommands {
@@ -13,5 +16,9 @@ inline constexpr int kExitFileError = 6;
 
 int New(const QStringList& args, QTextStream& out, QTextStream& err);
 int Show(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// Reads the setting file of the arguments [--machine N] FILE as show does.
+// On failure, the program's message on err and the exit status.
+std::optional<int> OpenDocument(const QStringList& args, CKestrixDoc& doc, QTextStream& err);
 
 } // namespace FileCommands

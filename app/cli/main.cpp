@@ -2,6 +2,7 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/FileCommands.h"
 #include "app/cli/LinkCommands.h"
+#include "app/cli/ReportCommand.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -15,6 +16,10 @@ const CliCommand kCommands[] = {
     {"new", "new [--machine N] FILE", "Write a new setting file for machine type N (default 1).", FileCommands::New},
     {"show", "show [--machine N] FILE",
      "Show a setting file and its steps; with --machine, refuse another machine type.", FileCommands::Show},
+    {"report", "report [--out PATH] FILE",
+     "Write the test report of a setting file (--machine as for show), print its path; "
+     "without --out it goes into the documents folder and opens.",
+     ReportCommand::Report},
 };
 
 void PrintHelp(QTextStream& out)
@@ -27,7 +32,8 @@ void PrintHelp(QTextStream& out)
            "Exit status: 0 success, 1 no instrument or a failed exchange, 2 bad usage.\n"
            "new and show: 1 not a KESTRIX setting file, 2 file version error,\n"
            "3 setting for another machine type, 4 truncated or damaged file,\n"
-           "5 bad usage, 6 the file could not be opened, read or written.\n";
+           "5 bad usage, 6 the file could not be opened, read or written;\n"
+           "report: the same, and 7 the workbook could not be written.\n";
 }
 
 } // namespace

@@ -1,26 +1,12 @@
 // kestrix-cli new and show, run as a user would.
+#include "support/CliRun.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
-
-struct CliRun {
-    int nExit = -1;
-    QString strOut;
-    QString strErr;
-};
-
-CliRun Cli(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(KESTRIX_CLI), args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 class FileCommands : public ::testing::Test
 {

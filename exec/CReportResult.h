@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// What became of a report, and what the operator is to be told about it.
+struct CReportResult {
+    enum Code {
+        REPORT_OPENED,      // saved and handed to the desktop's application
+        REPORT_SAVED,       // saved; nothing was asked to open it
+        REPORT_NOT_OPENED,  // saved, but no application could open it
+        REPORT_NOT_CREATED, // no workbook: m_strReason says why
+    };
+
+    Code m_nCode = REPORT_NOT_CREATED;
+    QString m_strPath;   // the saved workbook
+    QString m_strReason; // why it was not created
+    QString m_strNote;   // anything the workbook leaves out
+
+    // The message for the operator; empty when there is nothing to say.
+    QString Message() const;
+};

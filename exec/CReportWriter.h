@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/CExecData.h"
+#include "exec/CReportResult.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class CMsExcelControl;
+class CSettingData;
+class CTestProperty;
+
+// The test report workbook of a setting and its steps: the sheets
+// "Condition" (header record and setting), "Content" (burst parameters, one
+// row per step, the overall result) and a third, blank-named one.
+// Rendering a step puts a judgement out of range back to "------" in the step.
+class CReportWriter
+{
+public:
+    using Opener = std::function<bool(const QString& strPath)>;
+
+    CReportWriter(const CSettingData& setting, CExecList& steps, const CTestProperty& property);
+
+    // Saves into strFolder under a new name made from time, then opens it.
+    CReportResult CreateInFolder(const QString& strFolder, const QDateTime& time, const Opener& open);
+    // Saves exactly at strPath, never replacing a file; opens nothing.
+    CReportResult CreateAt(const QString& strPath);
+
+private:
+    bool Write(CMsExcelControl& excel);
+    void WriteCondition(CMsExcelControl& excel) const;
+    void WriteContent(CMsExcelControl& excel);
+    int WriteSteps(CMsExcelControl& excel);
+
+    QString TestTimeValue() const;
+
+    const CSettingData& m_setting;
+    CExecList& m_steps;
+    const CTestProperty& m_property;
+    QString m_strNote;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class CSettingData;
+
+// The title of an item as the report shows it for a setting: the INJ item
+// is named after the output port in use, every other item by its column title.
+QString GetSettingItemTitle(const CSettingData& setting, int nItem);

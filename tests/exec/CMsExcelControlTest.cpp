@@ -1,0 +1,178 @@
+#include "exec/CMsExcelControl.h"
+#include "exec/XlsxWorkbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CMsExcelControlTest : public ::testing::Test
+{
+protected:
+    QString Path(const QString& strName) const { return m_dir.filePath(strName); }
+
+    // Saves the workbook as "book.xlsx" and reads it back.
+    XlsxWorkbook Saved(CMsExcelControl& excel)
+    {
+        EXPECT_EQ(excel.SaveAs("book.xlsx"), CMsExcelControl::SAVE_OK) << excel.GetErrorText().toStdString();
+        return XlsxWorkbook(Path("book.xlsx"));
+    }
+
+    QStringList Files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir m_dir;
+    CMsExcelControl m_excel{m_dir.path()};
+};
+
+TEST_F(CMsExcelControlTest, SheetsAreAddedSelectedAndNamedInOrder)
+{
+    ASSERT_TRUE(m_excel.StartExcel());
+    EXPECT_EQ(m_excel.GetSheetCount(), 1);
+    m_excel.AddSheet();
+    m_excel.AddSheet();
+    EXPECT_EQ(m_excel.GetSheetCount(), 3);
+    m_excel.SelectSheet(1);
+    m_excel.SetSheetName("Content");
+    m_excel.SelectSheet(-4); // clamped to the first
+    m_excel.SetSheetName("Condition");
+    m_excel.SelectSheet(9); // clamped to the last
+    m_excel.SetSheetName(" ");
+    m_excel.SetCellText("A1", "last");
+
+    const XlsxWorkbook book = Saved(m_excel);
+    EXPECT_EQ(book.SheetNames(), QStringList({"Condition", "Content", " "}));
+    EXPECT_EQ(book.SheetTexts(" "), (QMap<QString, QString>{{"A1", "last"}}));
+}
+
+TEST_F(CMsExcelControlTest, TextEntriesLoseTheirApostropheAndKeepTheTextFormat)
+{
+    ASSERT_TRUE(m_excel.StartExcel());
+    m_excel.SetCellText("B2", "Company");
+    m_excel.SetCellText("C2", "'0012");
+    m_excel.SetCellText("C3", "'");
+    m_excel.SetCellText("H11", "'first line\nsecond line");
+
+    const XlsxWorkbook::Cells cells = Saved(m_excel).SheetCells("Sheet1");
+    ASSERT_EQ(cells.size(), 4);
+    EXPECT_EQ(cells["B2"].text, "Company");
+    EXPECT_FALSE(cells["B2"].bTextFormat);
+    EXPECT_EQ(cells["C2"].text, "0012");
+    EXPECT_TRUE(cells["C2"].bTextFormat);
+    EXPECT_EQ(cells["C3"].text, "");
+    EXPECT_TRUE(cells["C3"].bTextFormat);
+    EXPECT_EQ(cells["H11"].text, "first line\nsecond line");
+    EXPECT_TRUE(cells["H11"].bWrap);
+    EXPECT_FALSE(cells["C2"].bWrap);
+    for (const XlsxWorkbook::Cell& cell : cells)
+        EXPECT_TRUE(cell.bTop) << cell.text.toStdString();
+}
+
+TEST_F(CMsExcelControlTest, CellsMayBeWrittenInAnyOrderAndTheLastWriteWins)
+{
+    ASSERT_TRUE(m_excel.StartExcel());
+    m_excel.SetCellText("A22", "'Step  12");
+    m_excel.SetCellText("N3", "'first");
+    m_excel.SetCellText("B3", "'left");
+    m_excel.SetCellText("N3", "'PASS");
+
+    EXPECT_EQ(Saved(m_excel).SheetTexts("Sheet1"),
+              (QMap<QString, QString>{{"A22", "Step  12"}, {"B3", "left"}, {"N3", "PASS"}}));
+}
+
+// The file holds widths with the cell padding added, a little over the characters.
+TEST_F(CMsExcelControlTest, ColumnsAreAsWideAsTheirLongestLine)
+{
+    ASSERT_TRUE(m_excel.StartExcel());
+    m_excel.SetCellText("A1", "x");
+    m_excel.SetCellText("B1", "Burst duration[ms]"); // 18 characters
+    m_excel.SetCellText("B9", "'500");
+    m_excel.SetCellText("C1", QString(200, 'c'));
+    m_excel.SetCellText("D1", "'short\n\u00b5s \u00b5s \u00b5s \u00b5s\nend"); // 11 characters in 15 bytes
+
+    const QMap<int, double> widths = Saved(m_excel).ColumnWidths("Sheet1");
+    ASSERT_EQ(widths.keys(), QList<int>({1, 2, 3, 4}));
+    EXPECT_LT(widths[1], 10); // a new sheet's width
+    EXPECT_GT(widths[2], 18);
+    EXPECT_LT(widths[2], 21);
+    EXPECT_GT(widths[3], 60); // at most 60 characters
+    EXPECT_LT(widths[3], 62);
+    EXPECT_GT(widths[4], 11);
+    EXPECT_LT(widths[4], 14);
+}
+
+TEST_F(CMsExcelControlTest, OnlyNamesOfCellsOfASheetAreWritten)
+{
+    ASSERT_TRUE(m_excel.StartExcel());
+    for (const char* name : {"", "2", "B", "B0", "b2", "2B", "B2x", "B 2", "XFE1", "AAAA1", "A1048577", "A-1"})
+        EXPECT_FALSE(m_excel.SetCellText(name, "x")) << name;
+    EXPECT_TRUE(m_excel.SetCellText("XFD1048576", "corner"));
+    EXPECT_EQ(Saved(m_excel).SheetTexts("Sheet1"), (QMap<QString, QString>{{"XFD1048576", "corner"}}));
+}
+
+TEST_F(CMsExcelControlTest, OverlongTextsAreCutWithoutSplittingACharacter)
+{
+    ASSERT_TRUE(m_excel.StartExcel());
+    const QString strSmile = QString::fromUtf8("\xF0\x9F\x99\x82"); // two UTF-16 units
+    const QString strLong = "'" + QString(CMsExcelControl::kMaxCellText - 1, 'x') + strSmile + "tail";
+    m_excel.SetCellText("H11", strLong);
+
+    EXPECT_EQ(Saved(m_excel).SheetTexts("Sheet1")["H11"], QString(CMsExcelControl::kMaxCellText - 1, 'x'));
+}
+
+TEST_F(CMsExcelControlTest, ControlCharactersInATextSurviveTheRoundTrip)
+{
+    ASSERT_TRUE(m_excel.StartExcel());
+    m_excel.SetCellText("H11", QString("'bell\a tab\t <&>"));
+    EXPECT_EQ(Saved(m_excel).SheetTexts("Sheet1")["H11"], QString("bell\a tab\t <&>"));
+}
+
+TEST_F(CMsExcelControlTest, AnExistingFileIsNeverReplaced)
+{
+    QFile existing(Path("book.xlsx"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("an earlier report");
+    existing.close();
+    ASSERT_TRUE(m_excel.StartExcel());
+    m_excel.SetCellText("A1", "new");
+
+    EXPECT_EQ(m_excel.SaveAs("book.xlsx"), CMsExcelControl::SAVE_NAME_TAKEN);
+    EXPECT_EQ(m_excel.SaveAs("book (2).xlsx"), CMsExcelControl::SAVE_OK);
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "an earlier report");
+    EXPECT_EQ(XlsxWorkbook(Path("book (2).xlsx")).SheetTexts("Sheet1")["A1"], "new");
+    EXPECT_EQ(Files(), QStringList({"book (2).xlsx", "book.xlsx"}));
+}
+
+TEST_F(CMsExcelControlTest, NamesThatReachOutsideTheFolderAreRefused)
+{
+    ASSERT_TRUE(m_excel.StartExcel());
+    for (const char* name : {"", "..", "../escape.xlsx", "sub/book.xlsx"})
+        EXPECT_EQ(m_excel.SaveAs(name), CMsExcelControl::SAVE_FAILED) << name;
+    EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath("../escape.xlsx")));
+}
+
+TEST_F(CMsExcelControlTest, AWorkbookNotSavedLeavesNothingBehind)
+{
+    {
+        CMsExcelControl excel(Path("new folder"));
+        ASSERT_TRUE(excel.StartExcel());
+        excel.SetCellText("A1", "never saved");
+    }
+    EXPECT_TRUE(QDir(Path("new folder")).isEmpty(QDir::Files | QDir::Hidden));
+}
+
+TEST_F(CMsExcelControlTest, AFolderThatCannotBeMadeFailsTheStart)
+{
+    QFile file(Path("plain file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    CMsExcelControl excel(Path("plain file/reports"));
+    EXPECT_FALSE(excel.StartExcel());
+    EXPECT_TRUE(excel.GetErrorText().contains("plain file/reports")) << excel.GetErrorText().toStdString();
+    EXPECT_EQ(excel.GetSheetCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+#include "data/CSettingData.h"
+#include "exec/CReportWriter.h"
+#include "exec/CTestProperty.h"
+#include "exec/ReportFolder.h"
+#include "exec/SweepSetting.h"
+#include "exec/XlsxWorkbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Texts = QMap<QString, QString>;
+
+class CReportWriterTest : public ::testing::Test
+{
+protected:
+    CReportWriterTest() { m_setting.MakeExecList(m_steps); }
+
+    // The report written to a fresh file and read back.
+    XlsxWorkbook Report()
+    {
+        const QString strPath = m_dir.filePath(QString("report%1.xlsx").arg(++m_nReports));
+        const CReportResult result = CReportWriter(m_setting, m_steps, m_property).CreateAt(strPath);
+        EXPECT_EQ(result.m_nCode, CReportResult::REPORT_SAVED) << result.Message().toStdString();
+        return XlsxWorkbook(strPath);
+    }
+
+    void UseSweepSetting()
+    {
+        m_setting = SweepSetting();
+        m_setting.MakeExecList(m_steps);
+    }
+
+    QTemporaryDir m_dir;
+    CSettingData m_setting;
+    CExecList m_steps;
+    CTestProperty m_property;
+    int m_nReports = 0;
+};
+
+TEST_F(CReportWriterTest, ConditionSheetHoldsTheHeaderRecordAndTheSetting)
+{
+    const XlsxWorkbook book = Report();
+    EXPECT_EQ(book.SheetNames(), QStringList({"Condition", "Content", " "}));
+    const Texts expected = {
+        {"B2", "Company"}, {"C2", ""}, {"B3", "Test location"}, {"C3", ""},
+        {"B5", "Model"}, {"C5", ""}, {"B6", "Serial"}, {"C6", ""},
+        {"B7", "Operator"}, {"C7", ""}, {"B8", "Standard"}, {"C8", ""},
+        {"G5", "Date"}, {"H5", "----"}, {"G6", "Time"}, {"H6", "----"},
+        {"G7", "Temperature"}, {"H7", ""}, {"G8", "Humidity"}, {"H8", ""}, {"G9", "Atmospheric"}, {"H9", ""},
+        {"B15", "Polarity"}, {"C15", "+"},
+        {"B16", "Voltage"}, {"C16", "500"},
+        {"B17", "Frequency[Hz]"}, {"C17", "5.0"},
+        {"B18", "Burst period[ms]"}, {"C18", "300"},
+        {"B19", "Pulse"}, {"C19", "75"},
+        {"B20", "Burst duration[ms]"}, {"C20", "15.00"},
+        {"B22", "Output port"}, {"C22", "CDN"},
+        {"B23", "Output lines"}, {"C23", "SINGLE PHASE"},
+        {"B24", "CDN"}, {"C24", "L1, N "},
+        {"B25", "Sync."}, {"C25", "ASYNC"},
+        {"B26", "Angle[deg.]"}, {"C26", "------"},
+        {"B28", "Test time"}, {"C28", "0 h 01 m 00 s"},
+    };
+    EXPECT_EQ(book.SheetTexts("Condition"), expected);
+    EXPECT_TRUE(book.SheetTexts(" ").isEmpty());
+}
+
+TEST_F(CReportWriterTest, ValueCellsAreTextEntriesAndEveryCellIsAlignedToTheTop)
+{
+    UseSweepSetting();
+    const XlsxWorkbook book = Report();
+    for (const QString& strSheet : QStringList{"Condition", "Content"}) {
+        const XlsxWorkbook::Cells cells = book.SheetCells(strSheet);
+        for (auto it = cells.begin(); it != cells.end(); ++it) {
+            // Labels are in columns B and G of "Condition" and in rows 2 and 10 of "Content".
+            const QString strRow = it.key().mid(1);
+            const bool bLabel = strSheet == "Condition" ? it.key()[0] == 'B' || it.key()[0] == 'G'
+                                                        : strRow == "2" || strRow == "10";
+            EXPECT_EQ(it->bTextFormat, !bLabel) << strSheet.toStdString() << " " << it.key().toStdString();
+            EXPECT_TRUE(it->bTop) << strSheet.toStdString() << " " << it.key().toStdString();
+        }
+    }
+}
+
+TEST_F(CReportWriterTest, ContentSheetHoldsTheBurstParametersAndOneRowPerStep)
+{
+    UseSweepSetting();
+    m_steps[0].m_nResult = 2;
+    m_steps[1].m_nResult = 1;
+    m_steps[1].m_strComment = "arc at L1";
+
+    const Texts expected = {
+        {"B2", "Frequency[Hz]"}, {"B3", "5.0"},
+        {"C2", "Burst period[ms]"}, {"C3", "300"},
+        {"D2", "Pulse"}, {"D3", "75"},
+        {"E2", "Burst duration[ms]"}, {"E3", "15.00"},
+        {"G2", "Output port"}, {"G3", "CDN"},
+        {"H2", "Output lines"}, {"H3", "SINGLE PHASE"},
+        {"I2", "CDN"}, {"I3", "L1, N "},
+        {"J2", "Sync."}, {"J3", "SYNC"},
+        {"L2", "Test time"}, {"L3", "0 h 01 m 00 s"},
+        {"N2", "Test result"}, {"N3", "FAIL"},
+        {"B10", "Voltage"}, {"C10", "Polarity"}, {"D10", "Angle[deg.]"}, {"G10", "Result"}, {"H10", "Comment"},
+        {"A11", "Step   1"}, {"B11", "500"}, {"C11", "+"}, {"D11", "0"}, {"G11", "PASS"}, {"H11", ""},
+        {"A12", "Step   2"}, {"B12", "500"}, {"C12", "+"}, {"D12", "90"}, {"G12", "FAIL"}, {"H12", "arc at L1"},
+        {"A13", "Step   3"}, {"B13", "500"}, {"C13", "-"}, {"D13", "0"}, {"G13", "------"}, {"H13", ""},
+        {"A14", "Step   4"}, {"B14", "500"}, {"C14", "-"}, {"D14", "90"}, {"G14", "------"}, {"H14", ""},
+        {"A15", "Step   5"}, {"B15", "1000"}, {"C15", "+"}, {"D15", "0"}, {"G15", "------"}, {"H15", ""},
+        {"A16", "Step   6"}, {"B16", "1000"}, {"C16", "+"}, {"D16", "90"}, {"G16", "------"}, {"H16", ""},
+        {"A17", "Step   7"}, {"B17", "1000"}, {"C17", "-"}, {"D17", "0"}, {"G17", "------"}, {"H17", ""},
+        {"A18", "Step   8"}, {"B18", "1000"}, {"C18", "-"}, {"D18", "90"}, {"G18", "------"}, {"H18", ""},
+    };
+    EXPECT_EQ(Report().SheetTexts("Content"), expected);
+}
+
+TEST_F(CReportWriterTest, StepTwelveIsInRowTwentyTwo)
+{
+    m_setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 1600, 100, {}, {}};
+    m_setting.MakeExecList(m_steps);
+    ASSERT_EQ(m_steps.size(), 12u);
+
+    const Texts texts = Report().SheetTexts("Content");
+    EXPECT_EQ(texts["A22"], "Step  12");
+    EXPECT_EQ(texts["B22"], "1600");
+    EXPECT_FALSE(texts.contains("A23"));
+}
+
+TEST_F(CReportWriterTest, OverallResultIsTheWorstJudgement)
+{
+    const struct {
+        std::vector<int> results;
+        const char* overall;
+    } cases[] = {
+        {{2, 0, 1}, "FAIL"}, {{1, 2, 2}, "FAIL"}, {{2, 0}, "------"}, {{0, 2}, "------"},
+        {{2, 2}, "PASS"},    {{}, "PASS"},        {{2, 7}, "------"},
+    };
+    for (const auto& c : cases) {
+        m_steps.assign(c.results.size(), CExecData());
+        for (size_t i = 0; i < c.results.size(); ++i)
+            m_steps[i].m_nResult = c.results[i];
+        EXPECT_EQ(Report().SheetTexts("Content")["N3"], c.overall) << ::testing::PrintToString(c.results);
+    }
+}
+
+TEST_F(CReportWriterTest, AJudgementOutOfRangeIsResetInTheStep)
+{
+    m_steps.assign(1, CExecData());
+    m_steps[0].m_nResult = 3;
+    EXPECT_EQ(Report().SheetTexts("Content")["G11"], "------");
+    EXPECT_EQ(m_steps[0].m_nResult, 0);
+}
+
+TEST_F(CReportWriterTest, PulseOutputNamesTheInjTitle)
+{
+    m_setting.m_outOutput.m_nOutputPort = 1;
+    m_setting.MakeExecList(m_steps);
+    const XlsxWorkbook book = Report();
+    EXPECT_EQ(book.SheetTexts("Condition")["B24"], "PULSE OUT");
+    EXPECT_EQ(book.SheetTexts("Content")["I2"], "PULSE OUT");
+}
+
+TEST_F(CReportWriterTest, AMultiLineCommentKeepsItsLineBreaks)
+{
+    m_steps[0].m_strComment = "flicker on the display\nrecovered by itself\n\nchecked twice";
+    const XlsxWorkbook::Cell cell = Report().SheetCells("Content")["H11"];
+    EXPECT_EQ(cell.text, m_steps[0].m_strComment);
+    EXPECT_TRUE(cell.bWrap);
+    EXPECT_TRUE(cell.bTop);
+    EXPECT_TRUE(cell.bTextFormat);
+}
+
+TEST_F(CReportWriterTest, AFilledHeaderRecordIsShownWithTheTestTimeInLocalTime)
+{
+    m_property.m_strCompany = "Acme Test Lab";
+    m_property.m_strSerial = "0012";
+    m_property.m_strTemperature = "=23 C";
+    const QDateTime local(QDate(2026, 12, 15), QTime(10, 30, 5));
+    m_property.m_timeTest = local.toSecsSinceEpoch();
+
+    const Texts texts = Report().SheetTexts("Condition");
+    EXPECT_EQ(texts["C2"], "Acme Test Lab");
+    EXPECT_EQ(texts["C6"], "0012");
+    EXPECT_EQ(texts["H7"], "=23 C");
+    EXPECT_EQ(texts["H5"], "2026/12/15");
+    EXPECT_EQ(texts["H6"], "10:30:05");
+}
+
+// The workbook as LibreOffice Calc reads it: every sheet exported as CSV.
+TEST_F(CReportWriterTest, LibreOfficeReadsTheReport)
+{
+    const QString strOffice = QStandardPaths::findExecutable("soffice");
+    if (strOffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    m_setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 1600, 100, {}, {}};
+    m_setting.MakeExecList(m_steps);
+    m_steps[11].m_nResult = 1;
+    const QString strPath = m_dir.filePath("calc.xlsx");
+    ASSERT_EQ(CReportWriter(m_setting, m_steps, m_property).CreateAt(strPath).m_nCode, CReportResult::REPORT_SAVED);
+
+    QProcess office;
+    office.start(strOffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(m_dir.filePath("profile")).toString(),
+                             "--headless", "--convert-to",
+                             // every sheet to its own file, UTF-8, comma separated
+                             "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                             "--outdir", m_dir.path(), strPath});
+    ASSERT_TRUE(office.waitForFinished(120000)) << "LibreOffice did not finish";
+    auto lines = [this](const QString& strSheet) {
+        QFile csv(m_dir.filePath("calc-" + strSheet + ".csv"));
+        return csv.open(QIODevice::ReadOnly) ? QString::fromUtf8(csv.readAll()).split('\n') : QStringList();
+    };
+    const QStringList condition = lines("Condition");
+    const QStringList content = lines("Content");
+    ASSERT_GE(condition.size(), 28) << office.readAllStandardError().toStdString();
+    ASSERT_GE(content.size(), 22);
+    EXPECT_TRUE(condition[1].startsWith(",Company,,")) << condition[1].toStdString();
+    EXPECT_TRUE(condition[4].endsWith(",Date,----")) << condition[4].toStdString();
+    EXPECT_TRUE(condition[15].startsWith(",Voltage,\"START:500, END  :1600, STEP :100\"")) << condition[15].toStdString();
+    EXPECT_TRUE(content[2].endsWith(",FAIL")) << content[2].toStdString();
+    EXPECT_TRUE(content[21].startsWith("Step  12,1600,+,------,,,FAIL,")) << content[21].toStdString();
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("calc- .csv")));
+}
+
+class CReportWriterFolderTest : public CReportWriterTest
+{
+protected:
+    CReportResult CreateInFolder(bool bOpens)
+    {
+        return CReportWriter(m_setting, m_steps, m_property).CreateInFolder(m_strFolder, m_time, [&](const QString& p) {
+            m_opened.append(p);
+            return bOpens;
+        });
+    }
+
+    QString m_strFolder = m_dir.filePath("KESTRIX Reports");
+    QDateTime m_time{QDate(2026, 12, 15), QTime(10, 30, 5)};
+    QStringList m_opened;
+};
+
+TEST_F(CReportWriterFolderTest, ReportsGetNewNamesAndAreOpened)
+{
+    const CReportResult first = CreateInFolder(true);
+    const CReportResult second = CreateInFolder(true);
+
+    EXPECT_EQ(first.m_nCode, CReportResult::REPORT_OPENED);
+    EXPECT_EQ(first.m_strPath, m_strFolder + "/KESTRIX Report 2026-12-15 10-30-05.xlsx");
+    EXPECT_EQ(second.m_strPath, m_strFolder + "/KESTRIX Report 2026-12-15 10-30-05 (2).xlsx");
+    EXPECT_EQ(m_opened, QStringList({first.m_strPath, second.m_strPath}));
+    EXPECT_TRUE(first.Message().isEmpty());
+    EXPECT_EQ(XlsxWorkbook(second.m_strPath).SheetNames(), QStringList({"Condition", "Content", " "}));
+    EXPECT_EQ(QDir(m_strFolder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(CReportWriterFolderTest, AReportNoApplicationOpensTellsWhereItIs)
+{
+    const CReportResult result = CreateInFolder(false);
+    EXPECT_EQ(result.m_nCode, CReportResult::REPORT_NOT_OPENED);
+    EXPECT_TRUE(QFile::exists(result.m_strPath));
+    EXPECT_TRUE(result.Message().contains(QDir::toNativeSeparators(result.m_strPath))) << result.Message().toStdString();
+}
+
+TEST_F(CReportWriterFolderTest, AFolderThatCannotBeMadeGivesTheNotFoundMessage)
+{
+    QFile blocker(m_strFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+
+    const CReportResult result = CreateInFolder(true);
+    EXPECT_EQ(result.m_nCode, CReportResult::REPORT_NOT_CREATED);
+    EXPECT_TRUE(result.Message().startsWith("Not found MS-Excel.\n")) << result.Message().toStdString();
+    EXPECT_TRUE(m_opened.isEmpty());
+}
+
+TEST_F(CReportWriterTest, AnExistingFileIsNotReplaced)
+{
+    const QString strPath = m_dir.filePath("taken.xlsx");
+    QFile taken(strPath);
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("keep me");
+    taken.close();
+
+    const CReportResult result = CReportWriter(m_setting, m_steps, m_property).CreateAt(strPath);
+    EXPECT_EQ(result.m_nCode, CReportResult::REPORT_NOT_CREATED);
+    EXPECT_TRUE(result.m_strReason.contains("already exists"));
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), "keep me");
+}
+
+TEST(ReportFolderTest, ReportsGoIntoTheDocumentsFolder)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QStandardPaths::setTestModeEnabled(true);
+    EXPECT_EQ(ReportFolder::DefaultPath(), home.filePath("Documents/KESTRIX Reports"));
+    QStandardPaths::setTestModeEnabled(false);
+    qputenv("HOME", oldHome);
+}
+
+} // namespace
