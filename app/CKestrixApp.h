@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exec/CTestProperty.h"
 #include "link/CDiduzovIntl.h"
 
 #include <QObject>
@@ -12,7 +13,7 @@ class QLockFile;
 
 // The application: finds the instrument while it is built, decides the
 // machine type of the run, shows the main window and owns what the windows
-// share (the instrument link and the machine type).
+// share (the instrument link, the machine type and the report header).
 class CKestrixApp : public QObject
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ public:
     CDiduzovIntl m_Cntl;
     int m_nMachineType = -1;
     int m_nHWVersion = 0;
+    CTestProperty m_TestProperty; // the report's header texts, for the whole run
 
 private:
     bool AcquireInstanceLock();
