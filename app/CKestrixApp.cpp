@@ -146,8 +146,7 @@ bool CKestrixApp::SelectModelWithoutInstrument()
             if (!m_Cntl.SearchInstrument())
                 continue;
             if (m_Cntl.QueryMachineType(&m_nMachineType))
-                IniWriteString(QLatin1String(kIniSectionMachineType), QLatin1String(kIniKeyMachineType),
-                               QString::number(m_nMachineType));
+                IniWriteMachineType(m_nMachineType);
             return true;
         case CTypeSelectDlg::OUTCOME_EXIT:
             return false;

@@ -4,7 +4,6 @@
 #include "data/MachineType.h"
 #include "exec/DialogUnits.h"
 #include "exec/ModalRunner.h"
-#include "link/LeadingInt.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -103,8 +102,7 @@ int CTypeSelectDlg::DoModal()
 
 void CTypeSelectDlg::OnInitDialog()
 {
-    const int nStored = LeadingInt(
-        IniReadString(QLatin1String(kIniSectionMachineType), QLatin1String(kIniKeyMachineType), QString::number(MachineType::Lux)));
+    const int nStored = IniReadMachineType();
     m_pModelCombo->clear();
     for (const MachineType::Model& model : MachineType::kModels)
         m_pModelCombo->addItem(QLatin1String(model.listEntry), model.code);
@@ -115,8 +113,7 @@ void CTypeSelectDlg::OnRestart()
 {
     m_nOutcome = OUTCOME_RESTART;
     m_nChosenMachineType = m_pModelCombo->currentData().toInt();
-    IniWriteString(QLatin1String(kIniSectionMachineType), QLatin1String(kIniKeyMachineType),
-                   QString::number(m_nChosenMachineType));
+    IniWriteMachineType(m_nChosenMachineType);
     accept();
 }
 

@@ -1,5 +1,8 @@
 #include "app/IniFile.h"
 
+#include "data/MachineType.h"
+#include "link/LeadingInt.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -159,4 +162,16 @@ void IniWriteString(const QString& strSection, const QString& strKey, const QStr
     QFile::setPermissions(strPath, kWritable);
     WriteLines(strPath, WithValue(ReadLines(strPath), strSection, strKey, strValue));
     QFile::setPermissions(strPath, kReadOnly);
+}
+
+int IniReadMachineType()
+{
+    return LeadingInt(IniReadString(QLatin1String(kIniSectionMachineType), QLatin1String(kIniKeyMachineType),
+                                    QString::number(MachineType::Lux)));
+}
+
+void IniWriteMachineType(int nMachineType)
+{
+    IniWriteString(QLatin1String(kIniSectionMachineType), QLatin1String(kIniKeyMachineType),
+                   QString::number(nMachineType));
 }

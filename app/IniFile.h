@@ -21,3 +21,7 @@ bool CreateFolderPath(const QString& strPath);
 QString IniReadString(const QString& strSection, const QString& strKey, const QString& strDefault);
 // Stores the value; a folder or file that cannot be written leaves things as they were.
 void IniWriteString(const QString& strSection, const QString& strKey, const QString& strValue);
+
+// The machine type last chosen or found, which the model-select dialog offers first.
+int IniReadMachineType();
+void IniWriteMachineType(int nMachineType);

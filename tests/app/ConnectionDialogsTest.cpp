@@ -6,6 +6,7 @@
 #include "app/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
+#include "support/StoredMachineType.h"
 #include "support/SimFixture.h"
 #include "support/UserProfile.h"
 
@@ -17,12 +18,6 @@
 
 namespace {
 
-const QString kMissingPort = QStringLiteral("/nonexistent/kestrix-port");
-
-QString StoredMachineType()
-{
-    return IniReadString(QLatin1String(kIniSectionMachineType), QLatin1String(kIniKeyMachineType), "(none)");
-}
 
 class TypeSelectTest : public testing::Test
 {
@@ -124,14 +119,14 @@ protected:
 
 TEST_F(RemoteDlgTest, SeesAnInstrumentSwitchedOnAndTakesItsModel)
 {
-    SimFixture::setPorts({kMissingPort});
+    SimFixture::setPorts({SimFixture::kMissingPort});
     Open();
     EXPECT_TRUE(pConnection->isReadOnly());
     EXPECT_EQ(pConnection->text(), "None");
     EXPECT_EQ(pModel->text(), "KESTRIX ???");
 
     SimPtyServer& server = sims.add({.model = 1});
-    SimFixture::setPorts({kMissingPort, server.devicePath()});
+    SimFixture::setPorts({SimFixture::kMissingPort, server.devicePath()});
     ASSERT_TRUE(WaitForConnection("Connect"));
     EXPECT_EQ(pModel->text(), "KESTRIX LUX");
     EXPECT_EQ(nMachineType, 1);

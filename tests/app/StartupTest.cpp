@@ -8,6 +8,7 @@
 #include "app/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
+#include "support/StoredMachineType.h"
 #include "support/SimFixture.h"
 #include "support/UserProfile.h"
 
@@ -18,13 +19,7 @@
 
 namespace {
 
-const QString kMissingPort = QStringLiteral("/nonexistent/kestrix-port");
 const QString kFirmwareMessage = QStringLiteral("Firmware update is required.\nPlease consult the customer service center.");
-
-QString StoredMachineType()
-{
-    return IniReadString(QLatin1String(kIniSectionMachineType), QLatin1String(kIniKeyMachineType), "(none)");
-}
 
 class StartupTest : public testing::Test
 {
@@ -46,7 +41,7 @@ protected:
         return titles;
     }
 
-    void NoInstrument() { SimFixture::setPorts({kMissingPort}); }
+    void NoInstrument() { SimFixture::setPorts({SimFixture::kMissingPort}); }
 
     SimPtyServer& Instrument(const SimInstrument::Options& options)
     {

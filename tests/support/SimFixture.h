@@ -33,6 +33,9 @@ public:
         return *m_servers.back();
     }
 
+    // A path that stands for a port with no device behind it.
+    static inline const QString kMissingPort = QStringLiteral("/nonexistent/kestrix-port");
+
     // The port list: device paths, or any other path standing for a missing port.
     static void setPorts(const QStringList& paths) { qputenv("KESTRIX_PORTS", paths.join(':').toLocal8Bit()); }
 
