@@ -7,8 +7,8 @@
 #include "app/DocumentWindows.h"
 #include "app/CommandIds.h"
 #include "app/IniFile.h"
-#include "exec/MessageService.h"
-#include "exec/ModalRunner.h"
+#include "ui/MessageService.h"
+#include "ui/ModalRunner.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "app/IniFile.h"
 #include "data/MachineType.h"
-#include "exec/DialogUnits.h"
-#include "exec/ModalRunner.h"
+#include "ui/DialogUnits.h"
+#include "ui/ModalRunner.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -6,7 +6,7 @@
 #include "app/FileDialogs.h"
 #include "app/OpenDocument.h"
 #include "app/RecentFileList.h"
-#include "exec/MessageService.h"
+#include "ui/MessageService.h"
 
 #include <QFileInfo>
 #include <QMdiArea>

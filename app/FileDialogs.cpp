@@ -1,6 +1,6 @@
 #include "app/FileDialogs.h"
 
-#include "exec/ModalRunner.h"
+#include "ui/ModalRunner.h"
 
 #include <QFileDialog>
 

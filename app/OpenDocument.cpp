@@ -3,7 +3,7 @@
 #include "app/CChildFrame.h"
 #include "app/FileDialogs.h"
 #include "app/RecentFileList.h"
-#include "exec/MessageService.h"
+#include "ui/MessageService.h"
 #include "setup/CKestrixView.h"
 
 #include <QCloseEvent>

@@ -7,7 +7,7 @@
 #include "app/DocumentWindows.h"
 #include "app/OpenDocument.h"
 #include "data/CKestrixDoc.h"
-#include "exec/MessageService.h"
+#include "ui/MessageService.h"
 
 #include <benchmark/benchmark.h>
 

@@ -28,13 +28,11 @@ template <class Archive, class Step> void ExchangeItems(Archive& ar, Step& step)
     ar.Item("[m_lTestTime]", step.m_lTestTime);
 }
 
-// The text of a choice field, after putting a value of nLimit or more back
-// to nFallback. Negative values stay and show as an empty text.
-QString CorrectedChoice(int32_t& nField, ChoiceTable table, int32_t nLimit, int32_t nFallback)
+// A choice field with a value of nLimit or more put back to nFallback.
+// Negative values stay, and show as an empty text.
+int32_t Corrected(int32_t nField, int32_t nLimit, int32_t nFallback)
 {
-    if (nField >= nLimit)
-        nField = nFallback;
-    return ChoiceText(table, nField);
+    return nField >= nLimit ? nFallback : nField;
 }
 
 QString FrequencyText(int32_t lFreq)
@@ -65,11 +63,35 @@ ChoiceTable LineNames(int32_t nOutputPort, int32_t nOutputDetail)
 
 } // namespace
 
-QString CExecData::GetItemText(int nItem)
+// The choice fields as CorrectFields leaves them.
+CExecData::Choices CExecData::CorrectedChoices() const
 {
+    Choices c;
+    c.nPola = Corrected(m_nPola, 3, 1);
+    c.nOutputPort = Corrected(m_nOutputPort, 2, 0);
+    const ChoiceTable details = DetailChoices(c.nOutputPort);
+    c.nOutputDetail = details.empty() ? m_nOutputDetail : Corrected(m_nOutputDetail, int32_t(details.size()), 0);
+    c.nSync = c.nOutputPort == 0 ? Corrected(m_nSync, 2, 0) : m_nSync;
+    c.nResult = Corrected(m_nResult, 3, 0);
+    return c;
+}
+
+void CExecData::CorrectFields()
+{
+    const Choices c = CorrectedChoices();
+    m_nPola = c.nPola;
+    m_nOutputPort = c.nOutputPort;
+    m_nOutputDetail = c.nOutputDetail;
+    m_nSync = c.nSync;
+    m_nResult = c.nResult;
+}
+
+QString CExecData::GetItemText(int nItem) const
+{
+    const Choices c = CorrectedChoices();
     switch (nItem) {
     case ITEM_POLARITY:
-        return CorrectedChoice(m_nPola, kPolarityChoices, 3, 1);
+        return ChoiceText(kPolarityChoices, c.nPola);
     case ITEM_VOLTAGE:
         return QString::number(m_lVolt);
     case ITEM_FREQUENCY:
@@ -87,19 +109,17 @@ QString CExecData::GetItemText(int nItem)
     case ITEM_TEST_SEC:
         return QString::asprintf("%.2d", m_lTestTime % 60);
     case ITEM_OUTPUT_PORT:
-        return CorrectedChoice(m_nOutputPort, kOutputPortChoices, 2, 0);
-    case ITEM_OUTPUT_LINES: {
-        const ChoiceTable choices = DetailChoices(m_nOutputPort);
-        return choices.empty() ? QString() : CorrectedChoice(m_nOutputDetail, choices, int32_t(choices.size()), 0);
-    }
+        return ChoiceText(kOutputPortChoices, c.nOutputPort);
+    case ITEM_OUTPUT_LINES:
+        return ChoiceText(DetailChoices(c.nOutputPort), c.nOutputDetail);
     case ITEM_INJ:
-        return JoinLineNames(LineNames(m_nOutputPort, m_nOutputDetail), m_ulInjLine);
+        return JoinLineNames(LineNames(c.nOutputPort, c.nOutputDetail), m_ulInjLine);
     case ITEM_SYNC:
-        return m_nOutputPort == 0 ? CorrectedChoice(m_nSync, kSyncChoices, 2, 0) : QString();
+        return c.nOutputPort == 0 ? ChoiceText(kSyncChoices, c.nSync) : QString();
     case ITEM_ANGLE:
-        return m_nOutputPort == 0 && m_nSync == 1 ? QString::number(m_lAngle) : QStringLiteral("------");
+        return c.nOutputPort == 0 && c.nSync == 1 ? QString::number(m_lAngle) : QStringLiteral("------");
     case ITEM_RESULT:
-        return CorrectedChoice(m_nResult, kResultChoices, 3, 0);
+        return ChoiceText(kResultChoices, c.nResult);
     case ITEM_COMMENT:
         return m_strComment;
     default:

@@ -39,15 +39,27 @@ public:
 
     bool operator==(const CExecData&) const = default;
 
-    // The text of one item (ITEM_POLARITY..ITEM_COMMENT). Rendering puts an
-    // out-of-range polarity, output port, configuration, sync or result
-    // back into range first, so the step holds what it shows.
-    QString GetItemText(int nItem);
+    // The text of one item (ITEM_POLARITY..ITEM_COMMENT). An out-of-range
+    // polarity, output port, configuration, sync or result shows as its
+    // corrected value would.
+    QString GetItemText(int nItem) const;
+
+    // Puts those fields back into range, so the step holds what it shows and
+    // what is sent; done wherever steps come in (expansion, loading, a judgement).
+    void CorrectFields();
+    // The judgement as CorrectFields leaves it.
+    int32_t CorrectedResult() const { return CorrectedChoices().nResult; }
 
     // One step group of a setting file; Load gives LOAD_OK or
     // LOAD_VERSION_ERROR. Judgement and comment are not part of the file.
     void Store(CKsxWriter& ar) const;
     int Load(CKsxReader& ar);
+
+private:
+    struct Choices {
+        int32_t nPola, nOutputPort, nOutputDetail, nSync, nResult;
+    };
+    Choices CorrectedChoices() const;
 };
 
 // The steps of a document in run order.

@@ -124,6 +124,7 @@ int CKestrixDoc::LoadExecList(CKsxReader& ar)
         CExecData& step = m_listExecData.emplace_back();
         const int nResult = step.Load(ar);
         step.m_ulMachineType = m_Setting.m_ulMachineType;
+        step.CorrectFields();
         if (nResult != LOAD_OK)
             return nResult;
     }

@@ -278,6 +278,7 @@ bool CSettingData::MakeExecList(CExecList& list) const
             for (int32_t a = 0; a < nAngles; ++a) {
                 step.m_lAngle = GetValueAt(port.m_valAngle, a);
                 list.push_back(step);
+                list.back().CorrectFields();
             }
         }
     }

@@ -116,7 +116,7 @@ CReportResult NotCreated(const QString& strReason)
 
 } // namespace
 
-CReportWriter::CReportWriter(const CSettingData& setting, CExecList& steps, const CTestProperty& property)
+CReportWriter::CReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& property)
     : m_setting(setting), m_steps(steps), m_property(property)
 {
 }
@@ -211,10 +211,9 @@ int CReportWriter::WriteSteps(CMsExcelControl& excel)
     const int64_t nRowsForSteps = CMsExcelControl::kMaxRows - kStepHeaderRow;
     int nOverall = JUDGED_PASS;
     int64_t nStep = 0;
-    for (CExecData& step : m_steps) {
+    for (const CExecData& step : m_steps) {
         ++nStep;
-        step.GetItemText(ITEM_RESULT); // puts a judgement out of range back to "------"
-        nOverall = CombineJudgement(nOverall, step.m_nResult);
+        nOverall = CombineJudgement(nOverall, step.CorrectedResult());
         if (nStep > nRowsForSteps)
             continue;
         const int64_t nRow = kStepHeaderRow + nStep;

@@ -14,13 +14,12 @@ class CTestProperty;
 // The test report workbook of a setting and its steps: the sheets
 // "Condition" (header record and setting), "Content" (burst parameters, one
 // row per step, the overall result) and a third, blank-named one.
-// Rendering a step puts a judgement out of range back to "------" in the step.
 class CReportWriter
 {
 public:
     using Opener = std::function<bool(const QString& strPath)>;
 
-    CReportWriter(const CSettingData& setting, CExecList& steps, const CTestProperty& property);
+    CReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& property);
 
     // Saves into strFolder under a new name made from time, then opens it.
     CReportResult CreateInFolder(const QString& strFolder, const QDateTime& time, const Opener& open);
@@ -36,7 +35,7 @@ private:
     QString TestTimeValue() const;
 
     const CSettingData& m_setting;
-    CExecList& m_steps;
+    const CExecList& m_steps;
     const CTestProperty& m_property;
     QString m_strNote;
 };

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     doc.LoadDocument(reader, 1);
     for (int nItem = 0; nItem <= ITEM_COMMENT + 1; ++nItem) {
         doc.m_Setting.GetItemText(nItem);
-        for (CExecData& step : doc.m_listExecData)
+        for (const CExecData& step : doc.m_listExecData)
             step.GetItemText(nItem);
     }
     if (doc.m_Setting.GetExecCount() <= kMaxStepsToExpand)

@@ -3,7 +3,7 @@
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
 #include "data/MachineType.h"
-#include "exec/DialogUnits.h"
+#include "ui/DialogUnits.h"
 #include "setup/StepListModel.h"
 
 #include <QHeaderView>

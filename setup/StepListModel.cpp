@@ -18,7 +18,7 @@ constexpr ColumnInfo kColumns[StepListModel::COLUMN_COUNT] = {
 
 } // namespace
 
-StepListModel::StepListModel(CExecList& steps, QObject* pParent)
+StepListModel::StepListModel(const CExecList& steps, QObject* pParent)
     : QAbstractTableModel(pParent)
     , m_steps(steps)
 {
@@ -64,7 +64,7 @@ QVariant StepListModel::headerData(int nSection, Qt::Orientation orientation, in
     return {};
 }
 
-QString StepListModel::CellText(CExecData& step, int nRow, int nColumn)
+QString StepListModel::CellText(const CExecData& step, int nRow, int nColumn)
 {
     switch (nColumn) {
     case COLUMN_STEP:
@@ -74,7 +74,7 @@ QString StepListModel::CellText(CExecData& step, int nRow, int nColumn)
     case COLUMN_POLARITY:
         return step.GetItemText(ITEM_POLARITY);
     case COLUMN_ANGLE:
-        return step.m_nOutputPort == 0 && step.m_nSync == 1 ? QString::number(step.m_lAngle) : QStringLiteral("------");
+        return step.GetItemText(ITEM_ANGLE);
     default:
         return {};
     }

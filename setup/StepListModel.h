@@ -14,7 +14,7 @@ class StepListModel : public QAbstractTableModel
 public:
     enum Column { COLUMN_STEP, COLUMN_VOLTAGE, COLUMN_POLARITY, COLUMN_ANGLE, COLUMN_COUNT };
 
-    explicit StepListModel(CExecList& steps, QObject* pParent = nullptr);
+    explicit StepListModel(const CExecList& steps, QObject* pParent = nullptr);
 
     // Shows the steps as they are now; the model starts empty.
     void Reload();
@@ -25,8 +25,8 @@ public:
     QVariant headerData(int nSection, Qt::Orientation orientation, int nRole = Qt::DisplayRole) const override;
 
 private:
-    static QString CellText(CExecData& step, int nRow, int nColumn);
+    static QString CellText(const CExecData& step, int nRow, int nColumn);
 
-    CExecList& m_steps;
+    const CExecList& m_steps;
     int m_nRows = 0; // the rows shown; the steps may change under the model until Reload
 };

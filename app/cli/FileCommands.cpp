@@ -46,7 +46,7 @@ void PrintDocument(CKestrixDoc& doc, QTextStream& out)
         out << GetItemTitle(nItem) << '\t' << doc.m_Setting.GetItemText(nItem) << '\n';
     out << "Steps\t" << doc.m_listExecData.size() << '\n';
     qsizetype nStep = 0;
-    for (CExecData& step : doc.m_listExecData) {
+    for (const CExecData& step : doc.m_listExecData) {
         out << ++nStep;
         for (int nItem = ITEM_POLARITY; nItem <= ITEM_ANGLE; ++nItem)
             out << '\t' << step.GetItemText(nItem);

@@ -1,5 +1,5 @@
-// Titles and texts of step and setting items, with the corrections a
-// rendering makes to a step.
+// Titles and texts of step and setting items; a step shows its out-of-range
+// fields as CorrectFields would leave them, without changing them.
 #include "data/CExecData.h"
 #include "data/CSettingData.h"
 #include "data/ItemText.h"
@@ -82,8 +82,10 @@ TEST(ItemText, StepTexts)
              s.m_nOutputDetail = 1;
          },
          ITEM_OUTPUT_LINES, "PULSE OUT", [](const CExecData& s) { return s.m_nOutputDetail == 0; }},
-        {"configuration of port 5", [](CExecData& s) { s.m_nOutputPort = 5; }, ITEM_OUTPUT_LINES, "",
-         [](const CExecData& s) { return s.m_nOutputPort == 5; }},
+        {"configuration of port 5", [](CExecData& s) { s.m_nOutputPort = 5; }, ITEM_OUTPUT_LINES, "SINGLE PHASE",
+         [](const CExecData& s) { return s.m_nOutputPort == 0; }},
+        {"configuration of port -1", [](CExecData& s) { s.m_nOutputPort = -1; }, ITEM_OUTPUT_LINES, "",
+         [](const CExecData& s) { return s.m_nOutputPort == -1; }},
         {"single phase L1 and N", [](CExecData& s) { s.m_ulInjLine = 0b11; }, ITEM_INJ, "L1, N "},
         {"single phase, bits without a name",
          [](CExecData& s) { s.m_ulInjLine = 0b10001000; }, ITEM_INJ, ""},
@@ -95,7 +97,7 @@ TEST(ItemText, StepTexts)
          },
          ITEM_INJ, "L1, L2, PE"},
         {"pulse output line", [](CExecData& s) { s.m_nOutputPort = 1; }, ITEM_INJ, "HOT - COM"},
-        {"lines of port 5", [](CExecData& s) { s.m_nOutputPort = 5; }, ITEM_INJ, ""},
+        {"lines of port -1", [](CExecData& s) { s.m_nOutputPort = -1; }, ITEM_INJ, ""},
         {"sync", [](CExecData& s) { s.m_nSync = 1; }, ITEM_SYNC, "SYNC"},
         {"sync 4 becomes async", [](CExecData& s) { s.m_nSync = 4; }, ITEM_SYNC, "ASYNC",
          [](const CExecData& s) { return s.m_nSync == 0; }},
@@ -122,8 +124,12 @@ TEST(ItemText, StepTexts)
     for (const StepCase& c : cases) {
         CExecData step;
         c.setUp(step);
+        const CExecData shown = step;
         EXPECT_EQ(step.GetItemText(c.nItem), c.text) << c.name;
+        EXPECT_EQ(step, shown) << c.name << ": showing a step changed it";
+        step.CorrectFields();
         EXPECT_TRUE(c.holdsAfterwards(step)) << c.name;
+        EXPECT_EQ(step.GetItemText(c.nItem), c.text) << c.name;
     }
 }
 

@@ -57,6 +57,27 @@ TEST_F(KestrixDoc, NewDocumentSavesAndReopens)
     EXPECT_EQ(reopened.m_Setting, doc.m_Setting);
 }
 
+// What a step shows is what it holds, and what a run would send.
+TEST_F(KestrixDoc, DamagedStepFieldsComeInCorrected)
+{
+    CKestrixDoc doc;
+    doc.OnNewDocument(1, 0);
+    doc.m_Setting.m_ulPola = 0x10; // a polarity bit no step can have
+    doc.m_Setting.m_outOutput.m_aopOutputPort[0].m_nSync = 7;
+    ASSERT_TRUE(doc.MakeExecList());
+    ASSERT_EQ(doc.m_listExecData.size(), 1u);
+    EXPECT_EQ(doc.m_listExecData[0].m_nPola, 1);
+    EXPECT_EQ(doc.m_listExecData[0].m_nSync, 0);
+
+    doc.m_listExecData[0].m_nPola = 5;
+    doc.m_listExecData[0].m_nOutputPort = 9;
+    ASSERT_TRUE(doc.SaveFile(Path("damaged.ksx")).Ok());
+    CKestrixDoc reopened;
+    ASSERT_TRUE(reopened.OpenFile(Path("damaged.ksx"), 1).Ok());
+    EXPECT_EQ(reopened.m_listExecData[0].m_nPola, 1);
+    EXPECT_EQ(reopened.m_listExecData[0].m_nOutputPort, 0);
+}
+
 TEST_F(KestrixDoc, RefusalsGiveTheProgramsMessages)
 {
     const QByteArray file = KsxBytes::NewFile(17);

@@ -131,7 +131,10 @@ TEST(KsxFile, RoundTripKeepsEveryStoredField)
     expected.m_nIecLevel = fresh.m_nIecLevel;
     expected.m_aRange = fresh.m_aRange;
     EXPECT_EQ(loaded.doc.m_Setting, expected);
+    // Out-of-range choices are stored as they are and come in corrected.
     CExecList expectedSteps = EveryFieldChanged().m_listExecData;
+    for (CExecData& step : expectedSteps)
+        step.CorrectFields();
     EXPECT_EQ(loaded.doc.m_listExecData, expectedSteps);
 }
 
@@ -314,7 +317,7 @@ TEST(KsxFile, GarbageNeverCrashes)
             bytes[random() % bytes.size()] = char(random());
         Loaded damaged = Load(bytes);
         EXPECT_TRUE(damaged.nStatus != CKsxReader::STATUS_OK || damaged.nResult >= LOAD_OK);
-        for (CExecData& step : damaged.doc.m_listExecData) {
+        for (const CExecData& step : damaged.doc.m_listExecData) {
             for (int nItem = 0; nItem < 20; ++nItem)
                 step.GetItemText(nItem);
         }

@@ -148,12 +148,12 @@ TEST_F(CReportWriterTest, OverallResultIsTheWorstJudgement)
     }
 }
 
-TEST_F(CReportWriterTest, AJudgementOutOfRangeIsResetInTheStep)
+TEST_F(CReportWriterTest, AJudgementOutOfRangeShowsAsNoneAndTheStepStaysAsItWas)
 {
     m_steps.assign(1, CExecData());
     m_steps[0].m_nResult = 3;
     EXPECT_EQ(Report().SheetTexts("Content")["G11"], "------");
-    EXPECT_EQ(m_steps[0].m_nResult, 0);
+    EXPECT_EQ(m_steps[0].m_nResult, 3);
 }
 
 TEST_F(CReportWriterTest, PulseOutputNamesTheInjTitle)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exec/MessageService.h"
-#include "exec/ModalRunner.h"
+#include "ui/MessageService.h"
+#include "ui/ModalRunner.h"
 
 #include <QDialog>
 #include <QPushButton>

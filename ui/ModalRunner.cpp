@@ -1,4 +1,4 @@
-#include "exec/ModalRunner.h"
+#include "ui/ModalRunner.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "exec/MessageService.h"
+#include "ui/MessageService.h"
 
 #include <QApplication>
 #include <QMessageBox>

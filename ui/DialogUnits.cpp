@@ -1,4 +1,4 @@
-#include "exec/DialogUnits.h"
+#include "ui/DialogUnits.h"
 
 #include <QFontMetrics>
 
