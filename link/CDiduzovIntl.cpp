@@ -95,6 +95,15 @@ bool CDiduzovIntl::ResetError()
     return m_Protocol.SendCommand(QStringLiteral("PN"));
 }
 
+// A port that is open and still there keeps its instrument: a silent one is
+// not searched for elsewhere.
+bool CDiduzovIntl::Reconnect()
+{
+    if (IsConnected() && !m_Protocol.Port().IsLost())
+        return false;
+    return SearchInstrument();
+}
+
 bool CDiduzovIntl::QueryStatus(uint8_t* pbyStatus)
 {
     *pbyStatus = 0;

@@ -33,6 +33,7 @@ public:
     bool LineOn() override;
     bool LineOff() override;
     bool ResetError() override;
+    bool Reconnect() override;
 
     // The identity given at the last successful search.
     int GetIdentity() const { return m_nIdentity; }

@@ -34,4 +34,8 @@ public:
     virtual bool LineOn() = 0;     // "CC": the EUT's supply line
     virtual bool LineOff() = 0;    // "CD"
     virtual bool ResetError() = 0; // "PN"
+
+    // Looks for the instrument again when its link is gone (unplugged,
+    // switched off, never found); true when it answers again.
+    virtual bool Reconnect() = 0;
 };

@@ -103,6 +103,7 @@ public:
         });
     }
     bool ResetError() override { return Command("PN", [this] { m_nError = 0; }); }
+    bool Reconnect() override { return Locked([&] { return !m_bSilent; }); }
 
 private:
     template <class F> std::invoke_result_t<F&> Locked(F f) const
