@@ -118,7 +118,7 @@ bool CKestrixApp::AcquireInstanceLock()
 void CKestrixApp::CreateMainFrame()
 {
     m_pMainWnd = std::make_unique<CMainFrame>();
-    m_pDocuments = std::make_unique<DocumentWindows>(*m_pMainWnd, m_nMachineType, m_nHWVersion);
+    m_pDocuments = std::make_unique<DocumentWindows>(*m_pMainWnd, m_nMachineType, m_nHWVersion, m_run);
     connect(m_pMainWnd->Action(ID_APP_ABOUT), &QAction::triggered, this, &CKestrixApp::OnAppAbout);
     connect(m_pMainWnd->Action(ID_CONNECT), &QAction::triggered, this, &CKestrixApp::OnConnect);
 }

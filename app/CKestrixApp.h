@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exec/CTestProperty.h"
+#include "exec/RunServices.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
 
@@ -46,6 +47,7 @@ public:
     int m_nMachineType = -1;
     int m_nHWVersion = 0;
     CTestProperty m_TestProperty; // the report's header texts, for the whole run
+    const RunServices m_run{m_Cntl, m_Link, m_TestProperty};
 
 private:
     bool AcquireInstanceLock();

@@ -11,11 +11,13 @@
 #include <QFileInfo>
 #include <QMdiArea>
 
-DocumentWindows::DocumentWindows(CMainFrame& frame, const int& nMachineType, const int& nHWVersion, QObject* pParent)
+DocumentWindows::DocumentWindows(CMainFrame& frame, const int& nMachineType, const int& nHWVersion,
+                                 const RunServices& run, QObject* pParent)
     : QObject(pParent)
     , m_frame(frame)
     , m_nMachineType(nMachineType)
     , m_nHWVersion(nHWVersion)
+    , m_run(run)
 {
     connect(frame.Action(ID_FILE_NEW), &QAction::triggered, this, &DocumentWindows::OnFileNew);
     connect(frame.Action(ID_FILE_OPEN), &QAction::triggered, this, &DocumentWindows::OnFileOpen);
@@ -39,7 +41,7 @@ OpenDocument* DocumentWindows::AddDocument(std::unique_ptr<OpenDocument> pNewDoc
 
 OpenDocument* DocumentWindows::OnFileNew()
 {
-    auto pDoc = std::make_unique<OpenDocument>(m_template.NextUntitledTitle());
+    auto pDoc = std::make_unique<OpenDocument>(m_template.NextUntitledTitle(), m_run);
     pDoc->m_Doc.OnNewDocument(static_cast<uint32_t>(m_nMachineType), m_nHWVersion);
     return AddDocument(std::move(pDoc));
 }
@@ -64,7 +66,7 @@ OpenDocument* DocumentWindows::OpenDocumentFile(const QString& strPath)
         return documents[nMatch];
     }
 
-    auto pDoc = std::make_unique<OpenDocument>(QFileInfo(strFullPath).fileName());
+    auto pDoc = std::make_unique<OpenDocument>(QFileInfo(strFullPath).fileName(), m_run);
     const CDocFileResult result = pDoc->m_Doc.OpenFile(strFullPath, static_cast<uint32_t>(m_nMachineType));
     if (!result.Ok()) {
         if (result.m_nCode == CDocFileResult::DOC_FILE_ERROR) {

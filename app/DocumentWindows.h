@@ -8,6 +8,7 @@
 
 class CMainFrame;
 class OpenDocument;
+struct RunServices;
 
 // The open setting documents and their windows in the main frame: New,
 // Open, Close, Save, Save As, New Window, and the question about unsaved
@@ -19,7 +20,8 @@ class DocumentWindows : public QObject
 public:
     // New documents take the machine type and hardware version of the run as
     // they are at that moment.
-    DocumentWindows(CMainFrame& frame, const int& nMachineType, const int& nHWVersion, QObject* pParent = nullptr);
+    DocumentWindows(CMainFrame& frame, const int& nMachineType, const int& nHWVersion, const RunServices& run,
+                    QObject* pParent = nullptr);
 
     OpenDocument* OnFileNew();
     void OnFileOpen();
@@ -42,5 +44,6 @@ private:
     CMainFrame& m_frame;
     const int& m_nMachineType;
     const int& m_nHWVersion;
+    const RunServices& m_run;
     CMyDocTemplate m_template;
 };

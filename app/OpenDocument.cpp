@@ -11,8 +11,9 @@
 #include <QIcon>
 #include <QMdiArea>
 
-OpenDocument::OpenDocument(const QString& strTitle, QObject* pParent)
+OpenDocument::OpenDocument(const QString& strTitle, const RunServices& run, QObject* pParent)
     : QObject(pParent)
+    , m_run(run)
     , m_strTitle(strTitle)
 {
 }
@@ -29,7 +30,7 @@ CChildFrame* OpenDocument::AddFrame(QMdiArea& area)
 {
     auto* pFrame = new CChildFrame;
     pFrame->setWindowIcon(QIcon(QStringLiteral(":/icons/kestrix.svg")));
-    auto* pView = new CKestrixView(m_Doc, pFrame);
+    auto* pView = new CKestrixView(m_Doc, m_run, pFrame);
     pFrame->setWidget(pView);
     area.addSubWindow(pFrame);
     m_frames << pFrame;

@@ -7,6 +7,7 @@
 
 class CChildFrame;
 class QMdiArea;
+struct RunServices;
 
 // One open setting document on the window side: its data, file name, title,
 // modified flag and the windows that show it. It ends with its last window.
@@ -15,7 +16,7 @@ class OpenDocument : public QObject
     Q_OBJECT
 
 public:
-    OpenDocument(const QString& strTitle, QObject* pParent = nullptr);
+    OpenDocument(const QString& strTitle, const RunServices& run, QObject* pParent = nullptr);
 
     QString PathName() const { return m_strPathName; }
     // Names the document after its file.
@@ -48,6 +49,7 @@ private:
     void OnSettingChanged(QObject* pChangedView);
     void UpdateFrameTitles();
 
+    const RunServices& m_run;
     QString m_strPathName;
     QString m_strTitle;
     bool m_bModified = false;

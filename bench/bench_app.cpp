@@ -7,6 +7,10 @@
 #include "app/DocumentWindows.h"
 #include "app/OpenDocument.h"
 #include "data/CKestrixDoc.h"
+#include "exec/CTestProperty.h"
+#include "exec/RunServices.h"
+#include "link/CDiduzovIntl.h"
+#include "link/LinkThread.h"
 #include "ui/MessageService.h"
 
 #include <benchmark/benchmark.h>
@@ -58,7 +62,11 @@ void BM_OpenWindow(benchmark::State& state)
     frame.show();
     int nMachineType = 1;
     const int nHWVersion = 0;
-    DocumentWindows documents(frame, nMachineType, nHWVersion);
+    CDiduzovIntl instrument; // never searched: the windows only show the file
+    LinkThread link;
+    CTestProperty testProperty;
+    const RunServices run{instrument, link, testProperty};
+    DocumentWindows documents(frame, nMachineType, nHWVersion, run);
     double dWindowSeconds = 0;
     double dLoadSeconds = 0;
     for (auto _ : state) {

@@ -123,6 +123,14 @@ CReportWriter::CReportWriter(const CSettingData& setting, const CExecList& steps
 
 CReportResult CReportWriter::CreateInFolder(const QString& strFolder, const QDateTime& time, const Opener& open)
 {
+    CReportResult result = SaveInFolder(strFolder, time);
+    if (result.m_nCode == CReportResult::REPORT_SAVED)
+        result.m_nCode = open(result.m_strPath) ? CReportResult::REPORT_OPENED : CReportResult::REPORT_NOT_OPENED;
+    return result;
+}
+
+CReportResult CReportWriter::SaveInFolder(const QString& strFolder, const QDateTime& time)
+{
     CMsExcelControl excel(strFolder);
     if (!Write(excel))
         return NotCreated(excel.GetErrorText());
@@ -131,11 +139,8 @@ CReportResult CReportWriter::CreateInFolder(const QString& strFolder, const QDat
         const CMsExcelControl::SaveResult nSaved = excel.SaveAs(strName);
         if (nSaved == CMsExcelControl::SAVE_FAILED)
             return NotCreated(excel.GetErrorText());
-        if (nSaved == CMsExcelControl::SAVE_OK) {
-            const QString strPath = QDir(strFolder).absoluteFilePath(strName);
-            const auto nCode = open(strPath) ? CReportResult::REPORT_OPENED : CReportResult::REPORT_NOT_OPENED;
-            return CReportResult{nCode, strPath, {}, m_strNote};
-        }
+        if (nSaved == CMsExcelControl::SAVE_OK)
+            return CReportResult{CReportResult::REPORT_SAVED, QDir(strFolder).absoluteFilePath(strName), {}, m_strNote};
     }
     return NotCreated(QString("No free report name in %1.").arg(QDir::toNativeSeparators(strFolder)));
 }

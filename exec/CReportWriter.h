@@ -23,6 +23,8 @@ public:
 
     // Saves into strFolder under a new name made from time, then opens it.
     CReportResult CreateInFolder(const QString& strFolder, const QDateTime& time, const Opener& open);
+    // Saves into strFolder under a new name made from time; opens nothing.
+    CReportResult SaveInFolder(const QString& strFolder, const QDateTime& time);
     // Saves exactly at strPath, never replacing a file; opens nothing.
     CReportResult CreateAt(const QString& strPath);
 

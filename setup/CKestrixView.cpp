@@ -3,16 +3,17 @@
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
 #include "data/MachineType.h"
-#include "ui/DialogUnits.h"
-#include "setup/StepListModel.h"
+#include "exec/CExecDlg.h"
+#include "exec/StepListModel.h"
+#include "ui/ModalRunner.h"
+#include "ui/FormPlacer.h"
+#include "ui/RowList.h"
 
-#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTableView>
 
 namespace {
@@ -48,13 +49,7 @@ const FieldInfo kFields[] = {
     {ITEM_ANGLE, "angleValue", "ANGLE", {75, 155, 125, 20}, Qt::AlignLeft},
 };
 
-struct LabelInfo {
-    const char* text;
-    QRect rect;
-    bool followsCaption; // a unit that moves right when its caption is wider than designed
-};
-
-const LabelInfo kLabels[] = {
+const FormPlacer::Caption kLabels[] = {
     {"POLARITY", {25, 20, 40, 8}, false},        {"VOLTAGE", {25, 35, 35, 8}, false},
     {"[V]", {60, 35, 20, 8}, true},              {"FREQUENCY", {220, 35, 40, 8}, false},
     {"[kHz]", {264, 35, 20, 8}, true},           {"BURST PERIOD", {220, 70, 50, 8}, false},
@@ -67,24 +62,25 @@ const LabelInfo kLabels[] = {
     {"EUT LINE", {220, 165, 45, 8}, false},
 };
 
-struct PictureInfo {
-    const char* name;
-    QRect rect;
-};
-
-const PictureInfo kPictures[] = {
+const FormPlacer::Picture kPictures[] = {
     {"voltage", {25, 45, 23, 20}},      {"frequency", {220, 46, 30, 15}},      {"burst_period", {220, 80, 30, 17}},
     {"test_time", {25, 80, 14, 15}},    {"pulse", {26, 115, 22, 17}},          {"burst_duration", {220, 115, 22, 17}},
 };
 
-// Widths of the four columns, in fortieths of the list's width.
-constexpr int kColumnFortieths[StepListModel::COLUMN_COUNT] = {5, 6, 5, 5};
+// Widths in fortieths of the list's width.
+constexpr StepListModel::Column kStepColumns[] = {
+    {"Step", Qt::AlignRight, 0, 5},
+    {"Voltage [V]", Qt::AlignRight, ITEM_VOLTAGE, 6},
+    {"Polarity", Qt::AlignHCenter, ITEM_POLARITY, 5},
+    {"Angle [deg]", Qt::AlignRight, ITEM_ANGLE, 5},
+};
 
 } // namespace
 
-CKestrixView::CKestrixView(CKestrixDoc& doc, QWidget* pParent)
+CKestrixView::CKestrixView(CKestrixDoc& doc, const RunServices& run, QWidget* pParent)
     : QScrollArea(pParent)
     , m_doc(doc)
+    , m_run(run)
 {
     setObjectName(QStringLiteral("kestrixView"));
     setFrameShape(QFrame::NoFrame);
@@ -96,36 +92,26 @@ void CKestrixView::CreateForm()
 {
     m_pForm = new QWidget;
     m_pForm->setObjectName(QStringLiteral("settingForm"));
-    const DialogUnits units(font());
-    m_templateSize = QSize(units.X(kFormWidth), units.Y(kFormHeight));
+    const FormPlacer form(*m_pForm);
+    m_templateSize = QSize(form.Units().X(kFormWidth), form.Units().Y(kFormHeight));
     m_pForm->resize(m_templateSize);
 
     auto* pTest = new QPushButton(QStringLiteral("Test..."), m_pForm);
-    pTest->setObjectName(QStringLiteral("testButton"));
-    pTest->setGeometry(units.Rect(335, 5, 70, 30));
+    form.Place(pTest, {335, 5, 70, 30}, QStringLiteral("testButton"));
     m_pSettingsButton = new QPushButton(QStringLiteral("Settings..."), m_pForm);
-    m_pSettingsButton->setObjectName(QStringLiteral("settingsButton"));
-    m_pSettingsButton->setGeometry(units.Rect(335, 40, 70, 20));
+    form.Place(m_pSettingsButton, {335, 40, 70, 20}, QStringLiteral("settingsButton"));
     connect(pTest, &QPushButton::clicked, this, &CKestrixView::OnTestButton);
     connect(m_pSettingsButton, &QPushButton::clicked, this, &CKestrixView::OnSettingsButton);
 
-    m_pModelName = AddLabel(QStringLiteral("TYPE"), {10, 5, 70, 8}, QStringLiteral("modelName"));
+    m_pModelName = form.AddLabel(QStringLiteral("TYPE"), {10, 5, 70, 8}, QStringLiteral("modelName"));
     QFont bold = m_pModelName->font();
     bold.setBold(true);
     m_pModelName->setFont(bold);
-    m_pModelName->setMinimumWidth(units.X(120));
-    const QLabel* pCaption = nullptr;
-    for (const LabelInfo& label : kLabels) {
-        QLabel* pLabel = AddLabel(QLatin1String(label.text), label.rect);
-        FitWidth(pLabel);
-        if (label.followsCaption && pCaption)
-            pLabel->move(std::max(pLabel->x(), pCaption->geometry().right() + units.X(2)), pLabel->y());
-        pCaption = pLabel;
-    }
-    for (const PictureInfo& picture : kPictures)
-        AddPicture(QLatin1String(picture.name), picture.rect);
+    m_pModelName->setMinimumWidth(form.Units().X(120));
+    form.AddCaptions(kLabels);
+    form.AddPictures(kPictures);
     for (const FieldInfo& field : kFields) {
-        QLabel* pValue = AddLabel(QLatin1String(field.placeholder), field.rect, QLatin1String(field.name));
+        QLabel* pValue = form.AddLabel(QLatin1String(field.placeholder), field.rect, QLatin1String(field.name));
         pValue->setAlignment(field.alignment | Qt::AlignTop);
         pValue->setWordWrap(field.rect.height() > 8);
         pValue->setMinimumWidth(pValue->width());
@@ -133,40 +119,9 @@ void CKestrixView::CreateForm()
     }
 
     m_pStepList = new QTableView(m_pForm);
-    m_pStepList->setObjectName(QStringLiteral("stepList"));
-    m_pStepList->setGeometry(units.Rect(kStepListRect.x(), kStepListRect.y(), kStepListRect.width(), kStepListRect.height()));
-    m_pStepModel = new StepListModel(m_doc.m_listExecData, this);
+    form.Place(m_pStepList, kStepListRect, QStringLiteral("stepList"));
+    m_pStepModel = new StepListModel(m_doc.m_listExecData, kStepColumns, this);
     setWidget(m_pForm);
-}
-
-QLabel* CKestrixView::AddLabel(const QString& strText, QRect rectUnits, const QString& strName)
-{
-    const DialogUnits units(font());
-    auto* pLabel = new QLabel(strText, m_pForm);
-    pLabel->setObjectName(strName);
-    pLabel->setTextFormat(Qt::PlainText);
-    pLabel->setGeometry(units.Rect(rectUnits.x(), rectUnits.y(), rectUnits.width(), rectUnits.height()));
-    // The designed boxes are tight; a little more height keeps descenders whole.
-    pLabel->resize(pLabel->width(), std::max(pLabel->height(), pLabel->sizeHint().height()));
-    return pLabel;
-}
-
-// Single-line texts take the room they need beyond their designed width, so
-// a wider font never cuts them.
-void CKestrixView::FitWidth(QLabel* pLabel)
-{
-    if (!pLabel->wordWrap())
-        pLabel->resize(std::max(pLabel->minimumWidth(), pLabel->sizeHint().width()), pLabel->height());
-}
-
-void CKestrixView::AddPicture(const QString& strName, QRect rectUnits)
-{
-    const DialogUnits units(font());
-    auto* pPicture = new QLabel(m_pForm);
-    pPicture->setObjectName(strName + QStringLiteral("Picture"));
-    const QRect rect = units.Rect(rectUnits.x(), rectUnits.y(), rectUnits.width(), rectUnits.height());
-    pPicture->setGeometry(rect);
-    pPicture->setPixmap(QIcon(QStringLiteral(":/pictures/%1.svg").arg(strName)).pixmap(rect.size()));
 }
 
 QSize CKestrixView::sizeHint() const
@@ -192,32 +147,13 @@ void CKestrixView::ShowSettingSummary(const CSettingData& setting)
     for (const FieldInfo& field : kFields) {
         QLabel* pValue = m_valueFields.value(field.item);
         pValue->setText(setting.GetItemText(field.item));
-        FitWidth(pValue);
+        FormPlacer::FitWidth(pValue);
     }
 }
 
 void CKestrixView::InitStepList()
 {
-    // Fixed row heights keep the list's cost independent of the number of steps.
-    QHeaderView* pRows = m_pStepList->verticalHeader();
-    pRows->hide();
-    pRows->setSectionResizeMode(QHeaderView::Fixed);
-    pRows->setDefaultSectionSize(m_pStepList->fontMetrics().height() + 4);
-    QHeaderView* pColumns = m_pStepList->horizontalHeader();
-    pColumns->setSectionsClickable(false);
-    pColumns->setHighlightSections(false);
-    pColumns->setStretchLastSection(false);
-    m_pStepList->setShowGrid(true);
-    m_pStepList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pStepList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pStepList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pStepList->setSortingEnabled(false);
-    m_pStepList->setWordWrap(false);
-    m_pStepList->setModel(m_pStepModel);
-    // The columns share out the list's width less a scroll bar; the rest stays empty.
-    const int nWidth = m_pStepList->viewport()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    for (int nColumn = 0; nColumn < StepListModel::COLUMN_COUNT; ++nColumn)
-        m_pStepList->setColumnWidth(nColumn, nWidth * kColumnFortieths[nColumn] / 40);
+    SetUpRowList(*m_pStepList, *m_pStepModel, m_pStepModel->WidthShares(), 40);
 }
 
 void CKestrixView::FillStepList()
@@ -252,12 +188,14 @@ void CKestrixView::OnSize(QSize client)
                     std::max({client.height(), m_templateSize.height(), list.y() + list.height() + nMargin}));
 }
 
-// The execution dialog comes with the test run; until then the steps are
-// regenerated as a run would, and shown afresh.
+// A run always starts from freshly made steps: judgements of an earlier run
+// are gone.
 void CKestrixView::OnTestButton()
 {
     m_doc.MakeExecList();
     FillStepList();
+    CExecDlg dialog(m_doc, m_run, this);
+    ModalRunner::Run(dialog);
 }
 
 // The settings dialog comes with its own work; until then the button does

@@ -9,6 +9,7 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class StepListModel;
+struct RunServices;
 
 // The form of every setting window: a read-only summary of the setting, the
 // model it was made for and the list of its steps, with "Test..." and
@@ -18,7 +19,7 @@ class CKestrixView : public QScrollArea
     Q_OBJECT
 
 public:
-    explicit CKestrixView(CKestrixDoc& doc, QWidget* pParent = nullptr);
+    CKestrixView(CKestrixDoc& doc, const RunServices& run, QWidget* pParent = nullptr);
 
     CKestrixDoc& GetDocument() const { return m_doc; }
     // Fills the whole form from the document.
@@ -37,9 +38,6 @@ protected:
 
 private:
     void CreateForm();
-    QLabel* AddLabel(const QString& strText, QRect rectUnits, const QString& strName = {});
-    static void FitWidth(QLabel* pLabel);
-    void AddPicture(const QString& strName, QRect rectUnits);
     void ShowSettingSummary(const CSettingData& setting);
     void InitStepList();
     void FillStepList();
@@ -48,6 +46,7 @@ private:
     void OnSettingsButton();
 
     CKestrixDoc& m_doc;
+    const RunServices& m_run;
     QWidget* m_pForm = nullptr;
     QLabel* m_pModelName = nullptr;
     QHash<int, QLabel*> m_valueFields; // by item code

@@ -6,6 +6,7 @@
 #include "app/DocumentWindows.h"
 #include "app/OpenDocument.h"
 #include "app/RecentFileList.h"
+#include "support/FakeRun.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
 #include "support/UserProfile.h"
@@ -84,7 +85,8 @@ protected:
     CMainFrame frame;
     int nMachineType = 17;
     int nHWVersion = 0;
-    DocumentWindows documents{frame, nMachineType, nHWVersion};
+    FakeRun run;
+    DocumentWindows documents{frame, nMachineType, nHWVersion, run.services};
 };
 
 TEST_F(DocumentsTest, NewDocumentsCountUpAndTakeTheMachineTypeOfTheMoment)

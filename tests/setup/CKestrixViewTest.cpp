@@ -2,7 +2,10 @@
 // the list's sizing, and the two buttons.
 #include "data/CKestrixDoc.h"
 #include "setup/CKestrixView.h"
+#include "support/FakeRun.h"
 #include "support/QtPrinters.h"
+#include "support/ScriptedUser.h"
+#include "support/TableText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,7 +33,7 @@ protected:
     {
         doc.m_Setting = setting;
         doc.MakeExecList();
-        pView = std::make_unique<CKestrixView>(doc);
+        pView = std::make_unique<CKestrixView>(doc, run.services);
         pView->resize(pView->sizeHint());
         pView->show();
         pView->OnInitialUpdate();
@@ -41,13 +44,7 @@ protected:
 
     QString Cell(int nRow, int nColumn) const { return pList->model()->index(nRow, nColumn).data().toString(); }
 
-    QStringList Row(int nRow) const
-    {
-        QStringList cells;
-        for (int nColumn = 0; nColumn < pList->model()->columnCount(); ++nColumn)
-            cells << Cell(nRow, nColumn);
-        return cells;
-    }
+    QStringList Row(int nRow) const { return RowTexts(*pList->model(), nRow); }
 
     static CSettingData DefaultSetting(uint32_t ulMachineType)
     {
@@ -56,6 +53,8 @@ protected:
         return setting;
     }
 
+    FakeRun run;
+    ScriptedUser user;
     CKestrixDoc doc;
     std::unique_ptr<CKestrixView> pView;
     QTableView* pList = nullptr;
@@ -169,16 +168,21 @@ TEST_F(CKestrixViewTest, TheListFillsTheWindowLeavingItsLeftMarginUnlessTooNarro
     EXPECT_EQ(pList->width(), wide.width());
 }
 
-TEST_F(CKestrixViewTest, TestRegeneratesTheStepsWithoutMarkingTheDocument)
+TEST_F(CKestrixViewTest, TestRunsTheExecutionDialogOnFreshStepsWithoutMarkingTheDocument)
 {
     Show(DefaultSetting(1));
     doc.m_listExecData[0].m_nResult = 2;
     doc.m_listExecData[0].m_strComment = "looked fine";
     QSignalSpy changes(pView.get(), &CKestrixView::SettingChanged);
+    CExecData shown;
+    user.then([&](QDialog& dialog) {
+        shown = doc.m_listExecData.at(0);
+        return dialog.result();
+    });
     pView->findChild<QPushButton*>("testButton")->click();
-    ASSERT_EQ(doc.m_listExecData.size(), 1u);
-    EXPECT_EQ(doc.m_listExecData[0].m_nResult, 0);
-    EXPECT_EQ(doc.m_listExecData[0].m_strComment, "");
+    EXPECT_EQ(user.dialogs, QStringList({"execDialog"}));
+    EXPECT_EQ(shown.m_nResult, 0);
+    EXPECT_EQ(shown.m_strComment, "");
     EXPECT_EQ(changes.size(), 0);
 }
 

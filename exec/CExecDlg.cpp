@@ -1,0 +1,444 @@
+#include "exec/CExecDlg.h"
+
+#include "data/CKestrixDoc.h"
+#include "data/ItemText.h"
+#include "exec/CJudgeDlg.h"
+#include "exec/CReportWriter.h"
+#include "exec/OpenWithDesktop.h"
+#include "exec/ReportFolder.h"
+#include "exec/RunServices.h"
+#include "exec/StepListModel.h"
+#include "ui/FormPlacer.h"
+#include "ui/RowList.h"
+#include "ui/MessageService.h"
+#include "ui/ModalRunner.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+constexpr int kIconSize = 32;
+constexpr int kReportProgressDelayMs = 300;
+
+// Widths in eightieths of the list's width; the rest of the row stays empty.
+constexpr StepListModel::Column kStepColumns[] = {
+    {"Step", Qt::AlignRight, 0, 8},
+    {"Voltage [V]", Qt::AlignRight, ITEM_VOLTAGE, 9},
+    {"Polarity", Qt::AlignHCenter, ITEM_POLARITY, 8},
+    {"Angle [deg]", Qt::AlignRight, ITEM_ANGLE, 11},
+    {"Result", Qt::AlignHCenter, ITEM_RESULT, 8},
+    {"Comment", Qt::AlignLeft, ITEM_COMMENT, 14},
+};
+
+const FormPlacer::Caption kCaptions[] = {
+    {"Step No.", {10, 10, 45, 10}},        {"/", {86, 10, 8, 10}},
+    {"TEST TIME", {20, 130, 45, 10}},      {"h", {110, 130, 8, 10}},
+    {"m", {145, 130, 8, 10}},              {"s", {180, 130, 8, 10}},
+    {"REMAINING TIME", {275, 130, 60, 10}}, {"h", {365, 130, 8, 10}},
+    {"m", {400, 130, 8, 10}},              {"s", {435, 130, 8, 10}},
+    {"PULSE", {20, 30, 60, 8}},            {"FREQUENCY", {200, 30, 40, 8}},
+    {"[kHz]", {244, 30, 20, 8}, true},     {"BURST PERIOD", {200, 60, 50, 8}},
+    {"[ms]", {250, 60, 20, 8}, true},      {"BURST DURATION", {200, 90, 60, 8}},
+    {"[ms]", {260, 90, 20, 8}, true},      {"OUTPUT", {20, 80, 45, 8}},
+    {"PHASE", {20, 90, 45, 8}},            {"EUT LINE", {20, 100, 45, 8}},
+    {"LINE SYNC", {20, 110, 45, 8}},
+};
+
+const FormPlacer::Picture kPictures[] = {
+    {"pulse", {21, 40, 22, 17}},
+    {"frequency", {200, 41, 30, 15}},
+    {"burst_period", {200, 70, 30, 17}},
+    {"burst_duration", {200, 100, 22, 17}},
+};
+
+struct SettingField {
+    int nItem;
+    const char* name;
+    const char* accessibleName;
+    QRect rect;
+};
+
+const SettingField kSettingFields[] = {
+    {ITEM_PULSE, "pulseValue", "PULSE", {70, 40, 35, 8}},
+    {ITEM_FREQUENCY, "frequencyValue", "FREQUENCY [kHz]", {250, 40, 35, 8}},
+    {ITEM_BURST_PERIOD, "burstPeriodValue", "BURST PERIOD [ms]", {250, 70, 35, 8}},
+    {ITEM_BURST_DURA, "burstDurationValue", "BURST DURATION [ms]", {250, 100, 35, 8}},
+    {ITEM_OUTPUT_PORT, "outputPortValue", "OUTPUT", {70, 80, 70, 8}},
+    {ITEM_OUTPUT_LINES, "outputLinesValue", "PHASE", {70, 90, 70, 8}},
+    {ITEM_INJ, "injectionValue", "EUT LINE", {70, 100, 70, 8}},
+    {ITEM_SYNC, "syncValue", "LINE SYNC", {70, 110, 70, 8}},
+};
+
+struct TimeField {
+    const char* name;
+    const char* accessibleName;
+    QRect rect;
+};
+
+const TimeField kTestTimeFields[] = {
+    {"testHours", "TEST TIME h", {85, 130, 20, 10}},
+    {"testMinutes", "TEST TIME m", {120, 130, 20, 10}},
+    {"testSeconds", "TEST TIME s", {155, 130, 20, 10}},
+};
+
+const TimeField kRemainingTimeFields[] = {
+    {"remainingHours", "REMAINING TIME h", {340, 130, 20, 10}},
+    {"remainingMinutes", "REMAINING TIME m", {375, 130, 20, 10}},
+    {"remainingSeconds", "REMAINING TIME s", {410, 130, 20, 10}},
+};
+
+QPushButton* AddButton(const FormPlacer& form, QWidget* pParent, const QString& strText, QRect rectUnits,
+                       const QString& strName)
+{
+    auto* pButton = new QPushButton(strText, pParent);
+    form.Place(pButton, rectUnits, strName);
+    return pButton;
+}
+
+void AddTimeFields(const FormPlacer& form, std::span<const TimeField> fields, QLabel** ppLabels)
+{
+    for (const TimeField& field : fields) {
+        QLabel* pLabel = form.AddLabel({}, field.rect, QLatin1String(field.name));
+        pLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        pLabel->setAccessibleName(QLatin1String(field.accessibleName));
+        *ppLabels++ = pLabel;
+    }
+}
+
+void ShowTimes(QLabel* const* ppLabels, const CRunSequencer::TimeTexts& texts)
+{
+    ppLabels[0]->setText(texts.strHours);
+    ppLabels[1]->setText(texts.strMinutes);
+    ppLabels[2]->setText(texts.strSeconds);
+}
+
+} // namespace
+
+CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pParent, CRunSequencer::Timing timing)
+    : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_doc(doc)
+    , m_services(services)
+    , m_sequencer(doc, services.instrument, services.link, m_operator, timing)
+{
+    setObjectName(QStringLiteral("execDialog"));
+    setWindowTitle(QStringLiteral("EXEC"));
+    CreateControls();
+    InitResultList();
+
+    connect(&m_sequencer, &CRunSequencer::ViewChanged, this, &CExecDlg::ShowView);
+    connect(&m_sequencer, &CRunSequencer::RowChanged, m_pStepModel, &StepListModel::RowChanged);
+    connect(&m_sequencer, &CRunSequencer::RowSelected, this, &CExecDlg::OnRowSelected);
+    connect(&m_sequencer, &CRunSequencer::RunningPolled, this, &CExecDlg::OnRunningPolled);
+
+    for (const ChoiceItem& choice : kResultChoices)
+        m_pResultCombo->addItem(QLatin1String(choice.text), choice.value);
+    m_pResultCombo->setCurrentIndex(std::max(0, m_pResultCombo->findData(0)));
+    m_pStepCount->setText(QString::number(m_doc.m_listExecData.size()));
+    ShowSettingHeader();
+    m_sequencer.Open();
+    ShowView();
+}
+
+CExecDlg::~CExecDlg() = default;
+
+void CExecDlg::CreateControls()
+{
+    const FormPlacer form(*this);
+    setFixedSize(form.Rect({0, 0, 451, 335}).size());
+
+    // In the order the Tab key visits them.
+    m_pClose = AddButton(form, this, QStringLiteral("Close"), {390, 313, 50, 14}, QStringLiteral("closeButton"));
+    form.AddLabel(QStringLiteral("Test Result"), {10, 307, 50, 10});
+    m_pResultCombo = new QComboBox(this);
+    form.Place(m_pResultCombo, {65, 305, 65, 14}, QStringLiteral("resultCombo"));
+    m_pResultCombo->setAccessibleName(QStringLiteral("Test Result"));
+    m_pSetAll = AddButton(form, this, QStringLiteral("Set All Result. "), {135, 305, 70, 13}, QStringLiteral("setAllButton"));
+    m_pDelAll = AddButton(form, this, QStringLiteral("Del.All Comments"), {135, 320, 70, 13}, QStringLiteral("delAllButton"));
+    m_pCreateReport =
+        AddButton(form, this, QStringLiteral("Create Report..."), {220, 313, 70, 15}, QStringLiteral("createReportButton"));
+    m_pLineOn = AddRunButton(QStringLiteral("LINE ON"), QStringLiteral("line_on"), {335, 45, 50, 30}, QStringLiteral("lineOnButton"));
+    m_pLineOff = AddRunButton(QStringLiteral("LINE OFF"), QStringLiteral("line_off"), {390, 45, 50, 30}, QStringLiteral("lineOffButton"));
+    m_pStart = AddRunButton(QStringLiteral("START"), QStringLiteral("play"), {335, 90, 50, 30}, QStringLiteral("startButton"));
+    m_pStop = AddRunButton(QStringLiteral("STOP"), QStringLiteral("stop"), {390, 90, 50, 30}, QStringLiteral("stopButton"));
+    m_pStepList = new QTableView(this);
+    form.Place(m_pStepList, {10, 145, 430, 157}, QStringLiteral("stepList"));
+    m_pStepList->setAccessibleName(QStringLiteral("Steps"));
+
+    m_pLamp = form.AddPicture(QStringLiteral(":/icons/lamp_off.svg"), {410, 10, 13, 12}, QStringLiteral("lamp"));
+    form.AddCaptions(kCaptions);
+    form.AddPictures(kPictures);
+    m_pStepNumber = form.AddLabel({}, {60, 10, 20, 10}, QStringLiteral("stepNumber"));
+    m_pStepNumber->setAccessibleName(QStringLiteral("Step No."));
+    m_pStepCount = form.AddLabel({}, {95, 10, 20, 10}, QStringLiteral("stepCount"));
+    m_pStepCount->setAccessibleName(QStringLiteral("Number of steps"));
+    for (QLabel* pLabel : {m_pStepNumber, m_pStepCount})
+        pLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    AddTimeFields(form, kTestTimeFields, m_apTestTime);
+    AddTimeFields(form, kRemainingTimeFields, m_apRemainingTime);
+    m_pUnconnected = form.AddLabel(QStringLiteral("Unconnected"), {348, 78, 80, 10}, QStringLiteral("unconnectedText"));
+    m_pPause = form.AddLabel(QStringLiteral("PAUSE"), {348, 78, 80, 10}, QStringLiteral("pauseText"));
+    m_pLineText = form.AddLabel(QStringLiteral("LINE OFF"), {365, 36, 45, 8}, QStringLiteral("lineText"));
+    for (QLabel* pLabel : {m_pUnconnected, m_pPause, m_pLineText})
+        pLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    for (const SettingField& field : kSettingFields) {
+        QLabel* pValue = form.AddLabel({}, field.rect, QLatin1String(field.name));
+        pValue->setAccessibleName(QLatin1String(field.accessibleName));
+        m_settingFields.insert(field.nItem, pValue);
+    }
+
+    connect(m_pClose, &QPushButton::clicked, this, &CExecDlg::OnCloseButton);
+    connect(m_pSetAll, &QPushButton::clicked, this, &CExecDlg::OnSetAllResult);
+    connect(m_pDelAll, &QPushButton::clicked, this, &CExecDlg::OnDelAllComments);
+    connect(m_pCreateReport, &QPushButton::clicked, this, [this] { OnCreateReport(); });
+    connect(m_pLineOn, &QPushButton::clicked, &m_sequencer, &CRunSequencer::OnLineOn);
+    connect(m_pLineOff, &QPushButton::clicked, &m_sequencer, &CRunSequencer::OnLineOff);
+    connect(m_pStart, &QPushButton::clicked, &m_sequencer, &CRunSequencer::OnStart);
+    connect(m_pStop, &QPushButton::clicked, &m_sequencer, &CRunSequencer::OnStop);
+    for (QPushButton* pButton : {m_pClose, m_pLineOn, m_pLineOff, m_pStart})
+        pButton->installEventFilter(this);
+}
+
+// The run's buttons show only their icons; their names are for tips and screen readers.
+QPushButton* CExecDlg::AddRunButton(const QString& strText, const QString& strIcon, QRect rectUnits,
+                                    const QString& strName)
+{
+    auto* pButton = AddButton(FormPlacer(*this), this, {}, rectUnits, strName);
+    pButton->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(strIcon)));
+    pButton->setIconSize(QSize(kIconSize, kIconSize));
+    pButton->setAccessibleName(strText);
+    pButton->setToolTip(strText);
+    return pButton;
+}
+
+void CExecDlg::InitResultList()
+{
+    m_pStepModel = new StepListModel(m_doc.m_listExecData, kStepColumns, this);
+    m_pStepModel->Reload();
+    SetUpRowList(*m_pStepList, *m_pStepModel, m_pStepModel->WidthShares(), 80);
+    connect(m_pStepList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &CExecDlg::OnCurrentRowChanged);
+    connect(m_pStepList, &QTableView::doubleClicked, this, &CExecDlg::OnResultListDblClk);
+}
+
+void CExecDlg::ShowSettingHeader()
+{
+    for (const SettingField& field : kSettingFields)
+        m_settingFields.value(field.nItem)->setText(m_doc.m_Setting.GetItemText(field.nItem));
+}
+
+void CExecDlg::ShowView()
+{
+    const CRunSequencer::View& view = m_sequencer.GetView();
+    m_pStart->setEnabled(view.bStartEnabled);
+    m_pStop->setEnabled(view.bStopEnabled);
+    m_pLineOn->setEnabled(view.bLineOnEnabled);
+    m_pLineOff->setEnabled(view.bLineOffEnabled);
+    for (QWidget* pWidget : std::initializer_list<QWidget*>{m_pResultCombo, m_pSetAll, m_pDelAll, m_pCreateReport})
+        pWidget->setEnabled(view.bJudgementsEnabled);
+    m_pPause->setVisible(view.bPauseShown);
+    m_pUnconnected->setVisible(view.bUnconnectedShown);
+    m_pStart->setIcon(QIcon(view.bPlayIcon ? QStringLiteral(":/icons/play.svg") : QStringLiteral(":/icons/pause.svg")));
+    m_pLamp->setPixmap(QIcon(view.bLampLit ? QStringLiteral(":/icons/lamp_on.svg") : QStringLiteral(":/icons/lamp_off.svg"))
+                           .pixmap(m_pLamp->size()));
+    m_pLamp->setAccessibleName(view.bLampLit ? QStringLiteral("High voltage lamp lit") : QStringLiteral("High voltage lamp dark"));
+    m_pLineText->setText(view.strLineText);
+    m_pStepNumber->setText(view.strStepNumber);
+    ShowTimes(m_apTestTime, view.testTime);
+    ShowTimes(m_apRemainingTime, view.remainingTime);
+}
+
+// ---- closing ----
+
+void CExecDlg::reject()
+{
+    OnCloseButton();
+}
+
+void CExecDlg::OnCloseButton()
+{
+    if (m_bClosing)
+        return;
+    m_bClosing = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_sequencer.AskRunning(this, [this](bool bRunning) {
+        QApplication::restoreOverrideCursor();
+        m_bClosing = false;
+        OnClosingAnswer(bRunning);
+    });
+}
+
+void CExecDlg::OnClosingAnswer(bool bRunning)
+{
+    if (bRunning) {
+        if (m_pStop->isEnabled())
+            m_pStop->setFocus();
+        return;
+    }
+    if (m_sequencer.ResultsExist()) {
+        switch (MessageService::Show(QStringLiteral("Test Results exist.\nDo you want a test report?"),
+                                     MessageService::YesNoCancel)) {
+        case MessageService::AnswerYes:
+            OnCreateReport();
+            break;
+        case MessageService::AnswerNo:
+            break;
+        default:
+            return;
+        }
+    }
+    accept();
+}
+
+// ---- the report ----
+
+// Written on a thread of its own, so the dialog keeps painting and the idle
+// poll goes on; the operator waits for it.
+void CExecDlg::OnCreateReport()
+{
+    m_sequencer.SetResultsExist(false);
+    QProgressDialog progress(QStringLiteral("Writing the test report..."), QString(), 0, 0, this);
+    progress.setObjectName(QStringLiteral("reportProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.reset();
+    QTimer::singleShot(kReportProgressDelayMs, &progress, &QProgressDialog::show);
+
+    CReportResult result;
+    const QDateTime time = QDateTime::currentDateTime();
+    std::unique_ptr<QThread> pWriter(QThread::create([this, &result, time] {
+        CReportWriter writer(m_doc.m_Setting, m_doc.m_listExecData, m_services.testProperty);
+        result = writer.SaveInFolder(ReportFolder::DefaultPath(), time);
+    }));
+    QEventLoop loop;
+    connect(pWriter.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    pWriter->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    progress.hide();
+
+    if (result.m_nCode == CReportResult::REPORT_SAVED)
+        result.m_nCode = OpenWithDesktop(result.m_strPath) ? CReportResult::REPORT_OPENED : CReportResult::REPORT_NOT_OPENED;
+    if (!result.Message().isEmpty())
+        MessageService::Show(result.Message());
+}
+
+// ---- judgements ----
+
+void CExecDlg::OnSetAllResult()
+{
+    if (MessageService::Show(QStringLiteral("All the test results will be rewritten.\nAre you sure?"),
+                             MessageService::OkCancel) != MessageService::AnswerOk)
+        return;
+    const int nResult = m_pResultCombo->currentData().toInt();
+    for (CExecData& step : m_doc.m_listExecData)
+        step.m_nResult = nResult;
+    m_pStepModel->AllRowsChanged();
+}
+
+void CExecDlg::OnDelAllComments()
+{
+    if (MessageService::Show(QStringLiteral("All the comments will be deleted.\nAre you sure?"),
+                             MessageService::OkCancel) != MessageService::AnswerOk)
+        return;
+    for (CExecData& step : m_doc.m_listExecData)
+        step.m_strComment.clear();
+    m_pStepModel->AllRowsChanged();
+}
+
+// Judgements can be edited while idle and while paused, not while a step runs.
+void CExecDlg::OnResultListDblClk(const QModelIndex& index)
+{
+    const int nRow = index.row();
+    if (nRow < 0 || size_t(nRow) >= m_doc.m_listExecData.size()
+        || m_sequencer.GetRunState() == CRunSequencer::RUN_RUNNING)
+        return;
+    CExecData& step = m_doc.m_listExecData[size_t(nRow)];
+    CJudgeDlg judge(this);
+    judge.m_nResult = step.m_nResult;
+    judge.m_strComment = step.m_strComment;
+    judge.OnInitDialog();
+    if (ModalRunner::Run(judge) != QDialog::Accepted)
+        return;
+    m_sequencer.SetResultsExist(true);
+    step.m_nResult = judge.m_nResult;
+    step.m_strComment = judge.m_strComment;
+    step.CorrectFields();
+    m_pStepModel->RowChanged(nRow);
+}
+
+// ---- the step list ----
+
+void CExecDlg::OnCurrentRowChanged(const QModelIndex& current)
+{
+    m_sequencer.SelectStep(current.row());
+}
+
+void CExecDlg::OnRowSelected(int nIndex)
+{
+    const QModelIndex index = m_pStepModel->index(nIndex, 0);
+    m_pStepList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_pStepList->scrollTo(index);
+}
+
+// An Enter or Space that follows can then not reach START.
+void CExecDlg::OnRunningPolled()
+{
+    if (m_pStart->hasFocus())
+        m_pStop->setFocus();
+}
+
+// ---- keys ----
+
+void CExecDlg::keyPressEvent(QKeyEvent* pEvent)
+{
+    switch (pEvent->key()) {
+    case Qt::Key_Escape:
+        m_sequencer.OnEscape();
+        return;
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        return; // the dialog's hidden default button does nothing
+    default:
+        QDialog::keyPressEvent(pEvent);
+    }
+}
+
+bool CExecDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::KeyPress && OnButtonKey(qobject_cast<QPushButton*>(pWatched),
+                                                          static_cast<QKeyEvent*>(pEvent)->key()))
+        return true;
+    return QDialog::eventFilter(pWatched, pEvent);
+}
+
+// True when the key was used here.
+bool CExecDlg::OnButtonKey(QPushButton* pButton, int nKey)
+{
+    const bool bEnter = nKey == Qt::Key_Enter || nKey == Qt::Key_Return || nKey == Qt::Key_Space;
+    const bool bBack = nKey == Qt::Key_Left || nKey == Qt::Key_Up;
+    const bool bOn = nKey == Qt::Key_Right || nKey == Qt::Key_Down;
+    if (bEnter && (pButton == m_pStart || pButton == m_pLineOn))
+        return true; // these two react to the mouse only
+    if (bBack && pButton == m_pLineOff) {
+        m_pLineOn->setFocus();
+        return true;
+    }
+    if (bOn && (pButton == m_pLineOff || pButton == m_pStart)) {
+        focusNextChild();
+        return true;
+    }
+    if (bOn && pButton == m_pClose) {
+        m_pLineOn->setFocus();
+        return true;
+    }
+    return false;
+}

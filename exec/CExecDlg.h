@@ -1,0 +1,84 @@
+#pragma once
+
+#include "exec/CRunSequencer.h"
+#include "exec/MessageBoxOperator.h"
+
+#include <QDialog>
+#include <QHash>
+
+class CKestrixDoc;
+class QComboBox;
+class QLabel;
+class QModelIndex;
+class QPushButton;
+class QTableView;
+class StepListModel;
+struct RunServices;
+
+// "EXEC": runs the document's steps on the instrument, shows the run, and
+// lets the operator judge the steps and ask for the report. Enter and Esc
+// never close it; Close does, and not while a test runs or is paused. The
+// instrument is stopped ("CB") when it goes away.
+class CExecDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pParent = nullptr,
+             CRunSequencer::Timing timing = {});
+    ~CExecDlg() override;
+
+    CRunSequencer& Sequencer() { return m_sequencer; }
+
+    // Esc and the window's close: never a silent close.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void CreateControls();
+    QPushButton* AddRunButton(const QString& strText, const QString& strIcon, QRect rectUnits, const QString& strName);
+    void InitResultList();
+    void ShowSettingHeader();
+    void ShowView();
+
+    void OnCloseButton();
+    void OnClosingAnswer(bool bRunning);
+    void OnCreateReport();
+    void OnSetAllResult();
+    void OnDelAllComments();
+    void OnResultListDblClk(const QModelIndex& index);
+    void OnCurrentRowChanged(const QModelIndex& current);
+    void OnRowSelected(int nIndex);
+    void OnRunningPolled();
+    bool OnButtonKey(QPushButton* pButton, int nKey);
+
+    CKestrixDoc& m_doc;
+    const RunServices& m_services;
+    MessageBoxOperator m_operator;
+    CRunSequencer m_sequencer;
+
+    QPushButton* m_pClose = nullptr;
+    QComboBox* m_pResultCombo = nullptr;
+    QPushButton* m_pSetAll = nullptr;
+    QPushButton* m_pDelAll = nullptr;
+    QPushButton* m_pCreateReport = nullptr;
+    QPushButton* m_pLineOn = nullptr;
+    QPushButton* m_pLineOff = nullptr;
+    QPushButton* m_pStart = nullptr;
+    QPushButton* m_pStop = nullptr;
+    QTableView* m_pStepList = nullptr;
+    StepListModel* m_pStepModel = nullptr;
+    QLabel* m_pLamp = nullptr;
+    QLabel* m_pStepNumber = nullptr;
+    QLabel* m_pStepCount = nullptr;
+    QLabel* m_apTestTime[3] = {};
+    QLabel* m_apRemainingTime[3] = {};
+    QLabel* m_pUnconnected = nullptr;
+    QLabel* m_pPause = nullptr;
+    QLabel* m_pLineText = nullptr;
+    QHash<int, QLabel*> m_settingFields; // by item code
+    bool m_bClosing = false; // Close is waiting for the instrument's answer
+};

@@ -1,0 +1,56 @@
+#include "exec/CJudgeDlg.h"
+
+#include "data/CExecData.h"
+#include "ui/FormPlacer.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+CJudgeDlg::CJudgeDlg(QWidget* pParent)
+    : QDialog(pParent)
+{
+    setObjectName(QStringLiteral("judgeDialog"));
+    setWindowTitle(QStringLiteral("Judgement"));
+    const FormPlacer form(*this);
+    setFixedSize(form.Rect({0, 0, 243, 162}).size());
+
+    auto* pOk = new QPushButton(QStringLiteral("OK"), this);
+    form.Place(pOk, {127, 141, 50, 14}, QStringLiteral("okButton"));
+    pOk->setDefault(true);
+    auto* pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    form.Place(pCancel, {181, 141, 50, 14}, QStringLiteral("cancelButton"));
+    form.AddLabel(QStringLiteral("Judgement"), {10, 15, 50, 8});
+    m_pResult = new QComboBox(this);
+    form.Place(m_pResult, {60, 13, 100, 12}, QStringLiteral("resultCombo"));
+    m_pResult->setAccessibleName(QStringLiteral("Judgement"));
+    form.AddLabel(QStringLiteral("Comment"), {10, 40, 50, 8});
+    // Enter makes a new line; lines do not wrap.
+    m_pComment = new QPlainTextEdit(this);
+    form.Place(m_pComment, {60, 40, 170, 90}, QStringLiteral("commentEdit"));
+    m_pComment->setAccessibleName(QStringLiteral("Comment"));
+    m_pComment->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_pComment->setTabChangesFocus(true);
+
+    setTabOrder(pOk, pCancel);
+    setTabOrder(pCancel, m_pResult);
+    setTabOrder(m_pResult, m_pComment);
+    connect(pOk, &QPushButton::clicked, this, &CJudgeDlg::accept);
+    connect(pCancel, &QPushButton::clicked, this, &CJudgeDlg::reject);
+    for (const ChoiceItem& choice : kResultChoices)
+        m_pResult->addItem(QLatin1String(choice.text), choice.value);
+}
+
+void CJudgeDlg::OnInitDialog()
+{
+    m_pResult->setCurrentIndex(std::max(0, m_pResult->findData(m_nResult)));
+    m_pComment->setPlainText(m_strComment);
+}
+
+void CJudgeDlg::accept()
+{
+    m_nResult = m_pResult->currentData().toInt();
+    m_strComment = m_pComment->toPlainText();
+    QDialog::accept();
+}

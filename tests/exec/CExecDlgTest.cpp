@@ -1,0 +1,244 @@
+// The execution dialog on a scripted instrument: what it shows at opening and
+// while running, the step list, judgements, closing and the report question.
+#include "data/CKestrixDoc.h"
+#include "exec/CExecDlg.h"
+#include "exec/ReportFolder.h"
+#include "support/FakeRun.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedUser.h"
+#include "support/TableText.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CExecDlgTest : public testing::Test
+{
+protected:
+    // nSteps steps of 500 V, 510 V, ... with the given test time, in a shown dialog.
+    void Open(int nSteps, int nCurrent = 0, int32_t lTestTime = 60)
+    {
+        doc.OnNewDocument(1, 0);
+        doc.m_Setting.m_lTestTime = lTestTime;
+        doc.m_Setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 500 + 10 * (nSteps - 1), 10, {}, {}};
+        doc.MakeExecList();
+        doc.m_nCurrentStep = nCurrent;
+        pDialog = std::make_unique<CExecDlg>(doc, run.services, nullptr, CRunSequencer::Timing{5, 5, 20});
+        pDialog->show();
+        pList = pDialog->findChild<QTableView*>("stepList");
+    }
+
+    QString Text(const char* pszName) const { return pDialog->findChild<QLabel*>(pszName)->text(); }
+    QStringList Times(const char* pszHours, const char* pszMinutes, const char* pszSeconds) const
+    {
+        return {Text(pszHours), Text(pszMinutes), Text(pszSeconds)};
+    }
+    QStringList TestTime() const { return Times("testHours", "testMinutes", "testSeconds"); }
+    QStringList RemainingTime() const { return Times("remainingHours", "remainingMinutes", "remainingSeconds"); }
+    QPushButton* Button(const char* pszName) const { return pDialog->findChild<QPushButton*>(pszName); }
+
+    QStringList Row(int nRow) const { return RowTexts(*pList->model(), nRow); }
+
+    bool WaitForIdle()
+    {
+        return QTest::qWaitFor([this] { return Button("startButton")->isEnabled() && !Button("stopButton")->isEnabled(); });
+    }
+
+    void DoubleClickRow(int nRow)
+    {
+        const QRect cell = pList->visualRect(pList->model()->index(nRow, 1));
+        // The view takes a double-click only on the row a press went to first.
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(pList->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // Closes the dialog with the Close button and waits for it to end.
+    void Close()
+    {
+        Button("closeButton")->click();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !pDialog->isVisible(); }));
+    }
+
+    FakeRun run;
+    ScriptedUser user;
+    CKestrixDoc doc;
+    std::unique_ptr<CExecDlg> pDialog;
+    QTableView* pList = nullptr;
+};
+
+TEST_F(CExecDlgTest, OpeningShowsTheSettingAndTheTimesZeroPadded)
+{
+    Open(4, 1, 3725);
+    EXPECT_EQ(pDialog->windowTitle(), "EXEC");
+    EXPECT_EQ(Text("stepNumber"), "2");
+    EXPECT_EQ(Text("stepCount"), "4");
+    EXPECT_EQ(TestTime(), QStringList({"1", "02", "05"}));
+    EXPECT_EQ(RemainingTime(), QStringList({"3", "06", "15"}));
+    EXPECT_EQ(Text("frequencyValue"), "5.0");
+    EXPECT_EQ(Text("pulseValue"), "75");
+    EXPECT_EQ(Text("outputPortValue"), "CDN");
+    EXPECT_EQ(Text("syncValue"), "ASYNC");
+    EXPECT_EQ(Text("lineText"), "LINE OFF");
+    EXPECT_FALSE(pDialog->findChild<QLabel*>("pauseText")->isVisible());
+    EXPECT_FALSE(Button("stopButton")->isEnabled());
+    EXPECT_FALSE(Button("lineOffButton")->isEnabled());
+    EXPECT_EQ(pList->currentIndex().row(), 1);
+    EXPECT_EQ(Row(1), QStringList({"Step   2", "510", "+", "------", "------", ""}));
+    auto* pCombo = pDialog->findChild<QComboBox*>("resultCombo");
+    EXPECT_EQ(pCombo->currentText(), "------");
+    EXPECT_EQ(pCombo->count(), 3);
+    QStringList accessible;
+    for (const char* button : {"lineOnButton", "lineOffButton", "startButton", "stopButton"})
+        accessible << Button(button)->accessibleName();
+    EXPECT_EQ(accessible, QStringList({"LINE ON", "LINE OFF", "START", "STOP"}));
+    Open(4, 1, 60);
+    EXPECT_EQ(RemainingTime(), QStringList({"0", "03", "00"}));
+}
+
+TEST_F(CExecDlgTest, SelectingARowWhileIdleChoosesTheStepToStartFrom)
+{
+    Open(4, 0, 3725);
+    pList->selectRow(2);
+    EXPECT_EQ(doc.m_nCurrentStep, 2);
+    EXPECT_EQ(Text("stepNumber"), "3");
+    EXPECT_EQ(TestTime(), QStringList({"1", " 2", " 5"}));
+    EXPECT_EQ(RemainingTime(), QStringList({"2", " 4", "10"}));
+}
+
+TEST_F(CExecDlgTest, ARunPassesEveryStepAndShowsItsProgress)
+{
+    Open(3);
+    ASSERT_TRUE(WaitForIdle());
+    run.instrument.SetStepPolls(10);
+    user.answer(MessageService::AnswerOk);
+    QTest::mouseClick(Button("startButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Button("stopButton")->isEnabled(); }));
+    EXPECT_FALSE(Button("setAllButton")->isEnabled());
+    EXPECT_FALSE(Button("lineOnButton")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.size() == 2; }));
+    EXPECT_EQ(user.messages, QStringList({"Test starting.", "Test has been completed."}));
+    EXPECT_EQ(Row(0)[4], "PASS");
+    EXPECT_EQ(Row(2)[4], "PASS");
+    EXPECT_EQ(pList->currentIndex().row(), 0);
+}
+
+TEST_F(CExecDlgTest, ADoubleClickJudgesAStepWithAMultiLineComment)
+{
+    Open(3);
+    user.then([](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), "judgeDialog");
+        EXPECT_EQ(dialog.findChild<QComboBox*>("resultCombo")->currentText(), "------");
+        dialog.findChild<QComboBox*>("resultCombo")->setCurrentIndex(1);
+        dialog.findChild<QPlainTextEdit*>("commentEdit")->setPlainText("reset at 2 kV\nrecovered");
+        dialog.findChild<QPushButton*>("okButton")->click();
+        return dialog.result();
+    });
+    DoubleClickRow(1);
+    EXPECT_EQ(doc.m_listExecData[1].m_nResult, 1);
+    EXPECT_EQ(doc.m_listExecData[1].m_strComment, "reset at 2 kV\nrecovered");
+    EXPECT_EQ(Row(1)[4], "FAIL");
+    EXPECT_TRUE(pDialog->Sequencer().ResultsExist());
+
+    // Cancel changes nothing.
+    user.press("cancelButton");
+    DoubleClickRow(1);
+    EXPECT_EQ(doc.m_listExecData[1].m_nResult, 1);
+}
+
+TEST_F(CExecDlgTest, SetAllAndDeleteAllAskFirst)
+{
+    Open(3);
+    doc.m_listExecData[0].m_strComment = "noted";
+    pDialog->findChild<QComboBox*>("resultCombo")->setCurrentIndex(2);
+    user.answer(MessageService::AnswerCancel);
+    Button("setAllButton")->click();
+    EXPECT_EQ(Row(2)[4], "------");
+    user.answer(MessageService::AnswerOk);
+    Button("setAllButton")->click();
+    EXPECT_EQ(Row(2)[4], "PASS");
+    user.answer(MessageService::AnswerOk);
+    Button("delAllButton")->click();
+    EXPECT_EQ(doc.m_listExecData[0].m_strComment, "");
+    EXPECT_EQ(user.messages, QStringList({"All the test results will be rewritten.\nAre you sure?",
+                                          "All the test results will be rewritten.\nAre you sure?",
+                                          "All the comments will be deleted.\nAre you sure?"}));
+    EXPECT_FALSE(pDialog->Sequencer().ResultsExist()); // the buttons are no judgement of a run
+}
+
+TEST_F(CExecDlgTest, EnterAndEscapeNeverClose)
+{
+    Open(2);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+        QTest::keyClick(pDialog.get(), key);
+    QTest::qWait(20);
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_TRUE(user.messages.isEmpty());
+}
+
+TEST_F(CExecDlgTest, CloseAsksForTheReportWhenResultsExist)
+{
+    Open(2);
+    Close();
+    EXPECT_TRUE(user.messages.isEmpty()); // nothing to report
+
+    Open(2);
+    pDialog->Sequencer().SetResultsExist(true);
+    user.answer(MessageService::AnswerCancel);
+    Button("closeButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !user.messages.isEmpty(); }));
+    EXPECT_EQ(user.messages, QStringList({"Test Results exist.\nDo you want a test report?"}));
+    EXPECT_TRUE(pDialog->isVisible());
+
+    user.messages.clear();
+    user.answer(MessageService::AnswerYes);
+    Close();
+    ASSERT_EQ(user.messages.size(), 2);
+    EXPECT_TRUE(user.messages[1].startsWith("No application could open the report.\nIt was saved as "))
+        << user.messages[1].toStdString();
+    const QStringList reports = QDir(ReportFolder::DefaultPath()).entryList({"*.xlsx"});
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_FALSE(pDialog->Sequencer().ResultsExist());
+    QDir(ReportFolder::DefaultPath()).removeRecursively();
+}
+
+TEST_F(CExecDlgTest, CloseIsRefusedWhileATestRuns)
+{
+    Open(2);
+    ASSERT_TRUE(WaitForIdle());
+    run.instrument.SetStepPolls(1000000);
+    user.answer(MessageService::AnswerOk);
+    Button("startButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Button("stopButton")->isEnabled(); }));
+    Button("closeButton")->click();
+    QTest::qWait(30);
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_TRUE(Button("stopButton")->hasFocus() || !pDialog->isActiveWindow());
+
+    // Esc stops the test, then Close asks about the results of the run.
+    QTest::keyClick(pDialog.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test is stopped."); }));
+    user.answer(MessageService::AnswerNo);
+    Close();
+    EXPECT_EQ(user.messages.last(), "Test Results exist.\nDo you want a test report?");
+}
+
+TEST_F(CExecDlgTest, TheInstrumentIsStoppedWhenTheDialogGoesAway)
+{
+    Open(2);
+    ASSERT_TRUE(WaitForIdle());
+    run.instrument.ClearCommands();
+    pDialog.reset();
+    run.link.Run([] { return true; });
+    QStringList sent = run.instrument.Commands();
+    sent.removeAll("QB");
+    EXPECT_EQ(sent, QStringList({"CB"}));
+}
+
+} // namespace
