@@ -21,24 +21,34 @@ struct SpecialFile {
     QString strPath;
 };
 
+inline void MakeFifo(const QString& strPath)
+{
+    ::mkfifo(QFile::encodeName(strPath).constData(), 0644);
+}
+
+inline void MakeSocket(const QString& strPath)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(strPath).constData(), sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address); // the socket file outlives the socket
+    ::close(fd);
+}
+
 // A FIFO, a socket and a symbolic link to nothing, made in strFolder.
 inline QList<SpecialFile> MakeSpecialFiles(const QString& strFolder)
 {
     const QDir dir(strFolder);
-    const QString strFifo = dir.filePath("fifo.ksx");
-    ::mkfifo(QFile::encodeName(strFifo).constData(), 0644);
-
-    const QString strSocket = dir.filePath("socket.ksx");
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, QFile::encodeName(strSocket).constData(), sizeof address.sun_path - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address); // the socket file outlives the socket
-    ::close(fd);
-
-    const QString strLink = dir.filePath("dangling.ksx");
-    QFile::link(dir.filePath("nowhere.ksx"), strLink);
-    return {{"FIFO", strFifo}, {"socket", strSocket}, {"dangling link", strLink}};
+    const QList<SpecialFile> files = {
+        {"FIFO", dir.filePath("fifo.ksx")},
+        {"socket", dir.filePath("socket.ksx")},
+        {"dangling link", dir.filePath("dangling.ksx")},
+    };
+    MakeFifo(files[0].strPath);
+    MakeSocket(files[1].strPath);
+    QFile::link(dir.filePath("nowhere.ksx"), files[2].strPath);
+    return files;
 }
 
 // Files of the system that are read as devices or process memory; never written to in tests.
