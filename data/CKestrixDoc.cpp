@@ -52,25 +52,24 @@ CDocFileResult CKestrixDoc::LoadFile(QIODevice& file, uint32_t ulMachineType)
     *this = CKestrixDoc();
     if (file.size() == 0)
         return {};
-    CKsxReader reader(file);
-    int nResult = LOAD_OK;
     try {
-        nResult = LoadDocument(reader, ulMachineType);
+        CKsxReader reader(file);
+        const int nResult = LoadDocument(reader, ulMachineType);
+        if (reader.Failed()) {
+            const bool bReadError = reader.GetStatus() == CKsxReader::STATUS_READ_ERROR;
+            return CDocFileResult::OpenFailed(bReadError ? CDocFileResult::DOC_FILE_ERROR : CDocFileResult::DOC_DAMAGED,
+                                              reader.ErrorString());
+        }
+        if (nResult != LOAD_OK) {
+            m_bLoadError = true;
+            return CDocFileResult::Refused(nResult);
+        }
+        return {};
     } catch (const std::bad_alloc&) {
         *this = CKestrixDoc();
         return CDocFileResult::OpenFailed(CDocFileResult::DOC_FILE_ERROR,
                                           QStringLiteral("There is not enough memory to load the file."));
     }
-    if (reader.Failed()) {
-        const bool bReadError = reader.GetStatus() == CKsxReader::STATUS_READ_ERROR;
-        return CDocFileResult::OpenFailed(bReadError ? CDocFileResult::DOC_FILE_ERROR : CDocFileResult::DOC_DAMAGED,
-                                          reader.ErrorString());
-    }
-    if (nResult != LOAD_OK) {
-        m_bLoadError = true;
-        return CDocFileResult::Refused(nResult);
-    }
-    return {};
 }
 
 CDocFileResult CKestrixDoc::SaveFile(const QString& strPath) const
