@@ -13,6 +13,12 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+#ifdef __has_feature
+#if __has_feature(address_sanitizer)
+#define KESTRIX_ADDRESS_SANITIZER
+#endif
+#endif
+
 namespace {
 
 class KestrixDoc : public ::testing::Test
@@ -175,6 +181,9 @@ TEST_F(KestrixDoc, HugeClaimsAreRefusedWithoutTheMemoryTheyClaim)
 // program goes on. Run in a child process under a small address-space limit.
 TEST_F(KestrixDoc, RunningOutOfMemoryWhileLoadingRefusesTheFile)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(KESTRIX_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the address sanitizer's allocator ends the process where the program's would throw";
+#endif
     constexpr int32_t kSteps = 300'000; // 24 MB of steps in memory, 25 MB of file
     QByteArray step = KsxBytes::Narrow("") + KsxBytes::Narrow("Exec Data Ver.1.0.0.0");
     for (int i = 0; i < 12; ++i)
