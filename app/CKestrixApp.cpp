@@ -11,13 +11,10 @@
 #include "ui/ModalRunner.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QIcon>
 #include <QLinearGradient>
-#include <QLockFile>
 #include <QPainter>
 #include <QSplashScreen>
-#include <QStandardPaths>
 
 namespace {
 
@@ -43,12 +40,6 @@ QPixmap SplashPixmap()
     painter.drawText(QRect(124, 80, 280, 24), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("Fast transient / burst immunity"));
     return pixmap;
-}
-
-QString InstanceLockPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/'
-           + QLatin1String(CKestrixApp::kInstanceLockName) + QStringLiteral(".lock");
 }
 
 } // namespace
@@ -99,20 +90,13 @@ void CKestrixApp::ExitInstance()
         cntl.Close();
         return true;
     });
-    m_pInstanceLock.reset();
+    m_instanceLock.Unlock();
 }
 
-// A lock held by a running copy refuses the start; a lock that cannot be made
-// at all (no writable runtime folder) does not keep the program from running.
+// A lock held by a running copy of this user refuses the start.
 bool CKestrixApp::AcquireInstanceLock()
 {
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
-    auto pLock = std::make_unique<QLockFile>(InstanceLockPath());
-    pLock->setStaleLockTime(0);
-    if (!pLock->tryLock(0) && pLock->error() == QLockFile::LockFailedError)
-        return false;
-    m_pInstanceLock = std::move(pLock);
-    return true;
+    return m_instanceLock.TryLock();
 }
 
 void CKestrixApp::CreateMainFrame()

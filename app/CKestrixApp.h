@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/InstanceLock.h"
 #include "exec/CTestProperty.h"
 #include "exec/RunServices.h"
 #include "link/CDiduzovIntl.h"
@@ -12,7 +13,6 @@
 
 class CMainFrame;
 class DocumentWindows;
-class QLockFile;
 
 // The application: finds the instrument while it is built, decides the
 // machine type of the run, shows the main window and owns what the windows
@@ -60,7 +60,7 @@ private:
     std::optional<int> QueryMachineType();
     void CreateMainFrame();
 
-    std::unique_ptr<QLockFile> m_pInstanceLock;
+    InstanceLock m_instanceLock{QLatin1String(kInstanceLockName)};
     // The documents outlive the main frame, whose windows show them.
     std::unique_ptr<DocumentWindows> m_pDocuments;
     std::unique_ptr<CMainFrame> m_pMainWnd;

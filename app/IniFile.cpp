@@ -1,10 +1,12 @@
 #include "app/IniFile.h"
 
 #include "data/MachineType.h"
+#include "data/SafeFile.h"
 #include "link/LeadingInt.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -24,12 +26,28 @@ QString PreparedFilePath()
     return IniFilePath();
 }
 
+// The program writes a few hundred bytes; whatever lies beyond this is not its own.
+constexpr qint64 kMaxFileBytes = 64 * 1024;
+
+// Neither profile function reports failures to the user; a configuration
+// file that is there but cannot be used is at least named on the console.
+void WarnUnusable(const QString& strReason)
+{
+    qWarning("Configuration file not used, the defaults apply: %s", qPrintable(strReason));
+}
+
+// The lines of the file, at most its first kMaxFileBytes; none when it is
+// missing or not a regular file (a FIFO, a device), which is never waited on.
 QStringList ReadLines(const QString& strPath)
 {
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    QString strError;
+    if (!SafeFile::OpenForReading(file, strPath, strError)) {
+        if (QFileInfo::exists(strPath))
+            WarnUnusable(strError);
         return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n');
+    }
+    return QString::fromUtf8(file.read(kMaxFileBytes)).remove(u'\r').split(u'\n');
 }
 
 QString SectionName(const QString& strLine)
@@ -158,6 +176,10 @@ QString IniReadString(const QString& strSection, const QString& strKey, const QS
 void IniWriteString(const QString& strSection, const QString& strKey, const QString& strValue)
 {
     const QString strPath = PreparedFilePath();
+    if (const QString strProblem = SafeFile::WriteTargetProblem(strPath); !strProblem.isEmpty()) {
+        WarnUnusable(strProblem);
+        return;
+    }
     // The file is read-only between writes; a missing file simply stays missing here.
     QFile::setPermissions(strPath, kWritable);
     WriteLines(strPath, WithValue(ReadLines(strPath), strSection, strKey, strValue));

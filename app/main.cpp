@@ -1,11 +1,13 @@
 // kestrix: the KESTRIX control program.
 #include "app/CKestrixApp.h"
+#include "data/SafeFile.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char** argv)
 {
+    SafeFile::IgnoreFileSizeLimitSignal();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KESTRIX"));
     QApplication::setOrganizationName(QStringLiteral("Orvantec"));

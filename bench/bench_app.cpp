@@ -1,10 +1,13 @@
 // Opening the largest setting file (332 842 steps, about 172 MB) into a
 // window, against loading the same file without one, in the same run:
-// window_over_load is the window's time as a share of the load's.
+// window_over_load is the window's time as a share of the load's. Reading
+// a value from a configuration file of 50 MB.
 #include "LargestSetting.h"
+#include "PeakMemory.h"
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/DocumentWindows.h"
+#include "app/IniFile.h"
 #include "app/OpenDocument.h"
 #include "data/CKestrixDoc.h"
 #include "exec/CTestProperty.h"
@@ -18,7 +21,10 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QTableView>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +98,31 @@ void BM_OpenWindow(benchmark::State& state)
     state.counters["window_over_load"] = (dWindowSeconds - dLoadSeconds) / dLoadSeconds;
 }
 BENCHMARK(BM_OpenWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The program writes a few hundred bytes; someone else wrote 50 MB.
+void BM_ReadHugeConfiguration(benchmark::State& state)
+{
+    QTemporaryDir home;
+    const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    QDir().mkpath(IniFolderPath());
+    QFile file(IniFilePath());
+    file.open(QIODevice::WriteOnly);
+    file.write("[INI_SECTION_MACHINE_TYPE]\nINI_KEY_MACHINE_TYPE=17\n");
+    file.write(QByteArray("; filler\n").repeated(50'000'000 / 9));
+    file.close();
+    double dRiseMB = 0;
+    for (auto _ : state) {
+        const PeakMemory peak;
+        if (IniReadMachineType() != 17)
+            state.SkipWithError("the value was not read");
+        dRiseMB = std::max(dRiseMB, peak.RiseMB());
+    }
+    state.counters["peak_rise_MB"] = dRiseMB;
+    state.counters["file_MB"] = double(file.size()) / 1e6;
+    qputenv("XDG_CONFIG_HOME", savedConfigHome);
+}
+BENCHMARK(BM_ReadHugeConfiguration)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

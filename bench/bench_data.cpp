@@ -1,13 +1,18 @@
 // Expanding, saving and loading the largest setting the edit pages allow:
 // 461 voltages (200 to 4800 V by 10) x "+/-" x 361 angles (0 to 360 by 1),
-// 332 842 steps in a file of about 172 MB under the temporary folder.
+// 332 842 steps in a file of about 172 MB under the temporary folder; and
+// refusing hostile files that claim far more than they hold.
 #include "LargestSetting.h"
+#include "PeakMemory.h"
 #include "data/CKestrixDoc.h"
+#include "data/CKsxWriter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <malloc.h>
 
@@ -127,6 +132,57 @@ void BM_MemoryPerStep(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MemoryPerStep)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+QByteArray Int(int32_t nValue)
+{
+    const uint32_t u = uint32_t(nValue);
+    const char bytes[] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
+    return QByteArray(bytes, 4);
+}
+
+// A new document's file up to its step count, which claims nCount steps.
+QByteArray UpToStepCount(int32_t nCount)
+{
+    CKestrixDoc doc;
+    doc.OnNewDocument(1, 0);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CKsxWriter writer(buffer);
+    doc.Store(writer);
+    writer.Flush();
+    const QString strLabel = QStringLiteral("ExecDataCount");
+    const QByteArray label(reinterpret_cast<const char*>(strLabel.utf16()), strLabel.size() * 2);
+    return buffer.data().left(buffer.data().indexOf(label) + label.size()) + Int(nCount);
+}
+
+// Sparse files that claim more than any memory: time to refusal and the
+// memory it took. Argument 0: a billion steps in 100 GiB; 1: a first text
+// of 2 GiB.
+void BM_RefuseHostileFile(benchmark::State& state)
+{
+    constexpr qint64 kGiB = 1024LL * 1024 * 1024;
+    QTemporaryDir dir;
+    QFile file(dir.filePath("hostile.ksx"));
+    file.open(QIODevice::WriteOnly);
+    const bool bSteps = state.range(0) == 0;
+    file.write(bSteps ? UpToStepCount(1'000'000'000) : QByteArray("\xFF\xFF\xFF\xF0\xFF\xFF\x7F", 7));
+    if (!file.resize(bSteps ? 100 * kGiB : 2 * kGiB)) {
+        state.SkipWithError("no sparse file of that size here");
+        return;
+    }
+    file.close();
+    double dRiseMB = 0;
+    for (auto _ : state) {
+        const PeakMemory peak;
+        CKestrixDoc doc;
+        if (doc.OpenFile(file.fileName(), 1).Ok())
+            state.SkipWithError("a hostile file opened");
+        dRiseMB = std::max(dRiseMB, peak.RiseMB());
+    }
+    state.counters["peak_rise_MB"] = dRiseMB;
+    state.counters["file_GB"] = double(file.size()) / 1e9;
+}
+BENCHMARK(BM_RefuseHostileFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

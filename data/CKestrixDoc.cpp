@@ -4,9 +4,12 @@
 #include "data/CKsxReader.h"
 #include "data/CKsxWriter.h"
 #include "data/LoadResult.h"
+#include "data/SafeFile.h"
 
 #include <QFile>
 #include <QSaveFile>
+
+#include <new>
 
 namespace {
 
@@ -15,7 +18,7 @@ constexpr const char* kFileVersion = "File Ver.1.0.0.0";
 
 // The smallest step group with its array label: empty 8-bit labels, the
 // 21-character version text in 8-bit characters and twelve integers. A
-// count that cannot fit at this size is refused before anything is allocated.
+// count that cannot fit at this size is refused before any step is read.
 constexpr qint64 kMinStepBytes = 1 + (1 + 21) + 12 * (1 + 4);
 
 } // namespace
@@ -37,38 +40,51 @@ bool CKestrixDoc::MakeExecList()
 CDocFileResult CKestrixDoc::OpenFile(const QString& strPath, uint32_t ulMachineType)
 {
     *this = CKestrixDoc();
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return CDocFileResult::OpenFailed(CDocFileResult::DOC_FILE_ERROR, file.errorString());
+    QFile file;
+    QString strError;
+    if (!SafeFile::OpenForReading(file, strPath, strError))
+        return CDocFileResult::OpenFailed(CDocFileResult::DOC_FILE_ERROR, strError);
+    return LoadFile(file, ulMachineType);
+}
+
+CDocFileResult CKestrixDoc::LoadFile(QIODevice& file, uint32_t ulMachineType)
+{
+    *this = CKestrixDoc();
     if (file.size() == 0)
         return {};
-    CKsxReader reader(file);
-    const int nResult = LoadDocument(reader, ulMachineType);
-    if (reader.Failed()) {
-        const bool bReadError = reader.GetStatus() == CKsxReader::STATUS_READ_ERROR;
-        return CDocFileResult::OpenFailed(bReadError ? CDocFileResult::DOC_FILE_ERROR : CDocFileResult::DOC_DAMAGED,
-                                          reader.ErrorString());
+    try {
+        CKsxReader reader(file);
+        const int nResult = LoadDocument(reader, ulMachineType);
+        if (reader.Failed()) {
+            const bool bReadError = reader.GetStatus() == CKsxReader::STATUS_READ_ERROR;
+            return CDocFileResult::OpenFailed(bReadError ? CDocFileResult::DOC_FILE_ERROR : CDocFileResult::DOC_DAMAGED,
+                                              reader.ErrorString());
+        }
+        if (nResult != LOAD_OK) {
+            m_bLoadError = true;
+            return CDocFileResult::Refused(nResult);
+        }
+        return {};
+    } catch (const std::bad_alloc&) {
+        *this = CKestrixDoc();
+        return CDocFileResult::OpenFailed(CDocFileResult::DOC_FILE_ERROR,
+                                          QStringLiteral("There is not enough memory to load the file."));
     }
-    if (nResult != LOAD_OK) {
-        m_bLoadError = true;
-        return CDocFileResult::Refused(nResult);
-    }
-    return {};
 }
 
 CDocFileResult CKestrixDoc::SaveFile(const QString& strPath) const
 {
+    if (const QString strProblem = SafeFile::WriteTargetProblem(strPath); !strProblem.isEmpty())
+        return CDocFileResult::SaveFailed(strProblem);
     QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return CDocFileResult::SaveFailed(file.errorString());
     CKsxWriter writer(file);
     Store(writer);
-    // QSaveFile::commit does not notice when its final flush writes only part
-    // of the data (a full disk, a size limit), so flush and check first.
-    if (!writer.Flush() || !file.flush()) {
-        const QString strError = writer.ErrorString().isEmpty() ? file.errorString() : writer.ErrorString();
+    if (!writer.Flush()) {
         file.cancelWriting();
-        return CDocFileResult::SaveFailed(QStringLiteral("The file could not be written completely: %1").arg(strError));
+        return CDocFileResult::SaveFailed(
+            QStringLiteral("The file could not be written completely: %1").arg(writer.ErrorString()));
     }
     if (!file.commit())
         return CDocFileResult::SaveFailed(file.errorString());
@@ -118,7 +134,8 @@ int CKestrixDoc::LoadExecList(CKsxReader& ar)
     const int32_t nCount = ar.ReadInt();
     if (!ar.CanHold(nCount, kMinStepBytes))
         return LOAD_OK;
-    m_listExecData.reserve(size_t(std::max(nCount, 0)));
+    // The list grows as steps are read: a sparse file can claim room for
+    // more steps than memory holds without holding any.
     for (int32_t i = 0; i < nCount && !ar.Failed(); ++i) {
         ar.SkipText();
         CExecData& step = m_listExecData.emplace_back();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CKsxReader;
+class QIODevice;
 class CKsxWriter;
 
 // The data of one document: a test setting and the steps expanded from it,
@@ -29,12 +30,17 @@ public:
     // end of a shorter list.
     bool MakeExecList();
 
-    // Reads a setting file into this document, which starts fresh. A file of
-    // 0 bytes is not read: the document keeps a freshly constructed setting
-    // (machine type 0) and no steps. ulMachineType is the machine type of the run.
+    // Reads a setting file into this document, which starts fresh. Only a
+    // regular file is read. ulMachineType is the machine type of the run.
     CDocFileResult OpenFile(const QString& strPath, uint32_t ulMachineType);
+    // Reads the opened file. A file of 0 bytes is not read: the document keeps
+    // a freshly constructed setting (machine type 0) and no steps. Memory runs
+    // short only for a file of hundreds of megabytes of steps, and then the
+    // file is refused.
+    CDocFileResult LoadFile(QIODevice& file, uint32_t ulMachineType);
     // Writes through a temporary file that replaces strPath only once it is
-    // complete, so a failed save leaves the previous file as it was.
+    // complete, so a failed save leaves the previous file as it was. Anything
+    // at strPath other than a regular file is left alone and the save refused.
     CDocFileResult SaveFile(const QString& strPath) const;
 
     // The whole file, and its step block. A failure of the reader itself

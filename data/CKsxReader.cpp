@@ -122,8 +122,8 @@ CKsxReader::TextLength CKsxReader::ReadLongLength()
     return !Failed() && CheckLength(nStart, ulLength, length) ? length : TextLength();
 }
 
-// Fills in the length of the text at nStart, or fails when no text can have it
-// or the file cannot hold it.
+// Fills in the length of the text at nStart, or fails when no text can have it,
+// the file cannot hold it or no text of the format is that long.
 bool CKsxReader::CheckLength(qint64 nStart, uint64_t ulLength, TextLength& length)
 {
     if (ulLength > 0x7FFFFFFF) {
@@ -138,6 +138,14 @@ bool CKsxReader::CheckLength(qint64 nStart, uint64_t ulLength, TextLength& lengt
                                    .arg(nStart)
                                    .arg(nBytes)
                                    .arg(Remaining()));
+        return false;
+    }
+    if (qint64(ulLength) > kMaxTextChars) {
+        Fail(STATUS_FORMAT_ERROR, QStringLiteral("The file is damaged: the text at byte %1 claims %2 characters; "
+                                                 "no text of a setting file has more than %3.")
+                                      .arg(nStart)
+                                      .arg(ulLength)
+                                      .arg(kMaxTextChars));
         return false;
     }
     length.nChars = qint64(ulLength);

@@ -10,16 +10,22 @@ class QIODevice;
 
 // Reads the items of a setting file from a random-access device (a file or
 // a buffer), in large blocks. No length or count from the file is trusted:
-// anything that claims more bytes than the file still holds fails at once.
+// anything that claims more bytes than the file still holds fails at once,
+// and so does a text longer than any text of the format, so memory stays
+// bounded by what has been read, whatever a (sparse) file claims.
 // Errors are sticky: after the first one every read gives 0 or an empty
 // text, and GetStatus and ErrorString say what went wrong and where.
 class CKsxReader
 {
 public:
+    // The longest text the reader takes. The longest text of the format, a
+    // step's array label with the largest counters, has 54 characters.
+    static constexpr qint64 kMaxTextChars = 512;
+
     enum Status {
         STATUS_OK,
         STATUS_TRUNCATED,    // the file ends inside an item, or an item claims more than the file holds
-        STATUS_FORMAT_ERROR, // a text length that no text can have
+        STATUS_FORMAT_ERROR, // a text length that no text of the format can have
         STATUS_READ_ERROR,   // the device failed
     };
 

@@ -45,10 +45,20 @@ void CKsxWriter::WriteUInt(uint32_t ulValue)
     qToLittleEndian(ulValue, Room(4));
 }
 
+// A write that stops short (a full disk, a size limit) gives no reason; the
+// write of the rest that then fails gives the system's.
 bool CKsxWriter::Flush()
 {
-    if (m_nUsed > 0 && m_strError.isEmpty() && m_device.write(m_block.constData(), m_nUsed) != m_nUsed)
-        m_strError = m_device.errorString();
+    const char* p = m_block.constData();
+    for (qsizetype nLeft = m_nUsed; nLeft > 0 && m_strError.isEmpty();) {
+        const qint64 nWritten = m_device.write(p, nLeft);
+        if (nWritten <= 0) {
+            m_strError = m_device.errorString();
+            break;
+        }
+        p += nWritten;
+        nLeft -= nWritten;
+    }
     m_nUsed = 0;
     return m_strError.isEmpty();
 }

@@ -10,7 +10,8 @@ class QIODevice;
 // Writes the items of a setting file: texts (always as UTF-16 with the 16-bit
 // marker) and 32-bit little-endian integers. Bytes are gathered in blocks;
 // call Flush at the end and check it, since a failed device write is only
-// noticed there.
+// noticed there. Give it an unbuffered device, so a failed write shows here
+// with its reason rather than in a later flush of the device's own buffer.
 class CKsxWriter
 {
 public:

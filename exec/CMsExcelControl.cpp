@@ -1,10 +1,13 @@
 #include "exec/CMsExcelControl.h"
 
+#include "data/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -104,12 +107,23 @@ CMsExcelControl::~CMsExcelControl()
 
 bool CMsExcelControl::StartExcel()
 {
-    if (!QDir().mkpath(m_strFolder))
-        return Fail(QString("Cannot create the folder %1.").arg(QDir::toNativeSeparators(m_strFolder)));
+    if (!MakeFolder())
+        return false;
     if (!ReservePartFile())
         return false;
     m_sheets.assign(1, Sheet{"Sheet1", {}});
     m_nSheet = 0;
+    return true;
+}
+
+bool CMsExcelControl::MakeFolder()
+{
+    const QFileInfo folder(m_strFolder);
+    if (folder.exists() && !folder.isDir())
+        return Fail(QString("%1 is not a folder").arg(QDir::toNativeSeparators(m_strFolder)));
+    errno = 0;
+    if (!QDir().mkpath(m_strFolder))
+        return Fail(errno != 0 ? SafeFile::SystemError(errno) : QString("the folder cannot be made"));
     return true;
 }
 
@@ -124,10 +138,9 @@ bool CMsExcelControl::ReservePartFile()
             return true;
         }
         if (!file.exists())
-            return Fail(QString("Cannot create a file in %1: %2")
-                            .arg(QDir::toNativeSeparators(m_strFolder), file.errorString()));
+            return Fail(file.errorString());
     }
-    return Fail(QString("Cannot create a file in %1.").arg(QDir::toNativeSeparators(m_strFolder)));
+    return Fail("no file can be made in it");
 }
 
 int CMsExcelControl::GetSheetCount() const
@@ -174,11 +187,11 @@ bool CMsExcelControl::SetCellText(const QString& strCell, const QString& strText
 CMsExcelControl::SaveResult CMsExcelControl::SaveAs(const QString& strFileName)
 {
     if (!IsPlainFileName(strFileName)) {
-        Fail(QString("\"%1\" is not a file name.").arg(strFileName));
+        Fail(QString("\"%1\" is not a file name").arg(strFileName));
         return SAVE_FAILED;
     }
     if (m_strPartPath.isEmpty()) {
-        Fail("The workbook was not started or is already saved.");
+        Fail("the workbook was not started or is already saved");
         return SAVE_FAILED;
     }
     if (!m_bWritten) {
@@ -186,19 +199,18 @@ CMsExcelControl::SaveResult CMsExcelControl::SaveAs(const QString& strFileName)
             return SAVE_FAILED;
         m_bWritten = true;
     }
-    const QString strPath = QDir(m_strFolder).filePath(strFileName);
-    // QFile::rename never replaces an existing file.
-    if (QFile::exists(strPath))
+    QString strError;
+    switch (SafeFile::Publish(m_strPartPath, QDir(m_strFolder).filePath(strFileName), strError)) {
+    case SafeFile::PUBLISHED:
+        m_strPartPath.clear();
+        return SAVE_OK;
+    case SafeFile::NAME_TAKEN:
         return SAVE_NAME_TAKEN;
-    QFile part(m_strPartPath);
-    if (!part.rename(strPath)) {
-        if (QFile::exists(strPath))
-            return SAVE_NAME_TAKEN;
-        Fail(QString("Cannot save %1: %2").arg(QDir::toNativeSeparators(strPath), part.errorString()));
-        return SAVE_FAILED;
+    case SafeFile::PUBLISH_FAILED:
+        break;
     }
-    m_strPartPath.clear();
-    return SAVE_OK;
+    Fail(strError);
+    return SAVE_FAILED;
 }
 
 bool CMsExcelControl::WriteWorkbook()
@@ -211,19 +223,21 @@ bool CMsExcelControl::WriteWorkbook()
     options.tmpdir = folder.data();
     WorkbookPtr pBook(workbook_new_opt(QFile::encodeName(m_strPartPath).constData(), &options));
     if (!pBook)
-        return Fail("Cannot create a workbook.");
+        return Fail("the workbook cannot be made");
     CellFormats formats;
     MakeFormats(pBook.get(), formats);
     for (const Sheet& sheet : m_sheets) {
         lxw_worksheet* pSheet = workbook_add_worksheet(pBook.get(), sheet.strName.toUtf8().constData());
         if (!pSheet)
-            return Fail(QString("\"%1\" cannot name a sheet.").arg(sheet.strName));
+            return Fail(QString("\"%1\" cannot name a sheet").arg(sheet.strName));
         if (!WriteSheet(pSheet, sheet, formats))
             return false;
     }
+    // The library's errors do not say why a write failed; the system's do.
+    errno = 0;
     const lxw_error error = workbook_close(pBook.release());
     if (error != LXW_NO_ERROR)
-        return Fail(QString("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_strPartPath), lxw_strerror(error)));
+        return Fail(errno != 0 ? SafeFile::SystemError(errno) : QString(lxw_strerror(error)));
     return true;
 }
 
@@ -237,7 +251,7 @@ bool CMsExcelControl::WriteSheet(lxw_worksheet* pSheet, const Sheet& sheet, lxw_
         const lxw_error error =
             worksheet_write_string(pSheet, cell.nRow, cell.nCol, cell.strUtf8.c_str(), formats[cell.bTextEntry][bWrap]);
         if (error != LXW_NO_ERROR)
-            return Fail(QString("Cannot write a cell: %1").arg(lxw_strerror(error)));
+            return Fail(QString("a cell cannot be written: %1").arg(lxw_strerror(error)));
     }
     return true;
 }

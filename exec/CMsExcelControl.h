@@ -56,10 +56,11 @@ public:
     bool SetCellText(const QString& strCell, const QString& strText);
 
     // Writes the workbook and gives it strFileName in the folder, never
-    // replacing an existing file. May be called again with another name after
-    // SAVE_NAME_TAKEN.
+    // replacing anything of that name and never writing through a symbolic
+    // link. May be called again with another name after SAVE_NAME_TAKEN.
     SaveResult SaveAs(const QString& strFileName);
 
+    // Why the last step failed, e.g. "No space left on device".
     QString GetErrorText() const;
 
 private:
@@ -75,6 +76,7 @@ private:
     };
 
     bool HasSheet() const;
+    bool MakeFolder();
     bool ReservePartFile();
     bool WriteWorkbook();
     bool WriteSheet(lxw_worksheet* pSheet, const Sheet& sheet, lxw_format* const formats[2][2]);

@@ -2,11 +2,16 @@
 
 #include <QDir>
 
+CReportResult CReportResult::NotCreated(const QString& strFolder, const QString& strReason)
+{
+    return CReportResult{REPORT_NOT_CREATED, {}, strFolder, strReason, {}};
+}
+
 QString CReportResult::Message() const
 {
     QStringList lines;
     if (m_nCode == REPORT_NOT_CREATED)
-        lines << "Not found MS-Excel." << m_strReason;
+        lines << QString("The report could not be saved in %1: %2.").arg(QDir::toNativeSeparators(m_strFolder), m_strReason);
     if (m_nCode == REPORT_NOT_OPENED)
         lines << "No application could open the report." << "It was saved as " + QDir::toNativeSeparators(m_strPath);
     lines << m_strNote;

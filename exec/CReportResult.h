@@ -13,8 +13,11 @@ struct CReportResult {
 
     Code m_nCode = REPORT_NOT_CREATED;
     QString m_strPath;   // the saved workbook
-    QString m_strReason; // why it was not created
+    QString m_strFolder; // where it was to be saved
+    QString m_strReason; // why it was not saved, e.g. "No space left on device"
     QString m_strNote;   // anything the workbook leaves out
+
+    static CReportResult NotCreated(const QString& strFolder, const QString& strReason);
 
     // The message for the operator; empty when there is nothing to say.
     QString Message() const;

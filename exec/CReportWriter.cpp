@@ -1,6 +1,7 @@
 #include "exec/CReportWriter.h"
 
 #include "data/CSettingData.h"
+#include "data/SafeFile.h"
 #include "data/ItemText.h"
 #include "exec/CMsExcelControl.h"
 #include "exec/CTestProperty.h"
@@ -109,9 +110,26 @@ QString DateValue(int64_t timeTest, const char* szFormat)
     return TextEntry(QDateTime::fromSecsSinceEpoch(timeTest).toString(szFormat));
 }
 
-CReportResult NotCreated(const QString& strReason)
+QString AlreadyExists(const QString& strPath)
 {
-    return CReportResult{CReportResult::REPORT_NOT_CREATED, {}, strReason, {}};
+    return QString("%1 already exists").arg(QDir::toNativeSeparators(strPath));
+}
+
+// Why a workbook cannot be saved exactly at strPath, checked before anything
+// is made; empty when it can. Saving is what guarantees that nothing is replaced.
+QString TargetProblem(const QString& strPath)
+{
+    const QFileInfo info(strPath);
+    const QString strNative = QDir::toNativeSeparators(strPath);
+    if (const QString strName = SafeFile::NameProblem(strPath); !strName.isEmpty())
+        return strName;
+    if (info.isSymLink())
+        return QString("%1 is a symbolic link").arg(strNative);
+    if (info.fileName().isEmpty() || info.isDir())
+        return QString("%1 is the name of a folder, not of a file").arg(strNative);
+    if (info.exists())
+        return AlreadyExists(strPath);
+    return {};
 }
 
 } // namespace
@@ -131,39 +149,41 @@ CReportResult CReportWriter::CreateInFolder(const QString& strFolder, const QDat
 
 CReportResult CReportWriter::SaveInFolder(const QString& strFolder, const QDateTime& time)
 {
+    if (const QString strName = SafeFile::NameProblem(strFolder); !strName.isEmpty())
+        return CReportResult::NotCreated(strFolder, strName);
     CMsExcelControl excel(strFolder);
     if (!Write(excel))
-        return NotCreated(excel.GetErrorText());
+        return CReportResult::NotCreated(strFolder, excel.GetErrorText());
     for (int n = 1; n <= kMaxNameTries; ++n) {
         const QString strName = ReportFolder::FileName(time, n);
         const CMsExcelControl::SaveResult nSaved = excel.SaveAs(strName);
         if (nSaved == CMsExcelControl::SAVE_FAILED)
-            return NotCreated(excel.GetErrorText());
+            return CReportResult::NotCreated(strFolder, excel.GetErrorText());
         if (nSaved == CMsExcelControl::SAVE_OK)
-            return CReportResult{CReportResult::REPORT_SAVED, QDir(strFolder).absoluteFilePath(strName), {}, m_strNote};
+            return CReportResult{CReportResult::REPORT_SAVED, QDir(strFolder).absoluteFilePath(strName), strFolder, {},
+                                 m_strNote};
     }
-    return NotCreated(QString("No free report name in %1.").arg(QDir::toNativeSeparators(strFolder)));
+    return CReportResult::NotCreated(strFolder, "no free report name is left");
 }
 
 CReportResult CReportWriter::CreateAt(const QString& strPath)
 {
     const QFileInfo info(strPath);
-    const QString strTaken = QString("%1 already exists.").arg(QDir::toNativeSeparators(strPath));
-    // Checked first to spare the work; SaveAs is what guarantees it.
-    if (info.exists())
-        return NotCreated(strTaken);
-    CMsExcelControl excel(info.absolutePath());
+    const QString strFolder = info.absolutePath();
+    if (const QString strProblem = TargetProblem(strPath); !strProblem.isEmpty())
+        return CReportResult::NotCreated(strFolder, strProblem);
+    CMsExcelControl excel(strFolder);
     if (!Write(excel))
-        return NotCreated(excel.GetErrorText());
+        return CReportResult::NotCreated(strFolder, excel.GetErrorText());
     switch (excel.SaveAs(info.fileName())) {
     case CMsExcelControl::SAVE_OK:
-        return CReportResult{CReportResult::REPORT_SAVED, info.absoluteFilePath(), {}, m_strNote};
-    case CMsExcelControl::SAVE_NAME_TAKEN:
-        return NotCreated(strTaken);
+        return CReportResult{CReportResult::REPORT_SAVED, info.absoluteFilePath(), strFolder, {}, m_strNote};
+    case CMsExcelControl::SAVE_NAME_TAKEN: // made in the meantime
+        return CReportResult::NotCreated(strFolder, AlreadyExists(strPath));
     case CMsExcelControl::SAVE_FAILED:
         break;
     }
-    return NotCreated(excel.GetErrorText());
+    return CReportResult::NotCreated(strFolder, excel.GetErrorText());
 }
 
 bool CReportWriter::Write(CMsExcelControl& excel)

@@ -21,11 +21,13 @@ public:
 
     CReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& property);
 
-    // Saves into strFolder under a new name made from time, then opens it.
+    // Saves into strFolder under a new name made from time, then opens it;
+    // a name that is taken, by a symbolic link too, is passed over.
     CReportResult CreateInFolder(const QString& strFolder, const QDateTime& time, const Opener& open);
-    // Saves into strFolder under a new name made from time; opens nothing.
+    // The same, opening nothing.
     CReportResult SaveInFolder(const QString& strFolder, const QDateTime& time);
-    // Saves exactly at strPath, never replacing a file; opens nothing.
+    // Saves exactly at strPath, never replacing anything there (a symbolic
+    // link included) and creating nothing before the path is checked; opens nothing.
     CReportResult CreateAt(const QString& strPath);
 
 private:

@@ -1,8 +1,7 @@
-// Feeds any bytes to the setting-file reader as the document loads a file,
-// then renders and expands what was read, as the views would: damaged values
-// must stay harmless all the way.
+// Feeds any bytes to the document as it loads an opened file, through the
+// same bounded path, then renders and expands what was read, as the views
+// would: damaged values must stay harmless all the way.
 #include "data/CKestrixDoc.h"
-#include "data/CKsxReader.h"
 #include "data/ItemText.h"
 
 #include <QBuffer>
@@ -21,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     buffer.open(QIODevice::ReadOnly);
     CKestrixDoc doc;
-    CKsxReader reader(buffer);
-    doc.LoadDocument(reader, 1);
+    doc.LoadFile(buffer, 1);
     for (int nItem = 0; nItem <= ITEM_COMMENT + 1; ++nItem) {
         doc.m_Setting.GetItemText(nItem);
         for (const CExecData& step : doc.m_listExecData)

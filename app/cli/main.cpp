@@ -3,6 +3,7 @@
 #include "app/cli/FileCommands.h"
 #include "app/cli/LinkCommands.h"
 #include "app/cli/ReportCommand.h"
+#include "data/SafeFile.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -40,6 +41,7 @@ void PrintHelp(QTextStream& out)
 
 int main(int argc, char** argv)
 {
+    SafeFile::IgnoreFileSizeLimitSignal();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

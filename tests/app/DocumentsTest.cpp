@@ -9,6 +9,7 @@
 #include "support/FakeRun.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
+#include "support/SpecialFiles.h"
 #include "support/UserProfile.h"
 
 #include <QFile>
@@ -283,6 +284,24 @@ TEST_F(DocumentsTest, AFailedSaveIsReportedAndKeepsTheChanges)
     EXPECT_TRUE(pDoc->IsModified());
     EXPECT_EQ(pDoc->Title(), "Test1");
     EXPECT_EQ(RecentFileList::Files(), QStringList());
+}
+
+// Save As onto a FIFO, a socket or a link to nothing: refused, left as it is.
+TEST_F(DocumentsTest, SaveAsOntoAnythingButARegularFileIsRefused)
+{
+    OpenDocument* pDoc = documents.OnFileNew();
+    pDoc->SetModifiedFlag(true);
+    for (const SpecialFile& special : MakeSpecialFiles(dir.path())) {
+        const mode_t nType = FileType(special.strPath);
+        PickFile(special.strPath);
+        frame.Action(ID_FILE_SAVE_AS)->trigger();
+        ASSERT_EQ(user.messages.size(), 1) << special.kind;
+        EXPECT_TRUE(user.messages.takeFirst().startsWith("Failed to save document.\n")) << special.kind;
+        EXPECT_EQ(FileType(special.strPath), nType) << special.kind;
+    }
+    EXPECT_TRUE(pDoc->IsModified());
+    EXPECT_EQ(pDoc->Title(), "Test1");
+    EXPECT_FALSE(QFile::exists(Path("nowhere.ksx")));
 }
 
 TEST_F(DocumentsTest, ARecentFileThatIsGoneLeavesTheList)

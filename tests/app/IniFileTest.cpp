@@ -2,12 +2,14 @@
 // a missing, damaged or unreachable file does.
 #include "app/IniFile.h"
 #include "support/QtPrinters.h"
+#include "support/SpecialFiles.h"
 #include "support/UserProfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -86,6 +88,40 @@ TEST_F(IniFileTest, DamagedFileReadsAsDefaultsAndTakesNewValues)
     EXPECT_EQ(IniReadString(kMachine, kMachineKey, "1"), "1");
     IniWriteString(kMachine, kMachineKey, "17");
     EXPECT_EQ(IniReadString(kMachine, kMachineKey, "1"), "17");
+}
+
+// Never waited on, never read as a device, never replaced.
+TEST_F(IniFileTest, AConfigurationFileThatIsNotARegularFileGivesTheDefaultsAndStays)
+{
+    QDir().mkpath(IniFolderPath());
+    const QString strPath = IniFilePath();
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+    } cases[] = {
+        {"FIFO", [&] { MakeFifo(strPath); }},
+        {"socket", [&] { MakeSocket(strPath); }},
+        {"link to /dev/zero", [&] { QFile::link("/dev/zero", strPath); }},
+        {"link to /dev/urandom", [&] { QFile::link("/dev/urandom", strPath); }},
+        {"link to /proc/self/mem", [&] { QFile::link("/proc/self/mem", strPath); }},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        const mode_t nType = FileType(strPath);
+        ASSERT_NE(nType, 0u) << c.kind;
+        EXPECT_EQ(IniReadString(kMachine, kMachineKey, "1"), "1") << c.kind;
+        IniWriteString(kMachine, kMachineKey, "17");
+        EXPECT_EQ(FileType(strPath), nType) << c.kind;
+        QFile::remove(strPath);
+    }
+}
+
+TEST_F(IniFileTest, OnlyTheStartOfAHugeFileIsRead)
+{
+    WriteRawFile("[INI_SECTION_MACHINE_TYPE]\nINI_KEY_MACHINE_TYPE=17\n" + QByteArray("; filler\n").repeated(100000)
+                 + "[INI_SECTION_MDICHILD_X]\nINI_KEY_MDICHILD_MAXIMIZE=MAXIMIZE\n");
+    EXPECT_EQ(IniReadString(kMachine, kMachineKey, "1"), "17");
+    EXPECT_EQ(IniReadString(kChild, kChildKey, "(none)"), "(none)"); // beyond what is read
 }
 
 TEST_F(IniFileTest, AFileWhereTheFolderShouldBeLeavesReadsAtTheDefaultAndWritesWithoutEffect)

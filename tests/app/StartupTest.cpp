@@ -6,6 +6,7 @@
 #include "app/DocumentWindows.h"
 #include "app/OpenDocument.h"
 #include "app/IniFile.h"
+#include "app/InstanceLock.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
 #include "support/StoredMachineType.h"
@@ -13,6 +14,8 @@
 #include "support/UserProfile.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,7 +28,11 @@ const QString kFirmwareMessage = QStringLiteral("Firmware update is required.\nP
 class StartupTest : public testing::Test
 {
 protected:
-    void SetUp() override { UseFreshUserProfile(); }
+    void SetUp() override
+    {
+        UseFreshUserProfile();
+        InstanceLock::SetBaseFolder(dir.path()); // a lock of this test's own, beside other tests and a real copy
+    }
 
     // Builds the application (which searches) and starts it.
     bool Start(const QStringList& files = {})
@@ -208,6 +215,42 @@ TEST_F(StartupTest, ASecondCopyIsRefusedAndMayStartOnceTheFirstHasEnded)
     CKestrixApp third;
     EXPECT_TRUE(third.InitInstance({}));
     EXPECT_EQ(third.m_nMachineType, 17);
+}
+
+// The lock is the user's, wherever the environment points the runtime,
+// home and temporary folders.
+TEST_F(StartupTest, TheSecondCopyIsRefusedWhateverItsEnvironment)
+{
+    Instrument({.model = 17});
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(QFileInfo(InstanceLock::FolderPath()).isDir());
+    EXPECT_EQ(int(QFileInfo(InstanceLock::FolderPath()).permissions() & 0x0077), 0);
+
+    QTemporaryDir elsewhere;
+    for (const char* pszVariable : {"XDG_RUNTIME_DIR", "TMPDIR", "HOME"}) {
+        const QByteArray saved = qgetenv(pszVariable);
+        for (const bool bUnset : {false, true}) {
+            if (bUnset)
+                qunsetenv(pszVariable);
+            else
+                qputenv(pszVariable, QFile::encodeName(elsewhere.path()));
+            CKestrixApp second;
+            EXPECT_FALSE(second.InitInstance({})) << pszVariable << (bUnset ? " unset" : " elsewhere");
+        }
+        qputenv(pszVariable, saved);
+    }
+    EXPECT_EQ(user.messages, QStringList(6, "The application has already been activated."));
+}
+
+// A folder planted where the lock goes is not used: no lock file is made through it.
+TEST_F(StartupTest, ALockFolderThatIsNotTheUsersOwnIsNotUsed)
+{
+    const QString strElsewhere = dir.filePath("elsewhere");
+    QDir().mkdir(strElsewhere);
+    ASSERT_TRUE(QFile::link(strElsewhere, InstanceLock::FolderPath()));
+    Instrument({.model = 17});
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(QDir(strElsewhere).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // kestrix-cli new and show, run as a user would.
 #include "support/CliRun.h"
+#include "support/QtPrinters.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace {
@@ -12,8 +16,26 @@ class FileCommands : public ::testing::Test
 {
 protected:
     QString Path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+    QStringList Files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
     QTemporaryDir m_dir;
 };
+
+// kestrix-cli with raw bytes as its last argument, passed by the shell:
+// QProcess would pass them as UTF-8.
+CliRun CliWithRawPath(const QStringList& args, const QByteArray& rawPath)
+{
+    QString strEscaped;
+    for (const char c : rawPath)
+        strEscaped += QStringLiteral("\\0%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("RAW_PATH", strEscaped);
+    process.setProcessEnvironment(environment);
+    process.start("/bin/sh", QStringList{"-c", "exec \"$@\" \"$(printf '%b' \"$RAW_PATH\")\"", "sh", KESTRIX_CLI} + args);
+    process.waitForFinished(30000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
 
 TEST_F(FileCommands, NewThenShow)
 {
@@ -70,6 +92,55 @@ TEST_F(FileCommands, BadUsageAndMissingFiles)
     EXPECT_EQ(Cli({"show", Path("a.ksx"), Path("b.ksx")}).nExit, 5);
     EXPECT_EQ(Cli({"show", Path("missing.ksx")}).nExit, 6);
     EXPECT_EQ(Cli({"new", Path("no/folder/c.ksx")}).nExit, 6);
+}
+
+// Nothing waits on a FIFO or reads a device; nothing but a regular file is replaced.
+TEST_F(FileCommands, SpecialFilesAreRefusedAndLeftAsTheyAre)
+{
+    for (const SpecialFile& special : MakeSpecialFiles(m_dir.path())) {
+        const mode_t nType = FileType(special.strPath);
+        CliRun run = Cli({"new", special.strPath});
+        EXPECT_EQ(run.nExit, 6) << special.kind;
+        EXPECT_TRUE(run.strErr.startsWith("Failed to save document.\n")) << special.kind;
+        EXPECT_EQ(FileType(special.strPath), nType) << special.kind;
+        run = Cli({"show", special.strPath});
+        EXPECT_EQ(run.nExit, 6) << special.kind;
+        EXPECT_TRUE(run.strErr.startsWith("Failed to open document.\n")) << special.kind;
+    }
+    EXPECT_FALSE(QFile::exists(Path("nowhere.ksx")));
+    for (const char* pszSystem : kSystemSpecialFiles) {
+        const CliRun run = Cli({"show", pszSystem});
+        EXPECT_EQ(run.nExit, 6) << pszSystem;
+        EXPECT_EQ(run.strErr, QString("Failed to open document.\n%1 is not a regular file.\n").arg(pszSystem));
+        EXPECT_TRUE(run.strOut.isEmpty()) << pszSystem;
+    }
+}
+
+// The size limit is an error of the write, not the end of the program.
+TEST_F(FileCommands, AFileSizeLimitFailsTheSaveAndKeepsThePreviousFile)
+{
+    ASSERT_EQ(Cli({"new", Path("kept.ksx")}).nExit, 0);
+    const CliRun run = Cli({"new", "--machine", "17", Path("kept.ksx")}, FileSizeLimit(4096));
+    EXPECT_EQ(run.nExit, 6);
+    EXPECT_EQ(run.strErr, "Failed to save document.\nThe file could not be written completely: File too large\n");
+    EXPECT_EQ(Cli({"show", "--machine", "1", Path("kept.ksx")}).nExit, 0);
+    EXPECT_EQ(Files(), QStringList({"kept.ksx"}));
+}
+
+TEST_F(FileCommands, ANameThatIsNotUtf8IsRefused)
+{
+    const NonUtf8Path name(m_dir.path());
+    CliRun run = CliWithRawPath({"new"}, name.raw);
+    EXPECT_EQ(run.nExit, 6);
+    EXPECT_TRUE(run.strErr.contains("is not valid UTF-8")) << run.strErr.toStdString();
+    EXPECT_EQ(Files(), QStringList());
+
+    ASSERT_EQ(Cli({"new", Path("a.ksx")}).nExit, 0);
+    QFile::copy(Path("a.ksx"), name.strDecoded); // under the name the program would have used
+    ASSERT_TRUE(name.Create({}));
+    run = CliWithRawPath({"show"}, name.raw);
+    EXPECT_EQ(run.nExit, 6);
+    EXPECT_TRUE(run.strErr.contains("is not valid UTF-8")) << run.strErr.toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The document's data: new documents, opening and saving files.
 #include "data/CKestrixDoc.h"
 #include "data/KsxBytes.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,14 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
+
+#ifdef __has_feature
+#if __has_feature(address_sanitizer)
+#define KESTRIX_ADDRESS_SANITIZER
+#endif
+#endif
 
 namespace {
 
@@ -30,6 +38,13 @@ protected:
     {
         QFile file(strPath);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A file of nSize bytes that starts with head; the rest is a hole, not on disk.
+    QString Sparse(const char* name, const QByteArray& head, qint64 nSize) const
+    {
+        QFile file(Write(name, head));
+        return file.resize(nSize) ? file.fileName() : QString();
     }
 
     QTemporaryDir m_dir;
@@ -114,6 +129,87 @@ TEST_F(KestrixDoc, DamagedAndMissingFilesFailToOpen)
     EXPECT_TRUE(result.m_strMessage.startsWith("Failed to open document.\n"));
 }
 
+// The file up to the step count, which claims nCount steps.
+QByteArray UpToStepCount(int32_t nCount)
+{
+    const QByteArray file = KsxBytes::NewFile(1);
+    const QByteArray count = KsxBytes::Wide("ExecDataCount");
+    return file.left(file.indexOf(count)) + count + KsxBytes::Int(nCount);
+}
+
+long PeakMemoryBytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+// What a file claims is never allocated before it is read: a sparse file
+// with room for a billion steps holds none, and a text can be no longer than
+// the longest of the format.
+TEST_F(KestrixDoc, HugeClaimsAreRefusedWithoutTheMemoryTheyClaim)
+{
+    constexpr qint64 kGiB = 1024LL * 1024 * 1024;
+    const struct {
+        const char* name;
+        QByteArray head;
+        qint64 nSize;
+        CDocFileResult::Code nCode;
+        const char* message;
+    } cases[] = {
+        {"a billion steps in 100 GiB", UpToStepCount(1'000'000'000), 100 * kGiB, CDocFileResult::DOC_VERSION_ERROR,
+         "File version error."},
+        {"a first text of 2 GiB", QByteArray("\xFF\xFF\xFF", 3) + KsxBytes::Int(0x7FFFFFF0), 2 * kGiB,
+         CDocFileResult::DOC_DAMAGED,
+         "Failed to open document.\nThe file is damaged: the text at byte 0 claims 2147483632 characters; "
+         "no text of a setting file has more than 512."},
+    };
+    for (const auto& c : cases) {
+        const QString strPath = Sparse("huge.ksx", c.head, c.nSize);
+        if (strPath.isEmpty())
+            GTEST_SKIP() << "no sparse files of " << c.nSize << " bytes here";
+        const long nPeakBefore = PeakMemoryBytes();
+        CKestrixDoc doc;
+        const CDocFileResult result = doc.OpenFile(strPath, 1);
+        EXPECT_EQ(result.m_nCode, c.nCode) << c.name;
+        EXPECT_EQ(result.m_strMessage, c.message) << c.name;
+        EXPECT_LT(PeakMemoryBytes() - nPeakBefore, 64L * 1024 * 1024) << c.name;
+    }
+}
+
+// Steps that fit in the file but not in memory: the file is refused, the
+// program goes on. Run in a child process under a small address-space limit.
+TEST_F(KestrixDoc, RunningOutOfMemoryWhileLoadingRefusesTheFile)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(KESTRIX_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the address sanitizer's allocator ends the process where the program's would throw";
+#endif
+    constexpr int32_t kSteps = 300'000; // 24 MB of steps in memory, 25 MB of file
+    QByteArray step = KsxBytes::Narrow("") + KsxBytes::Narrow("Exec Data Ver.1.0.0.0");
+    for (int i = 0; i < 12; ++i)
+        step += KsxBytes::Narrow("") + KsxBytes::Int(1);
+    const QString strPath = Write("many.ksx", UpToStepCount(kSteps) + step.repeated(kSteps) + KsxBytes::Narrow(""));
+
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            long nPages = 0;
+            if (FILE* pStatm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(pStatm, "%ld", &nPages) != 1)
+                    nPages = 0;
+                std::fclose(pStatm);
+            }
+            limit.rlim_cur = rlim_t(nPages) * rlim_t(sysconf(_SC_PAGESIZE)) + 8 * 1024 * 1024;
+            setrlimit(RLIMIT_AS, &limit);
+            CKestrixDoc doc;
+            const CDocFileResult result = doc.OpenFile(strPath, 1);
+            std::fputs(qPrintable(result.m_strMessage), stderr);
+            std::_Exit(result.m_nCode == CDocFileResult::DOC_FILE_ERROR && doc.m_listExecData.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "Failed to open document.\nThere is not enough memory to load the file.");
+}
+
 TEST_F(KestrixDoc, EmptyFileOpensAsAFreshRecordWithoutSteps)
 {
     CKestrixDoc doc;
@@ -123,6 +219,65 @@ TEST_F(KestrixDoc, EmptyFileOpensAsAFreshRecordWithoutSteps)
     EXPECT_EQ(doc.m_Setting.m_ulMachineType, 0u);
     EXPECT_TRUE(doc.m_listExecData.empty());
     EXPECT_FALSE(doc.m_bLoadError);
+}
+
+// Opening never waits on a FIFO or reads a device; saving never replaces
+// anything but a regular file.
+TEST_F(KestrixDoc, OnlyRegularFilesAreReadOrReplaced)
+{
+    for (const SpecialFile& special : MakeSpecialFiles(m_dir.path())) {
+        const mode_t nType = FileType(special.strPath);
+        CKestrixDoc doc;
+        doc.OnNewDocument(1, 0);
+        const CDocFileResult saved = doc.SaveFile(special.strPath);
+        EXPECT_EQ(saved.m_nCode, CDocFileResult::DOC_FILE_ERROR) << special.kind;
+        EXPECT_TRUE(saved.m_strMessage.startsWith("Failed to save document.\n")) << special.kind;
+        EXPECT_EQ(FileType(special.strPath), nType) << special.kind;
+        EXPECT_FALSE(QFile::exists(Path("nowhere.ksx"))) << special.kind;
+
+        const CDocFileResult opened = doc.OpenFile(special.strPath, 1);
+        EXPECT_EQ(opened.m_nCode, CDocFileResult::DOC_FILE_ERROR) << special.kind;
+        EXPECT_TRUE(opened.m_strMessage.startsWith("Failed to open document.\n")) << special.kind;
+    }
+    for (const char* pszSystem : kSystemSpecialFiles) {
+        CKestrixDoc doc;
+        const CDocFileResult result = doc.OpenFile(pszSystem, 1);
+        EXPECT_EQ(result.m_nCode, CDocFileResult::DOC_FILE_ERROR) << pszSystem;
+        EXPECT_EQ(result.m_strMessage, QString("Failed to open document.\n%1 is not a regular file.").arg(pszSystem));
+    }
+}
+
+TEST_F(KestrixDoc, ALinkToASettingFileIsReadAndSavedThrough)
+{
+    CKestrixDoc doc;
+    doc.OnNewDocument(17, 0);
+    ASSERT_TRUE(doc.SaveFile(Path("real.ksx")).Ok());
+    ASSERT_TRUE(QFile::link(Path("real.ksx"), Path("link.ksx")));
+    doc.m_Setting.m_lTestTime = 5;
+    EXPECT_TRUE(doc.SaveFile(Path("link.ksx")).Ok());
+    EXPECT_EQ(FileType(Path("link.ksx")), S_IFLNK);
+    CKestrixDoc reopened;
+    ASSERT_TRUE(reopened.OpenFile(Path("link.ksx"), 17).Ok());
+    EXPECT_EQ(reopened.m_Setting.m_lTestTime, 5);
+}
+
+// Such a name would reach the file system with other bytes: another file.
+TEST_F(KestrixDoc, ANameThatIsNotUtf8IsRefused)
+{
+    const NonUtf8Path name(m_dir.path());
+    ASSERT_TRUE(name.Create(KsxBytes::NewFile(1)));
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    CKestrixDoc doc;
+    const CDocFileResult opened = doc.OpenFile(name.strDecoded, 1);
+    EXPECT_EQ(opened.m_nCode, CDocFileResult::DOC_FILE_ERROR);
+    EXPECT_TRUE(opened.m_strMessage.contains("is not valid UTF-8")) << opened.m_strMessage.toStdString();
+
+    doc.OnNewDocument(1, 0);
+    const CDocFileResult saved = doc.SaveFile(name.strDecoded);
+    EXPECT_EQ(saved.m_nCode, CDocFileResult::DOC_FILE_ERROR);
+    EXPECT_TRUE(saved.m_strMessage.contains("is not valid UTF-8")) << saved.m_strMessage.toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 TEST_F(KestrixDoc, FailedSaveKeepsThePreviousFile)
@@ -145,7 +300,7 @@ TEST_F(KestrixDoc, FailedSaveKeepsThePreviousFile)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(result.m_nCode, CDocFileResult::DOC_FILE_ERROR);
-    EXPECT_TRUE(result.m_strMessage.startsWith("Failed to save document.\n"));
+    EXPECT_EQ(result.m_strMessage, "Failed to save document.\nThe file could not be written completely: File too large");
     EXPECT_EQ(Read(strPath), previous);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"kept.ksx"});
 }

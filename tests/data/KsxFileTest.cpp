@@ -282,6 +282,8 @@ TEST(KsxFile, ClaimsBeyondTheFileFailAtOnce)
         {"length beyond 31 bits",
          Replaced(bytes, header, QByteArray("\xFF\xFE\xFF\xFF\xFF\xFF\x00\x00\x00\x80", 10)),
          CKsxReader::STATUS_FORMAT_ERROR},
+        {"text longer than any of the format, in the file",
+         Replaced(bytes, header, QByteArray("\xFF\x01\x02", 3) + QByteArray(513, 'x')), CKsxReader::STATUS_FORMAT_ERROR},
         {"64-bit length",
          Replaced(bytes, header, QByteArray("\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\0\0\0\0\0\1\0\0", 18)),
          CKsxReader::STATUS_FORMAT_ERROR},

@@ -171,7 +171,7 @@ TEST_F(CMsExcelControlTest, AFolderThatCannotBeMadeFailsTheStart)
 
     CMsExcelControl excel(Path("plain file/reports"));
     EXPECT_FALSE(excel.StartExcel());
-    EXPECT_TRUE(excel.GetErrorText().contains("plain file/reports")) << excel.GetErrorText().toStdString();
+    EXPECT_EQ(excel.GetErrorText(), "Not a directory"); // the system's reason
     EXPECT_EQ(excel.GetSheetCount(), 0);
 }
 

@@ -4,9 +4,11 @@
 #include "exec/ReportFolder.h"
 #include "exec/SweepSetting.h"
 #include "exec/XlsxWorkbook.h"
+#include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -264,7 +266,7 @@ TEST_F(CReportWriterFolderTest, AReportNoApplicationOpensTellsWhereItIs)
     EXPECT_TRUE(result.Message().contains(QDir::toNativeSeparators(result.m_strPath))) << result.Message().toStdString();
 }
 
-TEST_F(CReportWriterFolderTest, AFolderThatCannotBeMadeGivesTheNotFoundMessage)
+TEST_F(CReportWriterFolderTest, AFolderThatCannotBeMadeIsNamedWithTheReason)
 {
     QFile blocker(m_strFolder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
@@ -272,8 +274,36 @@ TEST_F(CReportWriterFolderTest, AFolderThatCannotBeMadeGivesTheNotFoundMessage)
 
     const CReportResult result = CreateInFolder(true);
     EXPECT_EQ(result.m_nCode, CReportResult::REPORT_NOT_CREATED);
-    EXPECT_TRUE(result.Message().startsWith("Not found MS-Excel.\n")) << result.Message().toStdString();
+    EXPECT_EQ(result.Message(), QString("The report could not be saved in %1: %1 is not a folder.").arg(m_strFolder));
     EXPECT_TRUE(m_opened.isEmpty());
+}
+
+// A link planted under the next report name, to a file or to nothing, is a
+// name taken: the report takes the next one and nothing is written through it.
+TEST_F(CReportWriterFolderTest, APlantedLinkIsPassedOverAndNeverWrittenThrough)
+{
+    QDir().mkpath(m_strFolder);
+    const QString strPlanted = m_dir.filePath("planted.xlsx");
+    QFile::link(strPlanted, QDir(m_strFolder).filePath(ReportFolder::FileName(m_time, 1)));
+    QFile::link(m_dir.filePath("other.xlsx"), QDir(m_strFolder).filePath(ReportFolder::FileName(m_time, 2)));
+
+    const CReportResult result = CreateInFolder(true);
+    EXPECT_EQ(result.m_nCode, CReportResult::REPORT_OPENED);
+    EXPECT_EQ(result.m_strPath, QDir(m_strFolder).filePath(ReportFolder::FileName(m_time, 3)));
+    EXPECT_EQ(m_opened, QStringList({result.m_strPath}));
+    EXPECT_FALSE(QFileInfo(result.m_strPath).isSymLink());
+    EXPECT_FALSE(QFile::exists(strPlanted));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("other.xlsx")));
+}
+
+TEST_F(CReportWriterTest, ANameThatIsNotUtf8IsRefused)
+{
+    const NonUtf8Path name(m_dir.path());
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const CReportResult result = CReportWriter(m_setting, m_steps, m_property).CreateAt(name.strDecoded);
+    EXPECT_EQ(result.m_nCode, CReportResult::REPORT_NOT_CREATED);
+    EXPECT_TRUE(result.m_strReason.contains("is not valid UTF-8")) << result.m_strReason.toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 TEST_F(CReportWriterTest, AnExistingFileIsNotReplaced)

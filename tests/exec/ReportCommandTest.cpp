@@ -4,7 +4,10 @@
 #include "exec/SweepSetting.h"
 #include "exec/XlsxWorkbook.h"
 #include "support/CliRun.h"
+#include "support/QtPrinters.h"
+#include "support/SpecialFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -112,11 +115,54 @@ TEST_F(ReportCommandTest, AnExistingWorkbookIsNotReplaced)
     const QString strTaken = Written("report.xlsx", "an earlier report");
     const CliRun run = Run({"--out", strTaken, m_strSetting});
     EXPECT_EQ(run.nExit, 7);
-    EXPECT_TRUE(run.strErr.startsWith("Not found MS-Excel.\n")) << run.strErr.toStdString();
-    EXPECT_TRUE(run.strErr.contains("already exists")) << run.strErr.toStdString();
+    EXPECT_EQ(run.strErr, QString("The report could not be saved in %1: %2 already exists.\n").arg(m_dir.path(), strTaken));
     QFile taken(strTaken);
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
     EXPECT_EQ(taken.readAll(), "an earlier report");
+}
+
+// Nothing is created before the target is checked, nothing is written
+// through a link, and no special file is taken for a new workbook.
+TEST_F(ReportCommandTest, TargetsThatAreNoNewFileAreRefusedBeforeAnythingIsMade)
+{
+    const QString strEarlier = Written("earlier.xlsx", "an earlier report");
+    QFile::link(strEarlier, m_dir.filePath("link-to-file.xlsx"));
+    QFile::link(m_dir.filePath("planted.xlsx"), m_dir.filePath("dangling.xlsx"));
+    MakeFifo(m_dir.filePath("fifo.xlsx"));
+    const struct {
+        const char* target;
+        const char* reason;
+    } cases[] = {
+        {"dangling.xlsx", "dangling.xlsx is a symbolic link"},
+        {"link-to-file.xlsx", "link-to-file.xlsx is a symbolic link"},
+        {"fifo.xlsx", "fifo.xlsx already exists"},
+        {"new folder/", "new folder/ is the name of a folder, not of a file"},
+        {".", ". is the name of a folder, not of a file"},
+    };
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const auto& c : cases) {
+        const QString strTarget = m_dir.filePath(c.target);
+        const CliRun run = Run({"--out", strTarget, m_strSetting});
+        EXPECT_EQ(run.nExit, 7) << c.target;
+        EXPECT_EQ(run.strErr, QString("The report could not be saved in %1: %2.\n")
+                                  .arg(QFileInfo(strTarget).absolutePath(), m_dir.filePath(c.reason)));
+        EXPECT_TRUE(run.strOut.isEmpty()) << c.target;
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    QFile earlier(strEarlier);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "an earlier report");
+}
+
+// The size limit is an error of the write, not the end of the program.
+TEST_F(ReportCommandTest, AFileSizeLimitFailsTheReportWithTheSystemsReasonAndLeavesNothing)
+{
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const CliRun run = Cli({"report", "--out", m_strOut, m_strSetting}, FileSizeLimit(4096));
+    EXPECT_EQ(run.nExit, 7);
+    EXPECT_TRUE(run.strErr.endsWith(QString("The report could not be saved in %1: File too large.\n").arg(m_dir.path())))
+        << run.strErr.toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <functional>
+
+#include <sys/resource.h>
 
 // kestrix-cli run as a user would; the test target defines KESTRIX_CLI.
 struct CliRun {
@@ -10,11 +13,23 @@ struct CliRun {
     QString strErr;
 };
 
-inline CliRun Cli(const QStringList& args)
+// inChild runs in the child process just before the program starts, e.g. to set a limit.
+inline CliRun Cli(const QStringList& args, const std::function<void()>& inChild = {})
 {
     QProcess process;
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(KESTRIX_CLI), args);
     process.waitForFinished(30000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    const int nExit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return {nExit, QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Files written by the child may grow to nBytes only, as under "ulimit -f".
+inline std::function<void()> FileSizeLimit(rlim_t nBytes)
+{
+    return [nBytes] {
+        const rlimit limit{nBytes, nBytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+
+// How far the resident memory of this process rose above where it stood at
+// construction (Linux): the kernel's high-water mark is reset first, so
+// earlier work does not hide the peak.
+class PeakMemory
+{
+public:
+    PeakMemory()
+    {
+        QFile clear("/proc/self/clear_refs");
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        m_nStartBytes = StatusBytes("VmRSS:");
+    }
+
+    double RiseMB() const { return double(StatusBytes("VmHWM:") - m_nStartBytes) / 1e6; }
+
+private:
+    static qint64 StatusBytes(const QByteArray& key)
+    {
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(key))
+                return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+        return 0;
+    }
+
+    qint64 m_nStartBytes = 0;
+};

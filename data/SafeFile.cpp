@@ -1,0 +1,156 @@
+#include "data/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString NotRegular(const QString& strPath)
+{
+    return QStringLiteral("%1 is not a regular file.").arg(QDir::toNativeSeparators(strPath));
+}
+
+// Files of /proc and /sys say they are regular and empty, yet read as
+// something else (or fail); a real empty file reads as nothing.
+bool ReadsAsItsSize(int fd, const struct stat& st)
+{
+    char c = 0;
+    return st.st_size != 0 || ::pread(fd, &c, 1, 0) == 0;
+}
+
+// The descriptor of strPath opened for reading, checked to be a regular
+// file; -1 with the reason otherwise. The path is looked at before it is
+// opened, so a device (a serial port) is never opened, and the open file is
+// looked at again, so nothing swapped in between is read.
+int OpenRegularFile(const QString& strPath, QString& strError)
+{
+    const QByteArray name = QFile::encodeName(strPath);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        strError = SafeFile::SystemError(errno);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        strError = NotRegular(strPath);
+        return -1;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        strError = SafeFile::SystemError(errno);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadsAsItsSize(fd, st)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        strError = NotRegular(strPath);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+namespace SafeFile {
+
+bool OpenForReading(QFile& file, const QString& strPath, QString& strError)
+{
+    if (const QString strName = NameProblem(strPath); !strName.isEmpty()) {
+        strError = strName;
+        return false;
+    }
+    const int fd = OpenRegularFile(strPath, strError);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        strError = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString WriteTargetProblem(const QString& strPath)
+{
+    if (const QString strName = NameProblem(strPath); !strName.isEmpty())
+        return strName;
+    const QByteArray name = QFile::encodeName(strPath);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return {}; // nothing there yet, or a folder that the write itself will report
+    if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0)
+        return QStringLiteral("%1 is a link to a missing file.").arg(QDir::toNativeSeparators(strPath));
+    return S_ISREG(st.st_mode) ? QString() : NotRegular(strPath);
+}
+
+QString NameProblem(const QString& strPath)
+{
+    // The replacement character stands where bytes of the name were not UTF-8.
+    if (!strPath.contains(QChar::ReplacementCharacter))
+        return {};
+    return QStringLiteral("The name %1 is not valid UTF-8 text; rename it.").arg(QDir::toNativeSeparators(strPath));
+}
+
+PublishResult Publish(const QString& strFrom, const QString& strTo, QString& strError)
+{
+    const QByteArray from = QFile::encodeName(strFrom);
+    const QByteArray to = QFile::encodeName(strTo);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return PUBLISHED;
+    int nError = errno;
+    if (nError == EINVAL || nError == ENOSYS || nError == ENOTSUP) {
+        // The file system cannot rename without replacing; a hard link never replaces either.
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            return PUBLISHED;
+        }
+        nError = errno;
+    }
+    if (nError == EEXIST)
+        return NAME_TAKEN;
+    strError = SystemError(nError);
+    return PUBLISH_FAILED;
+}
+
+bool MakePrivateFolder(const QString& strPath, QString& strError)
+{
+    const QByteArray name = QFile::encodeName(strPath);
+    const QString strNative = QDir::toNativeSeparators(strPath);
+    struct stat st {};
+    if ((::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) || ::lstat(name.constData(), &st) != 0) {
+        strError = QStringLiteral("%1: %2").arg(strNative, SystemError(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        strError = QStringLiteral("%1 is not a folder.").arg(strNative);
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        strError = QStringLiteral("%1 belongs to another user.").arg(strNative);
+        return false;
+    }
+    if ((st.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) {
+        strError = QStringLiteral("%1: %2").arg(strNative, SystemError(errno));
+        return false;
+    }
+    return true;
+}
+
+void IgnoreFileSizeLimitSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+QString SystemError(int nError)
+{
+    return QString::fromLocal8Bit(std::strerror(nError));
+}
+
+} // namespace SafeFile
