@@ -1,6 +1,7 @@
 #include "setup/StepListModel.h"
 
 #include "data/ItemText.h"
+#include "data/NumberText.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ QString StepListModel::CellText(const CExecData& step, int nRow, int nColumn)
 {
     switch (nColumn) {
     case COLUMN_STEP:
-        return QString::asprintf("Step %3d", nRow + 1);
+        return QStringLiteral("Step ") + IntegerText(nRow + 1, 1, 3);
     case COLUMN_VOLTAGE:
         return step.GetItemText(ITEM_VOLTAGE);
     case COLUMN_POLARITY:

@@ -23,7 +23,7 @@ TEST_F(FileCommands, NewThenShow)
     EXPECT_EQ(run.nExit, 0);
     EXPECT_EQ(run.strOut, "Polarity\t+\n"
                           "Voltage\t500\n"
-                          "Frequency[Hz]\t5.0\n"
+                          "Frequency[kHz]\t5.0\n"
                           "Pulse\t75\n"
                           "Burst duration[ms]\t15.00\n"
                           "Burst period[ms]\t300\n"
