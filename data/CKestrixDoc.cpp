@@ -49,10 +49,8 @@ CDocFileResult CKestrixDoc::OpenFile(const QString& strPath, uint32_t ulMachineT
         return CDocFileResult::OpenFailed(bReadError ? CDocFileResult::DOC_FILE_ERROR : CDocFileResult::DOC_DAMAGED,
                                           reader.ErrorString());
     }
-    if (nResult != LOAD_OK) {
-        m_bLoadError = true;
+    if (nResult != LOAD_OK)
         return CDocFileResult::Refused(nResult);
-    }
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "data/MachineType.h"
 #include "ui/DialogUnits.h"
 #include "setup/StepListModel.h"
+#include "setup/StepListView.h"
 
 #include <QHeaderView>
 #include <QIcon>
@@ -132,7 +133,7 @@ void CKestrixView::CreateForm()
         m_valueFields.insert(field.item, pValue);
     }
 
-    m_pStepList = new QTableView(m_pForm);
+    m_pStepList = new StepListView(m_pForm);
     m_pStepList->setObjectName(QStringLiteral("stepList"));
     m_pStepList->setGeometry(units.Rect(kStepListRect.x(), kStepListRect.y(), kStepListRect.width(), kStepListRect.height()));
     m_pStepModel = new StepListModel(m_doc.m_listExecData, this);
