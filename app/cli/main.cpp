@@ -19,7 +19,7 @@ QCommandLineOption MachineOption(const QString& strDescription)
 
 const QList<CliCommand>& Commands()
 {
-    const QString strRefuseOther = QStringLiteral("Refuse a setting for another machine type than N (1 or 17).");
+    static const QString strRefuseOther = QStringLiteral("Refuse a setting made for a machine type other than N (1 or 17).");
     static const QList<CliCommand> commands = {
         {"search", "", "Search the serial ports for the instrument and name its model.", {}, LinkCommands::Search},
         {"status", "", "Search, then show the status byte, the error text and the test timer.", {},
