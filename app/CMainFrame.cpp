@@ -128,7 +128,8 @@ void CMainFrame::CreateActions()
     const QKeySequence closeWindow(Qt::CTRL | Qt::Key_F4);
     if (!QKeySequence::keyBindings(QKeySequence::Close).contains(closeWindow))
         AddWindowKey(QStringLiteral("actionCloseWindow"), closeWindow, &QMdiArea::closeActiveSubWindow);
-    AddWindowKey(QStringLiteral("actionNextWindow"), QKeySequence(Qt::CTRL | Qt::Key_F6), &QMdiArea::activateNextSubWindow);
+    AddWindowKey(QStringLiteral("actionNextWindow"), QKeySequence(Qt::CTRL | Qt::Key_F6),
+                 &QMdiArea::activateNextSubWindow);
 }
 
 void CMainFrame::AddWindowKey(const QString& strName, const QKeySequence& keys, void (QMdiArea::*pCommand)())

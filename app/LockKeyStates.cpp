@@ -23,7 +23,8 @@ LockKeyStates LockKeyStates::Read()
     Display* pDisplay = pX11 ? pX11->display() : nullptr;
     if (!pDisplay)
         return {};
-    return {IndicatorOn(pDisplay, "Caps Lock"), IndicatorOn(pDisplay, "Num Lock"), IndicatorOn(pDisplay, "Scroll Lock")};
+    return {IndicatorOn(pDisplay, "Caps Lock"), IndicatorOn(pDisplay, "Num Lock"),
+            IndicatorOn(pDisplay, "Scroll Lock")};
 }
 
 #else

@@ -19,7 +19,8 @@ QCommandLineOption MachineOption(const QString& strDescription)
 
 const QList<CliCommand>& Commands()
 {
-    static const QString strRefuseOther = QStringLiteral("Refuse a setting made for a machine type other than N (1 or 17).");
+    static const QString strRefuseOther =
+        QStringLiteral("Refuse a setting made for a machine type other than N (1 or 17).");
     static const QList<CliCommand> commands = {
         {"search", "", "Search the serial ports for the instrument and name its model.", {}, LinkCommands::Search},
         {"status", "", "Search, then show the status byte, the error text and the test timer.", {},
@@ -71,14 +72,16 @@ void PrintHelp(QTextStream& out)
 QString CommandHelp(const CliCommand& command, const QCommandLineParser& parser)
 {
     const QString strQtHelp = parser.helpText();
-    return QStringLiteral("Usage: %1 %2\n").arg(kProgram, Synopsis(command)) + strQtHelp.mid(strQtHelp.indexOf(u'\n') + 1);
+    return QStringLiteral("Usage: %1 %2\n").arg(kProgram, Synopsis(command))
+           + strQtHelp.mid(strQtHelp.indexOf(u'\n') + 1);
 }
 
 // What is wrong with the arguments of a command parsed without error.
 QString PositionalError(const CliCommand& command, const QStringList& positional)
 {
     if (*command.positional)
-        return positional.size() == 1 ? QString() : QStringLiteral("expected one %1").arg(QLatin1String(command.positional));
+        return positional.size() == 1 ? QString()
+                                      : QStringLiteral("expected one %1").arg(QLatin1String(command.positional));
     return positional.isEmpty() ? QString() : QStringLiteral("unexpected argument: %1").arg(positional.first());
 }
 

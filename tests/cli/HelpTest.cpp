@@ -28,12 +28,14 @@ TEST(Help, ListsTheExitStatusesOfTheReadme)
     const CliRun help = Cli({"--help"});
     EXPECT_EQ(help.nExit, 0);
     const QString strHelpStatuses = help.strOut.mid(help.strOut.indexOf("Exit status:"));
-    const QMap<int, QString> listed = ExitStatuses(strHelpStatuses, QRegularExpression("^ +(\\d+)  (.+)$", QRegularExpression::MultilineOption));
+    const QMap<int, QString> listed =
+        ExitStatuses(strHelpStatuses, QRegularExpression("^ +(\\d+)  (.+)$", QRegularExpression::MultilineOption));
 
     QFile readme(QStringLiteral(KESTRIX_README));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     const QMap<int, QString> documented =
-        ExitStatuses(QString::fromUtf8(readme.readAll()), QRegularExpression("^\\| (\\d+) \\| (.+) \\|$", QRegularExpression::MultilineOption));
+        ExitStatuses(QString::fromUtf8(readme.readAll()),
+                     QRegularExpression("^\\| (\\d+) \\| (.+) \\|$", QRegularExpression::MultilineOption));
 
     EXPECT_EQ(listed.keys().size(), 13);
     EXPECT_EQ(listed, documented);

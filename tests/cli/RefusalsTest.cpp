@@ -32,7 +32,9 @@ protected:
     // The file's bytes with one of its UTF-16 texts changed.
     static QByteArray Replaced(QByteArray bytes, const QString& strFrom, const QString& strTo)
     {
-        auto utf16 = [](const QString& str) { return QByteArray(reinterpret_cast<const char*>(str.utf16()), str.size() * 2); };
+        auto utf16 = [](const QString& str) {
+            return QByteArray(reinterpret_cast<const char*>(str.utf16()), str.size() * 2);
+        };
         EXPECT_TRUE(bytes.contains(utf16(strFrom)));
         return bytes.replace(utf16(strFrom), utf16(strTo));
     }

@@ -25,5 +25,6 @@ inline void UsePrivateUserFolders(const QString& home)
 inline void UseFreshUserProfile()
 {
     QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).removeRecursively();
-    QSettings(QLatin1String(AppInfo::kOrganization), QLatin1String(AppInfo::kApplication)).clear(); // also its cached copy
+    // Also its cached copy.
+    QSettings(QLatin1String(AppInfo::kOrganization), QLatin1String(AppInfo::kApplication)).clear();
 }
