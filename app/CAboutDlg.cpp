@@ -1,5 +1,7 @@
 #include "app/CAboutDlg.h"
 
+#include "app/AppInfo.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QIcon>
@@ -15,7 +17,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent)
     auto* pIcon = new QLabel(this);
     pIcon->setObjectName(QStringLiteral("aboutIcon"));
     pIcon->setPixmap(QIcon(QStringLiteral(":/icons/kestrix.svg")).pixmap(48, 48));
-    auto* pVersion = new QLabel(QStringLiteral("KESTRIX, Version 1.0.1.0"), this);
+    auto* pVersion = new QLabel(QStringLiteral("KESTRIX, Version %1").arg(QLatin1String(AppInfo::kVersion)), this);
     pVersion->setObjectName(QStringLiteral("versionText"));
     pVersion->setTextFormat(Qt::PlainText);
     auto* pCopyright = new QLabel(QStringLiteral("Copyright (C) Orvantec"), this);

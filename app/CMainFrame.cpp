@@ -1,8 +1,11 @@
 #include "app/CMainFrame.h"
 
 #include "app/CChildFrame.h"
+#include "app/CMoreWindowsDlg.h"
 #include "app/CommandIds.h"
+#include "app/LockKeyIndicators.h"
 #include "app/RecentFileList.h"
+#include "ui/ModalRunner.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -21,9 +24,6 @@
 namespace {
 
 constexpr int kMaxWindowEntries = 9;
-
-// The texts of the lock-key indicators of the status bar.
-const char* const kIndicators[] = {"CAP", "NUM", "SCRL"};
 
 QString MenuEntryText(int n, const QString& strText)
 {
@@ -121,6 +121,24 @@ void CMainFrame::CreateActions()
     connect(Action(ID_PREV_PANE), &QAction::triggered, m_pMdiArea, &QMdiArea::activatePreviousSubWindow);
     addAction(Action(ID_NEXT_PANE));
     addAction(Action(ID_PREV_PANE));
+
+    // The usual keys of document windows, in no menu. Where the platform's
+    // Close keys hold Ctrl+F4, the setting window's own system menu takes it
+    // already, and a second action would make the key ambiguous.
+    const QKeySequence closeWindow(Qt::CTRL | Qt::Key_F4);
+    if (!QKeySequence::keyBindings(QKeySequence::Close).contains(closeWindow))
+        AddWindowKey(QStringLiteral("actionCloseWindow"), closeWindow, &QMdiArea::closeActiveSubWindow);
+    AddWindowKey(QStringLiteral("actionNextWindow"), QKeySequence(Qt::CTRL | Qt::Key_F6),
+                 &QMdiArea::activateNextSubWindow);
+}
+
+void CMainFrame::AddWindowKey(const QString& strName, const QKeySequence& keys, void (QMdiArea::*pCommand)())
+{
+    auto* pAction = new QAction(this);
+    pAction->setObjectName(strName);
+    pAction->setShortcut(keys);
+    connect(pAction, &QAction::triggered, m_pMdiArea, pCommand);
+    addAction(pAction);
 }
 
 QMenu* CMainFrame::CreateFileMenu(bool bDocument)
@@ -188,16 +206,7 @@ void CMainFrame::CreateStatusBar()
     auto* pReady = new QLabel(tr("Ready"), pStatusBar);
     pReady->setObjectName(QStringLiteral("messagePane"));
     pStatusBar->addWidget(pReady, 1);
-    for (const char* pszIndicator : kIndicators) {
-        auto* pPane = new QLabel(QLatin1String(pszIndicator), pStatusBar);
-        pPane->setObjectName(QStringLiteral("indicator%1").arg(QLatin1String(pszIndicator)));
-        pPane->setAlignment(Qt::AlignCenter);
-        pPane->setMinimumWidth(pPane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
-        pPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        // Lock-key states cannot be read portably; the panes show them as off.
-        pPane->setEnabled(false);
-        pStatusBar->addPermanentWidget(pPane);
-    }
+    new LockKeyIndicators(*pStatusBar);
 
     auto* pToggle = new QAction(tr("&Status Bar"), this);
     pToggle->setObjectName(QStringLiteral("action%1").arg(ID_VIEW_STATUS_BAR));
@@ -218,7 +227,8 @@ void CMainFrame::UpdateFrame()
 {
     QMdiSubWindow* pFrame = CurrentFrame();
     const bool bDocument = pFrame != nullptr;
-    setWindowTitle(bDocument ? tr("KESTRIX - %1").arg(pFrame->windowTitle()) : tr("KESTRIX"));
+    m_strTitle = bDocument ? tr("KESTRIX - %1").arg(pFrame->windowTitle()) : tr("KESTRIX");
+    setWindowTitle(m_strTitle);
     for (int nId : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_WINDOW_NEW})
         Action(nId)->setEnabled(bDocument);
     if (bDocument == m_bDocumentMenus)
@@ -272,6 +282,17 @@ void CMainFrame::FillWindowList()
         pEntry->setActionGroup(pGroup);
         connect(pEntry, &QAction::triggered, this, [this, pFrame] { m_pMdiArea->setActiveSubWindow(pFrame); });
     }
+    if (frames.size() > kMaxWindowEntries) {
+        QAction* pMore = m_pWindowMenu->addAction(tr("&More Windows..."), this, &CMainFrame::OnMoreWindows);
+        pMore->setObjectName(QStringLiteral("actionMoreWindows"));
+        pMore->setStatusTip(tr("Select a window among all of them"));
+    }
+}
+
+void CMainFrame::OnMoreWindows()
+{
+    CMoreWindowsDlg dialog(*m_pMdiArea, this);
+    ModalRunner::Run(dialog);
 }
 
 // Lines up the minimised windows along the bottom of the area, left to right,
@@ -291,14 +312,26 @@ void CMainFrame::ArrangeIcons()
     }
 }
 
+void CMainFrame::SetCloseQuery(std::function<bool()> mayClose)
+{
+    m_mayClose = std::move(mayClose);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
-    bool bMayClose = true;
-    emit CloseRequested(&bMayClose);
-    if (bMayClose)
+    if (!m_mayClose || m_mayClose())
         pEvent->accept();
     else
         pEvent->ignore();
+}
+
+// A maximised setting window writes itself into the frame's title ("KESTRIX -
+// Test1 - [Test1]"); ours names the active window already, so it stays.
+void CMainFrame::changeEvent(QEvent* pEvent)
+{
+    QMainWindow::changeEvent(pEvent);
+    if (pEvent->type() == QEvent::WindowTitleChange && windowTitle() != m_strTitle)
+        setWindowTitle(m_strTitle);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)

@@ -2,10 +2,12 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <functional>
 
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QKeySequence;
 class QLabel;
 
 // The main window: the area of setting windows, the menus (one set while no
@@ -24,14 +26,16 @@ public:
     void UpdateFrame();
     void UpdateRecentFiles();
 
+    // Asked when the window is to close; false keeps the program running.
+    void SetCloseQuery(std::function<bool()> mayClose);
+
 signals:
     // A file chosen from the recent-file list or dropped on the window.
     void OpenFileRequested(const QString& strPath);
-    // Asks whether the open documents may close; false keeps the program running.
-    void CloseRequested(bool* pbMayClose);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
 
@@ -42,7 +46,9 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     QMenu* CreateFileMenu(bool bDocument);
+    void AddWindowKey(const QString& strName, const QKeySequence& keys, void (QMdiArea::*pCommand)());
     void FillWindowList();
+    void OnMoreWindows();
     void ArrangeIcons();
     QMdiSubWindow* CurrentFrame() const;
 
@@ -55,4 +61,6 @@ private:
     QList<QAction*> m_recentActions;
     QList<QAction*> m_windowActions;
     bool m_bDocumentMenus = true; // forces the first UpdateFrame to build the bar
+    QString m_strTitle;
+    std::function<bool()> m_mayClose;
 };

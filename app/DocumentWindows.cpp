@@ -26,7 +26,7 @@ DocumentWindows::DocumentWindows(CMainFrame& frame, const int& nMachineType, con
     connect(frame.Action(ID_FILE_SAVE_AS), &QAction::triggered, this, &DocumentWindows::OnFileSaveAs);
     connect(frame.Action(ID_WINDOW_NEW), &QAction::triggered, this, &DocumentWindows::OnWindowNew);
     connect(&frame, &CMainFrame::OpenFileRequested, this, &DocumentWindows::OpenDocumentFile);
-    connect(&frame, &CMainFrame::CloseRequested, this, [this](bool* pbMayClose) { *pbMayClose = SaveAllModified(); });
+    frame.SetCloseQuery([this] { return SaveAllModified(); });
 }
 
 OpenDocument* DocumentWindows::AddDocument(std::unique_ptr<OpenDocument> pNewDoc)

@@ -1,5 +1,6 @@
 #include "app/IniFile.h"
 
+#include "app/AppInfo.h"
 #include "data/MachineType.h"
 #include "data/SafeFile.h"
 #include "link/LeadingInt.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr char kAppTitle[] = "KESTRIX";
 constexpr int kValueBufferChars = 520; // values are cut to one less, as ever
 
 constexpr QFileDevice::Permissions kReadOnly =
@@ -144,13 +144,13 @@ bool WriteLines(const QString& strPath, const QStringList& lines)
 
 QString IniFolderPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Orvantec/")
-           + QLatin1String(kAppTitle);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/'
+           + QLatin1String(AppInfo::kOrganization) + u'/' + QLatin1String(AppInfo::kApplication);
 }
 
 QString IniFilePath()
 {
-    return IniFolderPath() + u'/' + QLatin1String(kAppTitle) + QStringLiteral(".ini");
+    return IniFolderPath() + u'/' + QLatin1String(AppInfo::kApplication) + QStringLiteral(".ini");
 }
 
 bool CreateFolderPath(const QString& strPath)

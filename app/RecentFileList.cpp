@@ -1,5 +1,7 @@
 #include "app/RecentFileList.h"
 
+#include "app/AppInfo.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -16,7 +18,7 @@ QString KeyOf(int n)
 
 QStringList RecentFileList::Files()
 {
-    QSettings profile(QStringLiteral("Orvantec"), QStringLiteral("KESTRIX"));
+    QSettings profile(QLatin1String(AppInfo::kOrganization), QLatin1String(AppInfo::kApplication));
     profile.beginGroup(kGroup);
     QStringList files;
     for (int n = 0; n < kSize; ++n) {
@@ -45,7 +47,7 @@ void RecentFileList::Remove(const QString& strPath)
 
 void RecentFileList::Store(const QStringList& files)
 {
-    QSettings profile(QStringLiteral("Orvantec"), QStringLiteral("KESTRIX"));
+    QSettings profile(QLatin1String(AppInfo::kOrganization), QLatin1String(AppInfo::kApplication));
     profile.remove(kGroup);
     profile.beginGroup(kGroup);
     for (int n = 0; n < files.size(); ++n)

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 // The four most recently used files, newest first, kept in the user's
-// settings of "Orvantec"/"KESTRIX".
+// settings of the program (AppInfo's organisation and application).
 class RecentFileList
 {
 public:

@@ -1,4 +1,5 @@
 // kestrix: the KESTRIX control program.
+#include "app/AppInfo.h"
 #include "app/CKestrixApp.h"
 #include "data/SafeFile.h"
 
@@ -9,9 +10,9 @@ int main(int argc, char** argv)
 {
     SafeFile::IgnoreFileSizeLimitSignal();
     QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KESTRIX"));
-    QApplication::setOrganizationName(QStringLiteral("Orvantec"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.1.0"));
+    QApplication::setApplicationName(QLatin1String(AppInfo::kApplication));
+    QApplication::setOrganizationName(QLatin1String(AppInfo::kOrganization));
+    QApplication::setApplicationVersion(QLatin1String(AppInfo::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("kestrix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrix.svg")));
 

@@ -4,6 +4,7 @@
 #include "data/CKsxWriter.h"
 #include "data/ItemText.h"
 #include "data/LoadResult.h"
+#include "data/NumberText.h"
 #include "data/SettingChoices.h"
 
 namespace {
@@ -39,7 +40,7 @@ QString FrequencyText(int32_t lFreq)
 {
     if (lFreq >= 10000)
         return QString::number(lFreq / 1000);
-    return QString::asprintf(lFreq >= 1000 ? "%.1f" : "%.2f", lFreq / 1000.0);
+    return FixedText(lFreq / 1000.0, lFreq >= 1000 ? 1 : 2);
 }
 
 // Configurations by port; an output port other than 0 and 1 has none.
@@ -99,15 +100,15 @@ QString CExecData::GetItemText(int nItem) const
     case ITEM_PULSE:
         return QString::number(m_lPulseCount);
     case ITEM_BURST_DURA:
-        return QString::asprintf("%.2f", m_lBurstDura / 1000.0);
+        return FixedText(m_lBurstDura / 1000.0, 2);
     case ITEM_BURST_PERIOD:
         return QString::number(m_lBurstPeriod);
     case ITEM_TEST_HOUR:
-        return QString::asprintf("%.1d", m_lTestTime / 3600);
+        return IntegerText(m_lTestTime / 3600);
     case ITEM_TEST_MIN:
-        return QString::asprintf("%.2d", m_lTestTime % 3600 / 60);
+        return IntegerText(m_lTestTime % 3600 / 60, 2);
     case ITEM_TEST_SEC:
-        return QString::asprintf("%.2d", m_lTestTime % 60);
+        return IntegerText(m_lTestTime % 60, 2);
     case ITEM_OUTPUT_PORT:
         return ChoiceText(kOutputPortChoices, c.nOutputPort);
     case ITEM_OUTPUT_LINES:

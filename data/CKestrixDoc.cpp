@@ -60,10 +60,8 @@ CDocFileResult CKestrixDoc::LoadFile(QIODevice& file, uint32_t ulMachineType)
             return CDocFileResult::OpenFailed(bReadError ? CDocFileResult::DOC_FILE_ERROR : CDocFileResult::DOC_DAMAGED,
                                               reader.ErrorString());
         }
-        if (nResult != LOAD_OK) {
-            m_bLoadError = true;
+        if (nResult != LOAD_OK)
             return CDocFileResult::Refused(nResult);
-        }
         return {};
     } catch (const std::bad_alloc&) {
         *this = CKestrixDoc();

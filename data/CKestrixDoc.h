@@ -19,7 +19,6 @@ public:
     CSettingData m_Setting;
     CExecList m_listExecData;
     int32_t m_nCurrentStep = 0; // the execution dialog's current step; never stored
-    bool m_bLoadError = false;  // a load ended with one of the three refusals
 
     // Defaults for the machine type and hardware version of the run, and
     // the steps they expand to.

@@ -9,9 +9,6 @@ class CMyDocTemplate
 {
 public:
     enum Confidence {
-        noAttempt = 0,
-        maybeAttemptForeign = 1,
-        maybeAttemptNative = 2,
         yesAttemptForeign = 3,
         yesAttemptNative = 4,
         yesAlreadyOpen = 5,

@@ -6,6 +6,7 @@
 #include "data/ItemText.h"
 #include "data/LeadingDouble.h"
 #include "data/LoadResult.h"
+#include "data/NumberText.h"
 #include "data/SettingChoices.h"
 
 #include <QStringList>
@@ -232,7 +233,7 @@ QString CSettingData::FormatRangeValue(const VALUE_RANGE& range, int32_t lValue)
 {
     const double dFactor = PowerOfTen(range.m_nExponent);
     const double dShown = range.m_nExponent > 0 ? lValue / dFactor : lValue * dFactor;
-    return QString::asprintf("%.*f", range.m_nDecimals, dShown);
+    return FixedText(dShown, range.m_nDecimals);
 }
 
 // A typed number beyond the 32-bit range (say 1e20) saturates at the

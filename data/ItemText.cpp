@@ -5,7 +5,7 @@
 QString GetItemTitle(int nItem)
 {
     static const char* const kTitles[] = {
-        "Polarity",  "Voltage",     "Frequency[Hz]", "Pulse", "Burst duration[ms]", "Burst period[ms]",
+        "Polarity",  "Voltage",     "Frequency[kHz]", "Pulse", "Burst duration[ms]", "Burst period[ms]",
         "Test time", "Test time",   "Test time",     "Output port", "Output lines", "INJ",
         "Sync.",     "Angle[deg.]", "Result",        "Comment",
     };

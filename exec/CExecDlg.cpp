@@ -9,7 +9,7 @@
 #include "exec/RunServices.h"
 #include "exec/StepListModel.h"
 #include "ui/FormPlacer.h"
-#include "ui/RowList.h"
+#include "ui/RowListView.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
 
@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTableView>
 #include <QThread>
 #include <QTimer>
 
@@ -170,7 +169,7 @@ void CExecDlg::CreateControls()
     m_pLineOff = AddRunButton(QStringLiteral("LINE OFF"), QStringLiteral("line_off"), {390, 45, 50, 30}, QStringLiteral("lineOffButton"));
     m_pStart = AddRunButton(QStringLiteral("START"), QStringLiteral("play"), {335, 90, 50, 30}, QStringLiteral("startButton"));
     m_pStop = AddRunButton(QStringLiteral("STOP"), QStringLiteral("stop"), {390, 90, 50, 30}, QStringLiteral("stopButton"));
-    m_pStepList = new QTableView(this);
+    m_pStepList = new RowListView(this);
     form.Place(m_pStepList, {10, 145, 430, 157}, QStringLiteral("stepList"));
     m_pStepList->setAccessibleName(QStringLiteral("Steps"));
 
@@ -224,10 +223,10 @@ void CExecDlg::InitResultList()
 {
     m_pStepModel = new StepListModel(m_doc.m_listExecData, kStepColumns, this);
     m_pStepModel->Reload();
-    SetUpRowList(*m_pStepList, *m_pStepModel, m_pStepModel->WidthShares(), 80);
+    m_pStepList->SetUp(*m_pStepModel, m_pStepModel->WidthShares(), 80);
     connect(m_pStepList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &CExecDlg::OnCurrentRowChanged);
-    connect(m_pStepList, &QTableView::doubleClicked, this, &CExecDlg::OnResultListDblClk);
+    connect(m_pStepList, &RowListView::doubleClicked, this, &CExecDlg::OnResultListDblClk);
 }
 
 void CExecDlg::ShowSettingHeader()

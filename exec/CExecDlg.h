@@ -11,7 +11,7 @@ class QComboBox;
 class QLabel;
 class QModelIndex;
 class QPushButton;
-class QTableView;
+class RowListView;
 class StepListModel;
 struct RunServices;
 
@@ -69,7 +69,7 @@ private:
     QPushButton* m_pLineOff = nullptr;
     QPushButton* m_pStart = nullptr;
     QPushButton* m_pStop = nullptr;
-    QTableView* m_pStepList = nullptr;
+    RowListView* m_pStepList = nullptr;
     StepListModel* m_pStepModel = nullptr;
     QLabel* m_pLamp = nullptr;
     QLabel* m_pStepNumber = nullptr;

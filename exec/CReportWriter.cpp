@@ -3,6 +3,7 @@
 #include "data/CSettingData.h"
 #include "data/SafeFile.h"
 #include "data/ItemText.h"
+#include "data/NumberText.h"
 #include "exec/CMsExcelControl.h"
 #include "exec/CTestProperty.h"
 #include "exec/GetSettingItemTitle.h"
@@ -242,7 +243,7 @@ int CReportWriter::WriteSteps(CMsExcelControl& excel)
         if (nStep > nRowsForSteps)
             continue;
         const int64_t nRow = kStepHeaderRow + nStep;
-        excel.SetCellText(CellName('A', nRow), TextEntry(QString::asprintf("%s%4lld", "Step", qlonglong(nStep))));
+        excel.SetCellText(CellName('A', nRow), TextEntry(QStringLiteral("Step") + IntegerText(nStep, 1, 4)));
         for (const StepColumn& column : kStepColumns)
             excel.SetCellText(CellName(column.cColumn, nRow), TextEntry(step.GetItemText(column.nItem)));
     }

@@ -2,6 +2,7 @@
 
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
+#include "data/NumberText.h"
 #include "exec/RunOperator.h"
 #include "link/Instrument.h"
 #include "link/LinkThread.h"
@@ -30,17 +31,17 @@ int TestTime(Instrument& instrument)
     return nSeconds;
 }
 
-// Hours, minutes and seconds, each with its own printf format.
-CRunSequencer::TimeTexts Split(qint64 nSeconds, const char* szHours, const char* szMinutes, const char* szSeconds)
+// Hours, minutes and seconds, each of at least nDigits digits in nWidth characters.
+CRunSequencer::TimeTexts Split(qint64 nSeconds, int nDigits, int nWidth)
 {
-    return {QString::asprintf(szHours, nSeconds / 3600), QString::asprintf(szMinutes, nSeconds % 3600 / 60),
-            QString::asprintf(szSeconds, nSeconds % 60)};
+    return {IntegerText(nSeconds / 3600), IntegerText(nSeconds % 3600 / 60, nDigits, nWidth),
+            IntegerText(nSeconds % 60, nDigits, nWidth)};
 }
 
 // As the run shows them: minutes and seconds padded with a blank.
 CRunSequencer::TimeTexts RunTimeTexts(qint64 nSeconds)
 {
-    return Split(nSeconds, "%1lld", "%2lld", "%2lld");
+    return Split(nSeconds, 1, 2);
 }
 
 } // namespace
@@ -92,7 +93,7 @@ void CRunSequencer::Open()
     m_view.testTime = {setting.GetItemText(ITEM_TEST_HOUR), setting.GetItemText(ITEM_TEST_MIN),
                        setting.GetItemText(ITEM_TEST_SEC)};
     m_view.remainingTime =
-        Split(CalcRemainingTime(m_doc.m_nCurrentStep, FirstStepTestTime()), "%.1lld", "%.2lld", "%.2lld");
+        Split(CalcRemainingTime(m_doc.m_nCurrentStep, FirstStepTestTime()), 2, 0);
     emit ViewChanged();
     ArmIdlePoll();
 }
@@ -352,8 +353,8 @@ void CRunSequencer::OnStart()
 void CRunSequencer::StartFromCurrentStep()
 {
     const CExecData step = *CurrentStep();
-    m_view.testTime = Split(step.m_lTestTime, "%lld", "%lld", "%lld");
     emit RowSelected(m_doc.m_nCurrentStep);
+    m_view.testTime = Split(step.m_lTestTime, 1, 0);
     m_view.bLineOnEnabled = false;
     emit ViewChanged();
     m_bBusy = true;

@@ -1,5 +1,7 @@
 #include "exec/StepListModel.h"
 
+#include "data/NumberText.h"
+
 StepListModel::StepListModel(const CExecList& steps, std::span<const Column> columns, QObject* pParent)
     : QAbstractTableModel(pParent)
     , m_steps(steps)
@@ -71,6 +73,6 @@ QString StepListModel::CellText(int nRow, int nColumn) const
 {
     const int nItem = m_columns[size_t(nColumn)].nItem;
     if (nItem == 0)
-        return QString::asprintf("Step %3d", nRow + 1);
+        return QStringLiteral("Step ") + IntegerText(nRow + 1, 1, 3);
     return m_steps[size_t(nRow)].GetItemText(nItem);
 }

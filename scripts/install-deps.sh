@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, if any are missing.
+# Installs the Debian packages the program needs, if any are missing; with
+# --tests also those of the tests, the benchmarks and the fuzz targets.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6
-  libxlsxwriter-dev
+  libxlsxwriter-dev libx11-dev
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unzip
 )
+
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,14 +7,13 @@
 #include "exec/StepListModel.h"
 #include "ui/ModalRunner.h"
 #include "ui/FormPlacer.h"
-#include "ui/RowList.h"
+#include "ui/RowListView.h"
 
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QTableView>
 
 namespace {
 
@@ -118,7 +117,7 @@ void CKestrixView::CreateForm()
         m_valueFields.insert(field.item, pValue);
     }
 
-    m_pStepList = new QTableView(m_pForm);
+    m_pStepList = new RowListView(m_pForm);
     form.Place(m_pStepList, kStepListRect, QStringLiteral("stepList"));
     m_pStepModel = new StepListModel(m_doc.m_listExecData, kStepColumns, this);
     setWidget(m_pForm);
@@ -153,7 +152,7 @@ void CKestrixView::ShowSettingSummary(const CSettingData& setting)
 
 void CKestrixView::InitStepList()
 {
-    SetUpRowList(*m_pStepList, *m_pStepModel, m_pStepModel->WidthShares(), 40);
+    m_pStepList->SetUp(*m_pStepModel, m_pStepModel->WidthShares(), 40);
 }
 
 void CKestrixView::FillStepList()

@@ -7,7 +7,7 @@ class CKestrixDoc;
 class CSettingData;
 class QLabel;
 class QPushButton;
-class QTableView;
+class RowListView;
 class StepListModel;
 struct RunServices;
 
@@ -51,7 +51,7 @@ private:
     QLabel* m_pModelName = nullptr;
     QHash<int, QLabel*> m_valueFields; // by item code
     QPushButton* m_pSettingsButton = nullptr;
-    QTableView* m_pStepList = nullptr;
+    RowListView* m_pStepList = nullptr;
     StepListModel* m_pStepModel = nullptr;
     QSize m_templateSize;
 };

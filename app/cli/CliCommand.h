@@ -1,13 +1,25 @@
 #pragma once
 
-#include <QStringList>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
 #include <QTextStream>
 
-// One subcommand of kestrix-cli: its arguments after the command name, and
-// the streams to talk on. Returns the process exit status.
+// One subcommand of kestrix-cli. Its arguments are parsed with its own
+// options and positional arguments before it runs; run returns an ExitCode.
 struct CliCommand {
     const char* name;
-    const char* usage;
+    const char* positional; // "FILE", or "" for none
     const char* summary;
-    int (*run)(const QStringList& args, QTextStream& out, QTextStream& err);
+    QList<QCommandLineOption> options;
+    int (*run)(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
 };
+
+// Options that several commands share.
+namespace CliOptions {
+
+inline const QString kMachine = QStringLiteral("machine");
+inline const QString kOut = QStringLiteral("out");
+inline const QString kForce = QStringLiteral("force");
+
+} // namespace CliOptions

@@ -1,9 +1,12 @@
 #include "app/cli/FileCommands.h"
 
+#include "app/cli/CliCommand.h"
+#include "app/cli/ExitCode.h"
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
 #include "data/MachineType.h"
 
+#include <QFileInfo>
 #include <optional>
 
 namespace {
@@ -13,31 +16,39 @@ struct FileArguments {
     QString strPath;
 };
 
-// [--machine N] FILE
-std::optional<FileArguments> ParseArguments(QStringList args, QTextStream& err)
+// FILE and --machine N, parsed already; only the machine type is left to check.
+std::optional<FileArguments> FileArgumentsOf(const QCommandLineParser& args, QTextStream& err)
 {
     FileArguments parsed;
-    if (!args.isEmpty() && args.first() == QLatin1String("--machine")) {
+    parsed.strPath = args.positionalArguments().value(0);
+    if (args.isSet(CliOptions::kMachine)) {
         bool bNumber = false;
-        const uint ulMachineType = args.value(1).toUInt(&bNumber);
+        parsed.machineType = args.value(CliOptions::kMachine).toUInt(&bNumber);
         if (!bNumber) {
             err << "--machine needs a machine type number (1 or 17)\n";
             return std::nullopt;
         }
-        parsed.machineType = ulMachineType;
-        args = args.mid(2);
     }
-    if (args.size() != 1 || args.first().startsWith(QLatin1Char('-'))) {
-        err << "expected [--machine N] FILE\n";
-        return std::nullopt;
-    }
-    parsed.strPath = args.first();
     return parsed;
 }
 
 int ExitStatus(const CDocFileResult& result)
 {
-    return result.m_nCode == CDocFileResult::DOC_FILE_ERROR ? FileCommands::kExitFileError : int(result.m_nCode);
+    switch (result.m_nCode) {
+    case CDocFileResult::DOC_OK:
+        return EXIT_OK;
+    case CDocFileResult::DOC_NOT_OUR_FILE:
+        return EXIT_NOT_OUR_FILE;
+    case CDocFileResult::DOC_VERSION_ERROR:
+        return EXIT_VERSION_ERROR;
+    case CDocFileResult::DOC_OTHER_MACHINE:
+        return EXIT_OTHER_MACHINE;
+    case CDocFileResult::DOC_DAMAGED:
+        return EXIT_DAMAGED;
+    case CDocFileResult::DOC_FILE_ERROR:
+        break;
+    }
+    return EXIT_FILE_ERROR;
 }
 
 void PrintDocument(CKestrixDoc& doc, QTextStream& out)
@@ -56,11 +67,15 @@ void PrintDocument(CKestrixDoc& doc, QTextStream& out)
 
 } // namespace
 
-int FileCommands::New(const QStringList& args, QTextStream&, QTextStream& err)
+int FileCommands::New(const QCommandLineParser& args, QTextStream&, QTextStream& err)
 {
-    const std::optional<FileArguments> parsed = ParseArguments(args, err);
+    const std::optional<FileArguments> parsed = FileArgumentsOf(args, err);
     if (!parsed)
-        return kExitUsage;
+        return EXIT_USAGE;
+    if (QFileInfo::exists(parsed->strPath) && !args.isSet(CliOptions::kForce)) {
+        err << parsed->strPath << " already exists; --force replaces it\n";
+        return EXIT_FILE_ERROR;
+    }
     CKestrixDoc doc;
     doc.OnNewDocument(parsed->machineType.value_or(MachineType::Lux), 0);
     const CDocFileResult result = doc.SaveFile(parsed->strPath);
@@ -71,11 +86,11 @@ int FileCommands::New(const QStringList& args, QTextStream&, QTextStream& err)
 
 // Without --machine a file of any machine type is read: the machine check
 // comes only after the whole file has been read.
-std::optional<int> FileCommands::OpenDocument(const QStringList& args, CKestrixDoc& doc, QTextStream& err)
+std::optional<int> FileCommands::OpenDocument(const QCommandLineParser& args, CKestrixDoc& doc, QTextStream& err)
 {
-    const std::optional<FileArguments> parsed = ParseArguments(args, err);
+    const std::optional<FileArguments> parsed = FileArgumentsOf(args, err);
     if (!parsed)
-        return kExitUsage;
+        return EXIT_USAGE;
     const CDocFileResult result = doc.OpenFile(parsed->strPath, parsed->machineType.value_or(0));
     const bool bAnyMachine = !parsed->machineType && result.m_nCode == CDocFileResult::DOC_OTHER_MACHINE;
     if (!result.Ok() && !bAnyMachine) {
@@ -85,11 +100,11 @@ std::optional<int> FileCommands::OpenDocument(const QStringList& args, CKestrixD
     return std::nullopt;
 }
 
-int FileCommands::Show(const QStringList& args, QTextStream& out, QTextStream& err)
+int FileCommands::Show(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
 {
     CKestrixDoc doc;
     if (const std::optional<int> nFailed = OpenDocument(args, doc, err))
         return *nFailed;
     PrintDocument(doc, out);
-    return 0;
+    return EXIT_OK;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+#include <QCommandLineParser>
 #include <QTextStream>
 #include <optional>
 
@@ -9,16 +9,13 @@ class CKestrixDoc;
 // kestrix-cli commands that write and read setting files as the program does.
 namespace FileCommands {
 
-// Exit statuses beyond the refusals 1 to 3 of the load results.
-inline constexpr int kExitDamaged = 4;
-inline constexpr int kExitUsage = 5;
-inline constexpr int kExitFileError = 6;
+// new [--machine N] [--force] FILE
+int New(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
+// show [--machine N] FILE
+int Show(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
 
-int New(const QStringList& args, QTextStream& out, QTextStream& err);
-int Show(const QStringList& args, QTextStream& out, QTextStream& err);
-
-// Reads the setting file of the arguments [--machine N] FILE as show does.
+// Reads the setting file of the arguments FILE and --machine N as show does.
 // On failure, the program's message on err and the exit status.
-std::optional<int> OpenDocument(const QStringList& args, CKestrixDoc& doc, QTextStream& err);
+std::optional<int> OpenDocument(const QCommandLineParser& args, CKestrixDoc& doc, QTextStream& err);
 
 } // namespace FileCommands

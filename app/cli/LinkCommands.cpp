@@ -1,5 +1,6 @@
 #include "app/cli/LinkCommands.h"
 
+#include "app/cli/ExitCode.h"
 #include "link/CDiduzovIntl.h"
 
 namespace {
@@ -45,31 +46,19 @@ QString StatusBitNames(uint8_t byStatus)
     return names.isEmpty() ? QStringLiteral("idle, line off") : names.join(", ");
 }
 
-bool NoArguments(const QStringList& args, QTextStream& err)
-{
-    if (args.isEmpty())
-        return true;
-    err << "unexpected argument: " << args.first() << "\n";
-    return false;
-}
-
 } // namespace
 
-int LinkCommands::Search(const QStringList& args, QTextStream& out, QTextStream& err)
+int LinkCommands::Search(const QCommandLineParser&, QTextStream& out, QTextStream&)
 {
-    if (!NoArguments(args, err))
-        return 2;
     CDiduzovIntl cntl;
-    return FindInstrument(cntl, out) ? 0 : 1;
+    return FindInstrument(cntl, out) ? EXIT_OK : EXIT_NO_INSTRUMENT;
 }
 
-int LinkCommands::Status(const QStringList& args, QTextStream& out, QTextStream& err)
+int LinkCommands::Status(const QCommandLineParser&, QTextStream& out, QTextStream&)
 {
-    if (!NoArguments(args, err))
-        return 2;
     CDiduzovIntl cntl;
     if (!FindInstrument(cntl, out))
-        return 1;
+        return EXIT_NO_INSTRUMENT;
     uint8_t byStatus = 0;
     QString strError;
     int nSeconds = 0;
@@ -78,12 +67,12 @@ int LinkCommands::Status(const QStringList& args, QTextStream& out, QTextStream&
     const bool bTime = cntl.QueryTestTime(&nSeconds);
     if (!bStatus || !bError || !bTime) {
         out << "Communication with KESTRIX not available.\n";
-        return 1;
+        return EXIT_LINK_LOST;
     }
     out << "Status: 0x" << QString::number(byStatus, 16).rightJustified(2, '0').toUpper() << " ("
         << StatusBitNames(byStatus) << ")\n";
     out << "Error: " << (strError.isEmpty() ? QStringLiteral("none") : QString(strError).replace('\n', " / "))
         << "\n";
     out << "Test timer: " << nSeconds << " s\n";
-    return 0;
+    return EXIT_OK;
 }

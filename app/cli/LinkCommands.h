@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QStringList>
+#include <QCommandLineParser>
 #include <QTextStream>
 
 // kestrix-cli commands that talk to the instrument.
 namespace LinkCommands {
 
-int Search(const QStringList& args, QTextStream& out, QTextStream& err);
-int Status(const QStringList& args, QTextStream& out, QTextStream& err);
+int Search(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
+int Status(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
 
 } // namespace LinkCommands

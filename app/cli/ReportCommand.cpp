@@ -1,5 +1,7 @@
 #include "app/cli/ReportCommand.h"
 
+#include "app/cli/CliCommand.h"
+#include "app/cli/ExitCode.h"
 #include "app/cli/FileCommands.h"
 #include "data/CKestrixDoc.h"
 #include "exec/CReportWriter.h"
@@ -7,21 +9,15 @@
 #include "exec/OpenWithDesktop.h"
 #include "exec/ReportFolder.h"
 
-// report [--out PATH] [--machine N] FILE
-int ReportCommand::Report(const QStringList& args, QTextStream& out, QTextStream& err)
+int ReportCommand::Report(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
 {
-    QStringList fileArgs = args;
-    QString strOut;
-    if (!fileArgs.isEmpty() && fileArgs.first() == QLatin1String("--out")) {
-        strOut = fileArgs.value(1);
-        if (strOut.isEmpty()) {
-            err << "--out needs the path of the workbook to write\n";
-            return FileCommands::kExitUsage;
-        }
-        fileArgs = fileArgs.mid(2);
+    const QString strOut = args.value(CliOptions::kOut);
+    if (args.isSet(CliOptions::kOut) && strOut.isEmpty()) {
+        err << "--out needs the path of the workbook to write\n";
+        return EXIT_USAGE;
     }
     CKestrixDoc doc;
-    if (const std::optional<int> nFailed = FileCommands::OpenDocument(fileArgs, doc, err))
+    if (const std::optional<int> nFailed = FileCommands::OpenDocument(args, doc, err))
         return *nFailed;
 
     // The file holds no judgements or comments: every step shows "------".
@@ -34,5 +30,5 @@ int ReportCommand::Report(const QStringList& args, QTextStream& out, QTextStream
         out << result.m_strPath << '\n';
     if (!result.Message().isEmpty())
         err << result.Message() << '\n';
-    return result.m_nCode == CReportResult::REPORT_NOT_CREATED ? kExitNotWritten : 0;
+    return result.m_nCode == CReportResult::REPORT_NOT_CREATED ? EXIT_NOT_WRITTEN : EXIT_OK;
 }

@@ -1,40 +1,113 @@
 // kestrix-cli: the program's instrument and file operations from a terminal.
+#include "app/AppInfo.h"
 #include "app/cli/CliCommand.h"
+#include "app/cli/ExitCode.h"
 #include "app/cli/FileCommands.h"
 #include "app/cli/LinkCommands.h"
 #include "app/cli/ReportCommand.h"
 #include "data/SafeFile.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 
 namespace {
 
-const CliCommand kCommands[] = {
-    {"search", "search", "Search the serial ports for the instrument and name its model.", LinkCommands::Search},
-    {"status", "status", "Search, then show the status byte, the error text and the test timer.",
-     LinkCommands::Status},
-    {"new", "new [--machine N] FILE", "Write a new setting file for machine type N (default 1).", FileCommands::New},
-    {"show", "show [--machine N] FILE",
-     "Show a setting file and its steps; with --machine, refuse another machine type.", FileCommands::Show},
-    {"report", "report [--out PATH] FILE",
-     "Write the test report of a setting file (--machine as for show), print its path; "
-     "without --out it goes into the documents folder and opens.",
-     ReportCommand::Report},
-};
+const QString kProgram = QStringLiteral("kestrix-cli");
+
+QCommandLineOption MachineOption(const QString& strDescription)
+{
+    return {CliOptions::kMachine, strDescription, QStringLiteral("N")};
+}
+
+const QList<CliCommand>& Commands()
+{
+    static const QString strRefuseOther =
+        QStringLiteral("Refuse a setting made for a machine type other than N (1 or 17).");
+    static const QList<CliCommand> commands = {
+        {"search", "", "Search the serial ports for the instrument and name its model.", {}, LinkCommands::Search},
+        {"status", "", "Search, then show the status byte, the error text and the test timer.", {},
+         LinkCommands::Status},
+        {"new", "FILE", "Write a new setting file as the program saves one.",
+         {MachineOption(QStringLiteral("The machine type of the setting, 1 or 17 (default 1).")),
+          QCommandLineOption(CliOptions::kForce, QStringLiteral("Replace FILE if it exists."))},
+         FileCommands::New},
+        {"show", "FILE", "Show a setting file and its steps, one per line, separated by tabs.",
+         {MachineOption(strRefuseOther)}, FileCommands::Show},
+        {"report", "FILE", "Write the test report workbook of a setting file and print its path.",
+         {QCommandLineOption(CliOptions::kOut,
+                             QStringLiteral("Write the workbook to PATH, which must not exist, and open nothing. "
+                                            "Without it the workbook is a new file in the documents folder, "
+                                            "opened with the desktop's application."),
+                             QStringLiteral("PATH")),
+          MachineOption(strRefuseOther)},
+         ReportCommand::Report},
+    };
+    return commands;
+}
+
+QString Synopsis(const CliCommand& command)
+{
+    QString strSynopsis = QLatin1String(command.name);
+    for (const QCommandLineOption& option : command.options) {
+        const QString strValue = option.valueName().isEmpty() ? QString() : u' ' + option.valueName();
+        strSynopsis += QStringLiteral(" [--%1%2]").arg(option.names().first(), strValue);
+    }
+    if (*command.positional)
+        strSynopsis += u' ' + QLatin1String(command.positional);
+    return strSynopsis;
+}
 
 void PrintHelp(QTextStream& out)
 {
-    out << "Usage: kestrix-cli COMMAND [ARGUMENTS]\n\nCommands:\n";
-    for (const CliCommand& command : kCommands)
-        out << "  " << QString::fromLatin1(command.usage).leftJustified(34) << command.summary << "\n";
+    out << "Usage: " << kProgram << " COMMAND [ARGUMENTS]\n"
+        << "       " << kProgram << " COMMAND --help\n\nCommands:\n";
+    for (const CliCommand& command : Commands())
+        out << "  " << Synopsis(command) << "\n      " << command.summary << "\n";
     out << "\nThe serial ports searched are the system's, in name order, or the\n"
            "colon-separated device paths in the environment variable KESTRIX_PORTS.\n"
-           "Exit status: 0 success, 1 no instrument or a failed exchange, 2 bad usage.\n"
-           "new and show: 1 not a KESTRIX setting file, 2 file version error,\n"
-           "3 setting for another machine type, 4 truncated or damaged file,\n"
-           "5 bad usage, 6 the file could not be opened, read or written;\n"
-           "report: the same, and 7 the workbook could not be written.\n";
+           "\nExit status:\n";
+    for (const ExitCodeInfo& info : kExitCodes)
+        out << QStringLiteral("  %1  %2\n").arg(int(info.code), 2).arg(QLatin1String(info.text));
+}
+
+// Qt's help starts with a usage line naming the program's path; ours names the command.
+QString CommandHelp(const CliCommand& command, const QCommandLineParser& parser)
+{
+    const QString strQtHelp = parser.helpText();
+    return QStringLiteral("Usage: %1 %2\n").arg(kProgram, Synopsis(command))
+           + strQtHelp.mid(strQtHelp.indexOf(u'\n') + 1);
+}
+
+// What is wrong with the arguments of a command parsed without error.
+QString PositionalError(const CliCommand& command, const QStringList& positional)
+{
+    if (*command.positional)
+        return positional.size() == 1 ? QString()
+                                      : QStringLiteral("expected one %1").arg(QLatin1String(command.positional));
+    return positional.isEmpty() ? QString() : QStringLiteral("unexpected argument: %1").arg(positional.first());
+}
+
+int RunCommand(const CliCommand& command, const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QLatin1String(command.summary));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    parser.addOption(help);
+    parser.addOptions(command.options);
+    if (*command.positional)
+        parser.addPositionalArgument(QLatin1String(command.positional), QStringLiteral("The setting file."));
+
+    const bool bParsed = parser.parse(QStringList{kProgram} + args);
+    if (bParsed && parser.isSet(help)) {
+        out << CommandHelp(command, parser);
+        return EXIT_OK;
+    }
+    const QString strError = bParsed ? PositionalError(command, parser.positionalArguments()) : parser.errorText();
+    if (!strError.isEmpty()) {
+        err << kProgram << ' ' << command.name << ": " << strError << "\nUsage: " << kProgram << ' '
+            << Synopsis(command) << '\n';
+        return EXIT_USAGE;
+    }
+    return command.run(parser, out, err);
 }
 
 } // namespace
@@ -43,19 +116,26 @@ int main(int argc, char** argv)
 {
     SafeFile::IgnoreFileSizeLimitSignal();
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(kProgram);
+    QCoreApplication::setApplicationVersion(QLatin1String(AppInfo::kVersion));
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" || args.first() == "help") {
-        PrintHelp(args.isEmpty() ? err : out);
-        return args.isEmpty() ? 2 : 0;
+    const QString strName = args.isEmpty() ? QString() : args.takeFirst();
+    if (strName == QLatin1String("--help") || strName == QLatin1String("-h") || strName == QLatin1String("help")) {
+        PrintHelp(out);
+        return EXIT_OK;
     }
-    const QString name = args.takeFirst();
-    for (const CliCommand& command : kCommands) {
-        if (name == QLatin1String(command.name))
-            return command.run(args, out, err);
+    if (strName == QLatin1String("--version")) {
+        out << kProgram << ' ' << AppInfo::kVersion << '\n';
+        return EXIT_OK;
     }
-    err << "kestrix-cli: unknown command \"" << name << "\"\n\n";
+    for (const CliCommand& command : Commands()) {
+        if (strName == QLatin1String(command.name))
+            return RunCommand(command, args, out, err);
+    }
+    if (!strName.isEmpty())
+        err << kProgram << ": unknown command \"" << strName << "\"\n\n";
     PrintHelp(err);
-    return 2;
+    return EXIT_USAGE;
 }

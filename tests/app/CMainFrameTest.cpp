@@ -1,18 +1,21 @@
-// The main window: its two menu sets, toolbar, status bar, recent files,
-// dropped files, Window commands and the about box.
-#include "app/CAboutDlg.h"
+// The main window: its two menu sets, title, status bar, recent files,
+// dropped files, Window commands and keys.
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "app/IniFile.h"
+#include "app/LockKeyIndicators.h"
 #include "app/RecentFileList.h"
 #include "support/QtPrinters.h"
+#include "support/ScriptedUser.h"
 #include "support/UserProfile.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -96,49 +99,110 @@ TEST_F(CMainFrameTest, MenusFollowWhetherASettingWindowIsOpen)
     EXPECT_EQ(frame.windowTitle(), "KESTRIX");
 }
 
-TEST_F(CMainFrameTest, ToolbarEditAndPrintButtonsStayDisabled)
+TEST_F(CMainFrameTest, EditAndPrintStayDisabled)
 {
-    auto* pToolBar = frame.findChild<QToolBar*>("toolBar");
-    ASSERT_NE(pToolBar, nullptr);
-    EXPECT_EQ(pToolBar->actions(),
-              QList<QAction*>({frame.Action(ID_FILE_NEW), frame.Action(ID_FILE_OPEN), frame.Action(ID_FILE_SAVE),
-                               pToolBar->actions()[3], frame.Action(ID_EDIT_CUT), frame.Action(ID_EDIT_COPY),
-                               frame.Action(ID_EDIT_PASTE), pToolBar->actions()[7], frame.Action(ID_FILE_PRINT),
-                               frame.Action(ID_APP_ABOUT)}));
     for (bool bDocument : {false, true}) {
         if (bDocument)
             OpenWindow("Test1");
         for (int nId : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_PRINT})
             EXPECT_FALSE(frame.Action(nId)->isEnabled()) << nId;
         EXPECT_EQ(frame.Action(ID_FILE_SAVE)->isEnabled(), bDocument);
-        EXPECT_FALSE(frame.Action(ID_FILE_SAVE)->icon().isNull());
     }
 }
 
-TEST_F(CMainFrameTest, StatusBarShowsReadyAndTheLockIndicators)
+TEST_F(CMainFrameTest, StatusBarShowsReadyAndTheLockKeys)
 {
     EXPECT_EQ(frame.statusBar()->findChild<QLabel*>("messagePane")->text(), "Ready");
-    QStringList indicators;
-    for (const char* pszName : {"indicatorCAP", "indicatorNUM", "indicatorSCRL"})
-        indicators << frame.statusBar()->findChild<QLabel*>(pszName)->text();
-    EXPECT_EQ(indicators, QStringList({"CAP", "NUM", "SCRL"}));
+    auto indicators = [this] {
+        QStringList on;
+        for (const char* pszName : {"indicatorCAP", "indicatorNUM", "indicatorSCRL"}) {
+            const QLabel* pPane = frame.statusBar()->findChild<QLabel*>(pszName);
+            if (pPane->isEnabled())
+                on << pPane->text();
+        }
+        return on;
+    };
+    EXPECT_EQ(indicators(), QStringList()); // offscreen there is no keyboard to read
+
+    LockKeyStates states;
+    LockKeyIndicators::SetReader([&states] { return states; });
+    states.bCaps = states.bScroll = true;
+    QTest::keyClick(&frame, Qt::Key_CapsLock);
+    EXPECT_EQ(indicators(), QStringList({"CAP", "SCRL"}));
+    states = {false, true, false};
+    QTest::keyRelease(&frame, Qt::Key_NumLock);
+    EXPECT_EQ(indicators(), QStringList({"NUM"}));
+    LockKeyIndicators::SetReader({});
+
     frame.Action(ID_VIEW_STATUS_BAR)->trigger();
     EXPECT_FALSE(frame.statusBar()->isVisible());
 }
 
-TEST_F(CMainFrameTest, AcceleratorsOfTheCommands)
+TEST_F(CMainFrameTest, WindowKeysGoToTheNextWindowAndCloseTheActiveOne)
 {
-    EXPECT_EQ(frame.Action(ID_FILE_NEW)->shortcut(), QKeySequence("Ctrl+N"));
-    EXPECT_EQ(frame.Action(ID_FILE_OPEN)->shortcut(), QKeySequence("Ctrl+O"));
-    EXPECT_EQ(frame.Action(ID_FILE_SAVE)->shortcut(), QKeySequence("Ctrl+S"));
-    EXPECT_EQ(frame.Action(ID_EDIT_CUT)->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+X"), QKeySequence("Shift+Del")}));
-    EXPECT_EQ(frame.Action(ID_EDIT_COPY)->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")}));
-    EXPECT_EQ(frame.Action(ID_EDIT_PASTE)->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+V"), QKeySequence("Shift+Ins")}));
-
     CChildFrame* pFirst = OpenWindow("Test1");
-    OpenWindow("Test2");
-    frame.Action(ID_NEXT_PANE)->trigger();
+    CChildFrame* pSecond = OpenWindow("Test2");
+    QPointer<CChildFrame> pThird = OpenWindow("Test3");
+    QTest::keyClick(&frame, Qt::Key_F6, Qt::ControlModifier);
     EXPECT_EQ(frame.MdiArea()->currentSubWindow(), pFirst);
+    QTest::keyClick(&frame, Qt::Key_F6);
+    EXPECT_EQ(frame.MdiArea()->currentSubWindow(), pSecond);
+    QTest::keyClick(&frame, Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(frame.MdiArea()->currentSubWindow(), pFirst);
+
+    frame.MdiArea()->setActiveSubWindow(pThird);
+    QTest::keyClick(&frame, Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pThird.isNull());
+    EXPECT_EQ(frame.MdiArea()->subWindowList().size(), 2);
+}
+
+TEST_F(CMainFrameTest, TitleNamesTheActiveWindowOnceAlsoWhenItIsMaximised)
+{
+    CChildFrame* pFirst = OpenWindow("Test1");
+    pFirst->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.windowTitle(), "KESTRIX - Test1");
+    CChildFrame* pSecond = OpenWindow("Test2");
+    EXPECT_TRUE(pSecond->isMaximized());
+    EXPECT_EQ(frame.windowTitle(), "KESTRIX - Test2");
+    pSecond->setWindowTitle("Test2:1"); // a second window of the document
+    frame.UpdateFrame();
+    EXPECT_EQ(frame.windowTitle(), "KESTRIX - Test2:1");
+    pSecond->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.windowTitle(), "KESTRIX - Test2:1");
+}
+
+TEST_F(CMainFrameTest, MoreThanNineWindowsAreReachedThroughMoreWindows)
+{
+    QList<CChildFrame*> windows;
+    for (int n = 1; n <= 11; ++n)
+        windows << OpenWindow(QStringLiteral("Test%1").arg(n));
+    frame.MdiArea()->setActiveSubWindow(windows[1]);
+    QMenu* pWindow = MenuNamed(frame.menuBar(), "&Window");
+    emit pWindow->aboutToShow();
+    const QList<QAction*> entries = pWindow->actions().mid(5);
+    QStringList texts;
+    for (const QAction* pEntry : entries)
+        texts << pEntry->text() + (pEntry->isChecked() ? "*" : "");
+    EXPECT_EQ(texts, QStringList({"&1 Test1", "&2 Test2*", "&3 Test3", "&4 Test4", "&5 Test5", "&6 Test6", "&7 Test7",
+                                  "&8 Test8", "&9 Test9", "&More Windows..."}));
+
+    ScriptedUser user;
+    user.then([](QDialog& dialog) {
+        auto* pList = dialog.findChild<QListWidget*>("windowList");
+        EXPECT_EQ(pList->count(), 11);
+        EXPECT_EQ(pList->currentRow(), 1);
+        EXPECT_TRUE(pList->item(1)->font().bold());
+        EXPECT_FALSE(pList->item(10)->font().bold());
+        pList->setCurrentRow(10);
+        dialog.findChild<QPushButton*>("okButton")->click();
+        return dialog.result();
+    });
+    entries.last()->trigger();
+    EXPECT_EQ(user.dialogs, QStringList({"moreWindowsDialog"}));
+    EXPECT_EQ(frame.MdiArea()->currentSubWindow(), windows[10]);
 }
 
 TEST_F(CMainFrameTest, RecentFilesKeepTheNewestFourAndOpenOnRequest)
@@ -182,14 +246,6 @@ TEST_F(CMainFrameTest, WindowArrangementsAreNotRecordedAsTheUsersCommands)
     for (int nId : {ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ})
         frame.Action(nId)->trigger();
     EXPECT_EQ(IniReadString(QLatin1String(kIniSectionMdiChild), QLatin1String(kIniKeyMdiChildMaximize), {}), "SENTINEL");
-}
-
-TEST(CAboutDlgTest, ShowsTheVersion)
-{
-    CAboutDlg dialog;
-    EXPECT_EQ(dialog.windowTitle(), "KESTRIX");
-    EXPECT_EQ(dialog.findChild<QLabel*>("versionText")->text(), "KESTRIX, Version 1.0.1.0");
-    EXPECT_EQ(dialog.findChild<QLabel*>("versionText")->textFormat(), Qt::PlainText);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// kestrix-cli new and show, run as a user would.
+// kestrix-cli new, show and report, run as a user would.
 #include "support/CliRun.h"
 #include "support/QtPrinters.h"
 #include "support/SpecialFiles.h"
@@ -45,7 +45,7 @@ TEST_F(FileCommands, NewThenShow)
     EXPECT_EQ(run.nExit, 0);
     EXPECT_EQ(run.strOut, "Polarity\t+\n"
                           "Voltage\t500\n"
-                          "Frequency[Hz]\t5.0\n"
+                          "Frequency[kHz]\t5.0\n"
                           "Pulse\t75\n"
                           "Burst duration[ms]\t15.00\n"
                           "Burst period[ms]\t300\n"
@@ -61,37 +61,34 @@ TEST_F(FileCommands, NewThenShow)
                           "1\t+\t500\t5.0\t75\t15.00\t300\t0\t01\t00\tCDN\tSINGLE PHASE\tL1, N \tASYNC\t------\n");
 }
 
-TEST_F(FileCommands, RefusalsAndDamage)
+TEST_F(FileCommands, NewReplacesAFileOnlyWithForce)
 {
-    ASSERT_EQ(Cli({"new", "--machine", "17", Path("orb.ksx")}).nExit, 0);
-    EXPECT_EQ(Cli({"show", Path("orb.ksx")}).nExit, 0); // no machine given: any machine type
+    QFile earlier(Path("earlier.ksx"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier setting");
+    earlier.close();
 
-    CliRun run = Cli({"show", "--machine", "1", Path("orb.ksx")});
-    EXPECT_EQ(run.nExit, 3);
-    EXPECT_EQ(run.strErr, "This data is for a type different from the connected machine.\n");
-    EXPECT_TRUE(run.strOut.isEmpty());
+    const CliRun refused = Cli({"new", Path("earlier.ksx")});
+    EXPECT_EQ(refused.nExit, 6);
+    EXPECT_EQ(refused.strErr, Path("earlier.ksx") + " already exists; --force replaces it\n");
+    EXPECT_EQ(QFile(Path("earlier.ksx")).size(), 18);
 
-    QFile text(Path("text.ksx"));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write(QByteArray("not a setting file\n").repeated(12)); // long enough for the text its first byte claims
-    text.close();
-    run = Cli({"show", Path("text.ksx")});
-    EXPECT_EQ(run.nExit, 1);
-    EXPECT_EQ(run.strErr, "This file is not data for KESTRIX.\n");
-
-    QFile::resize(Path("orb.ksx"), 7000);
-    run = Cli({"show", Path("orb.ksx")});
-    EXPECT_EQ(run.nExit, 4);
-    EXPECT_TRUE(run.strErr.contains("truncated")) << run.strErr.toStdString();
+    EXPECT_EQ(Cli({"new", Path("earlier.ksx"), "--force", "--machine", "17"}).nExit, 0);
+    EXPECT_EQ(Cli({"show", "--machine", "17", Path("earlier.ksx")}).nExit, 0);
 }
 
-TEST_F(FileCommands, BadUsageAndMissingFiles)
+TEST_F(FileCommands, OptionsComeInAnyOrder)
 {
-    EXPECT_EQ(Cli({"show"}).nExit, 5);
-    EXPECT_EQ(Cli({"new", "--machine", "x", Path("b.ksx")}).nExit, 5);
-    EXPECT_EQ(Cli({"show", Path("a.ksx"), Path("b.ksx")}).nExit, 5);
-    EXPECT_EQ(Cli({"show", Path("missing.ksx")}).nExit, 6);
-    EXPECT_EQ(Cli({"new", Path("no/folder/c.ksx")}).nExit, 6);
+    ASSERT_EQ(Cli({"new", Path("orb.ksx"), "--machine", "17"}).nExit, 0);
+    EXPECT_EQ(Cli({"show", Path("orb.ksx"), "--machine", "17"}).nExit, 0);
+    EXPECT_EQ(Cli({"show", Path("orb.ksx"), "--machine=1"}).nExit, 3);
+
+    const CliRun last = Cli({"report", Path("orb.ksx"), "--out", Path("last.xlsx")});
+    EXPECT_EQ(last.nExit, 0) << last.strErr.toStdString();
+    EXPECT_EQ(last.strOut, Path("last.xlsx") + "\n");
+    const CliRun between = Cli({"report", "--machine", "17", "--out", Path("between.xlsx"), Path("orb.ksx")});
+    EXPECT_EQ(between.nExit, 0) << between.strErr.toStdString();
+    EXPECT_TRUE(QFile::exists(Path("between.xlsx")));
 }
 
 // Nothing waits on a FIFO or reads a device; nothing but a regular file is replaced.
@@ -99,7 +96,7 @@ TEST_F(FileCommands, SpecialFilesAreRefusedAndLeftAsTheyAre)
 {
     for (const SpecialFile& special : MakeSpecialFiles(m_dir.path())) {
         const mode_t nType = FileType(special.strPath);
-        CliRun run = Cli({"new", special.strPath});
+        CliRun run = Cli({"new", "--force", special.strPath});
         EXPECT_EQ(run.nExit, 6) << special.kind;
         EXPECT_TRUE(run.strErr.startsWith("Failed to save document.\n")) << special.kind;
         EXPECT_EQ(FileType(special.strPath), nType) << special.kind;
@@ -120,7 +117,7 @@ TEST_F(FileCommands, SpecialFilesAreRefusedAndLeftAsTheyAre)
 TEST_F(FileCommands, AFileSizeLimitFailsTheSaveAndKeepsThePreviousFile)
 {
     ASSERT_EQ(Cli({"new", Path("kept.ksx")}).nExit, 0);
-    const CliRun run = Cli({"new", "--machine", "17", Path("kept.ksx")}, FileSizeLimit(4096));
+    const CliRun run = Cli({"new", "--force", "--machine", "17", Path("kept.ksx")}, FileSizeLimit(4096));
     EXPECT_EQ(run.nExit, 6);
     EXPECT_EQ(run.strErr, "Failed to save document.\nThe file could not be written completely: File too large\n");
     EXPECT_EQ(Cli({"show", "--machine", "1", Path("kept.ksx")}).nExit, 0);

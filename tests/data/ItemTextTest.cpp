@@ -13,7 +13,7 @@ namespace {
 TEST(ItemText, Titles)
 {
     const char* const expected[] = {
-        "", "", "Polarity", "Voltage", "Frequency[Hz]", "Pulse", "Burst duration[ms]", "Burst period[ms]",
+        "", "", "Polarity", "Voltage", "Frequency[kHz]", "Pulse", "Burst duration[ms]", "Burst period[ms]",
         "Test time", "Test time", "Test time", "Output port", "Output lines", "INJ", "Sync.", "Angle[deg.]",
         "Result", "Comment", "",
     };
@@ -57,8 +57,11 @@ TEST(ItemText, StepTexts)
         {"frequency 10000", [](CExecData& s) { s.m_lFreq = 10000; }, ITEM_FREQUENCY, "10"},
         {"frequency 12345", [](CExecData& s) { s.m_lFreq = 12345; }, ITEM_FREQUENCY, "12"},
         {"frequency 2000000", [](CExecData& s) { s.m_lFreq = 2000000; }, ITEM_FREQUENCY, "2000"},
+        {"frequency 1250, a half", [](CExecData& s) { s.m_lFreq = 1250; }, ITEM_FREQUENCY, "1.2"},
+        {"frequency 125, a half", [](CExecData& s) { s.m_lFreq = 125; }, ITEM_FREQUENCY, "0.12"},
         {"pulses", [](CExecData& s) { s.m_lPulseCount = 1000; }, ITEM_PULSE, "1000"},
         {"burst duration", [](CExecData&) {}, ITEM_BURST_DURA, "15.00"},
+        {"burst duration 3125, a half", [](CExecData& s) { s.m_lBurstDura = 3125; }, ITEM_BURST_DURA, "3.12"},
         {"burst period", [](CExecData&) {}, ITEM_BURST_PERIOD, "300"},
         {"hours of 0 s", [](CExecData& s) { s.m_lTestTime = 0; }, ITEM_TEST_HOUR, "0"},
         {"minutes of 0 s", [](CExecData& s) { s.m_lTestTime = 0; }, ITEM_TEST_MIN, "00"},

@@ -64,7 +64,6 @@ TEST_F(KestrixDoc, NewDocumentSavesAndReopens)
     CKestrixDoc reopened;
     reopened.m_nCurrentStep = 3;
     EXPECT_TRUE(reopened.OpenFile(Path("new.ksx"), 17).Ok());
-    EXPECT_FALSE(reopened.m_bLoadError);
     EXPECT_EQ(reopened.m_nCurrentStep, 0);
     EXPECT_EQ(reopened.m_Setting.m_nIecLevel, 4);
     EXPECT_EQ(reopened.m_listExecData[0].m_nResult, 0);
@@ -112,7 +111,6 @@ TEST_F(KestrixDoc, RefusalsGiveTheProgramsMessages)
         const CDocFileResult result = doc.OpenFile(Write("refused.ksx", c.bytes), 1);
         EXPECT_EQ(result.m_nCode, c.nCode);
         EXPECT_EQ(result.m_strMessage, c.message);
-        EXPECT_TRUE(doc.m_bLoadError);
     }
 }
 
@@ -122,7 +120,6 @@ TEST_F(KestrixDoc, DamagedAndMissingFilesFailToOpen)
     CDocFileResult result = doc.OpenFile(Write("cut.ksx", KsxBytes::NewFile(1).left(7000)), 1);
     EXPECT_EQ(result.m_nCode, CDocFileResult::DOC_DAMAGED);
     EXPECT_TRUE(result.m_strMessage.startsWith("Failed to open document.\nThe file is truncated or damaged"));
-    EXPECT_FALSE(doc.m_bLoadError);
 
     result = doc.OpenFile(Path("missing.ksx"), 1);
     EXPECT_EQ(result.m_nCode, CDocFileResult::DOC_FILE_ERROR);
@@ -218,7 +215,6 @@ TEST_F(KestrixDoc, EmptyFileOpensAsAFreshRecordWithoutSteps)
     EXPECT_EQ(doc.m_Setting, CSettingData());
     EXPECT_EQ(doc.m_Setting.m_ulMachineType, 0u);
     EXPECT_TRUE(doc.m_listExecData.empty());
-    EXPECT_FALSE(doc.m_bLoadError);
 }
 
 // Opening never waits on a FIFO or reads a device; saving never replaces

@@ -137,6 +137,9 @@ TEST(SettingData, FormatRangeValue)
     EXPECT_EQ(CSettingData::FormatRangeValue(setting.m_aRange[CSettingData::RANGE_BURST_DURA], 15000), "15.00");
     EXPECT_EQ(CSettingData::FormatRangeValue(setting.m_aRange[CSettingData::RANGE_VOLT], 500), "500");
     EXPECT_EQ(CSettingData::FormatRangeValue({"", -2, 0, 0, 0, 0}, 7), "700");
+    // Exact halves as printf rounds them.
+    EXPECT_EQ(CSettingData::FormatRangeValue(setting.m_aRange[CSettingData::RANGE_BURST_DURA], 3125), "3.12");
+    EXPECT_EQ(CSettingData::FormatRangeValue(setting.m_aRange[CSettingData::RANGE_FREQ], 1250), "1.2");
 }
 
 TEST(SettingData, ParseRangeValue)

@@ -61,7 +61,7 @@ TEST(SimProcess, CliNamesTheOlderFirmwareAndMissingInstruments)
     EXPECT_TRUE(older.output.contains("(older firmware)")) << older.output.toStdString();
 
     const CliResult none = RunCli({"search"}, "/nonexistent/port");
-    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.exitCode, 8);
     EXPECT_EQ(none.output, "No instrument found.\n");
 }
 

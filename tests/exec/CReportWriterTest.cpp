@@ -58,7 +58,7 @@ TEST_F(CReportWriterTest, ConditionSheetHoldsTheHeaderRecordAndTheSetting)
         {"G7", "Temperature"}, {"H7", ""}, {"G8", "Humidity"}, {"H8", ""}, {"G9", "Atmospheric"}, {"H9", ""},
         {"B15", "Polarity"}, {"C15", "+"},
         {"B16", "Voltage"}, {"C16", "500"},
-        {"B17", "Frequency[Hz]"}, {"C17", "5.0"},
+        {"B17", "Frequency[kHz]"}, {"C17", "5.0"},
         {"B18", "Burst period[ms]"}, {"C18", "300"},
         {"B19", "Pulse"}, {"C19", "75"},
         {"B20", "Burst duration[ms]"}, {"C20", "15.00"},
@@ -98,7 +98,7 @@ TEST_F(CReportWriterTest, ContentSheetHoldsTheBurstParametersAndOneRowPerStep)
     m_steps[1].m_strComment = "arc at L1";
 
     const Texts expected = {
-        {"B2", "Frequency[Hz]"}, {"B3", "5.0"},
+        {"B2", "Frequency[kHz]"}, {"B3", "5.0"},
         {"C2", "Burst period[ms]"}, {"C3", "300"},
         {"D2", "Pulse"}, {"D3", "75"},
         {"E2", "Burst duration[ms]"}, {"E3", "15.00"},

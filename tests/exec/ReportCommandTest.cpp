@@ -29,29 +29,12 @@ protected:
 
     static CliRun Run(const QStringList& args) { return Cli(QStringList{"report"} + args); }
 
-    // The setting file with one UTF-16 text changed.
-    QString ChangedSetting(const QString& strName, const QString& strFrom, const QString& strTo) const
-    {
-        QFile file(m_strSetting);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        auto utf16 = [](const QString& str) { return QByteArray(reinterpret_cast<const char*>(str.utf16()), str.size() * 2); };
-        QByteArray bytes = file.readAll();
-        EXPECT_TRUE(bytes.contains(utf16(strFrom)));
-        return Written(strName, bytes.replace(utf16(strFrom), utf16(strTo)));
-    }
-
     QString Written(const QString& strName, const QByteArray& bytes) const
     {
         QFile file(m_dir.filePath(strName));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return file.fileName();
-    }
-
-    QByteArray SettingBytes() const
-    {
-        QFile file(m_strSetting);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QTemporaryDir m_dir;
@@ -78,36 +61,6 @@ TEST_F(ReportCommandTest, WritesTheReportOfTheFileAndPrintsItsPath)
     }
     EXPECT_EQ(content["N3"], "------");
     EXPECT_EQ(book.SheetTexts("Condition")["C26"], "0, 90");
-}
-
-TEST_F(ReportCommandTest, RefusedAndDamagedFilesGiveTheProgramsMessages)
-{
-    const struct {
-        const char* name;
-        QStringList fileArgs;
-        int nExit;
-        const char* message;
-    } cases[] = {
-        {"not ours", {ChangedSetting("header.ksx", "Data File", "Dota File")}, 1, "This file is not data for KESTRIX."},
-        {"version", {ChangedSetting("version.ksx", "File Ver.", "File Vex.")}, 2, "File version error."},
-        {"machine", {"--machine", "17", m_strSetting}, 3, "This data is for a type different from the connected machine."},
-        {"truncated", {Written("cut.ksx", SettingBytes().left(100))}, 4, "Failed to open document."},
-        {"missing", {m_dir.filePath("missing.ksx")}, 6, "Failed to open document."},
-        {"no file", {}, 5, "expected [--machine N] FILE"},
-    };
-    for (const auto& c : cases) {
-        const CliRun run = Run(QStringList{"--out", m_strOut} + c.fileArgs);
-        EXPECT_EQ(run.nExit, c.nExit) << c.name;
-        EXPECT_TRUE(run.strErr.startsWith(c.message)) << c.name << ": " << run.strErr.toStdString();
-        EXPECT_FALSE(QFile::exists(m_strOut)) << c.name;
-    }
-}
-
-TEST_F(ReportCommandTest, OutWithoutAPathIsAUsageError)
-{
-    const CliRun run = Run({"--out"});
-    EXPECT_EQ(run.nExit, 5);
-    EXPECT_FALSE(run.strErr.isEmpty());
 }
 
 TEST_F(ReportCommandTest, AnExistingWorkbookIsNotReplaced)

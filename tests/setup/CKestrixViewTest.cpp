@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,6 +113,25 @@ TEST_F(CKestrixViewTest, ASynchronisedSweepListsEveryAngleOfEveryVoltageAndPolar
         rows << Row(nRow).join('|');
     EXPECT_EQ(rows, QStringList({"Step   1|500|+|0", "Step   2|500|+|90", "Step   3|500|-|0", "Step   4|500|-|90",
                                  "Step   5|1000|+|0", "Step   6|1000|+|90", "Step   7|1000|-|0", "Step   8|1000|-|90"}));
+}
+
+TEST_F(CKestrixViewTest, EndAndHomeGoToTheLastAndFirstStep)
+{
+    CSettingData setting = DefaultSetting(1);
+    SetSweep(setting.m_valVolt, {500, 1000, 100});
+    Show(setting);
+    ASSERT_EQ(pList->model()->rowCount(), 6);
+    pList->setFocus();
+    QTest::keyClick(pList, Qt::Key_End);
+    EXPECT_EQ(pList->currentIndex().row(), 5);
+    EXPECT_TRUE(pList->selectionModel()->isRowSelected(5, {}));
+    QTest::keyClick(pList, Qt::Key_Home);
+    EXPECT_EQ(pList->currentIndex().row(), 0);
+
+    setting.m_ulPola = 0; // no steps: the keys do nothing
+    Show(setting);
+    QTest::keyClick(pList, Qt::Key_End);
+    EXPECT_FALSE(pList->currentIndex().isValid());
 }
 
 TEST_F(CKestrixViewTest, PulseOutputShowsNoAnglesAndNoLines)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AppInfo.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -23,5 +25,6 @@ inline void UsePrivateUserFolders(const QString& home)
 inline void UseFreshUserProfile()
 {
     QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).removeRecursively();
-    QSettings(QStringLiteral("Orvantec"), QStringLiteral("KESTRIX")).clear(); // also its cached copy
+    // Also its cached copy.
+    QSettings(QLatin1String(AppInfo::kOrganization), QLatin1String(AppInfo::kApplication)).clear();
 }

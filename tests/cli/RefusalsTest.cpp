@@ -1,0 +1,125 @@
+// Every kestrix-cli command refuses what it cannot do with its exit status and
+// a message, and writes nothing; one table for all commands.
+#include "support/CliRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class Refusals : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(Cli({"new", m_strLux}).nExit, 0);
+        const QByteArray bytes = Bytes(m_strLux);
+        Write("header.ksx", Replaced(bytes, "Data File", "Dota File"));
+        Write("version.ksx", Replaced(bytes, "File Ver.", "File Vex."));
+        Write("cut.ksx", bytes.left(100));
+    }
+
+    QString Path(const QString& strName) const { return m_dir.filePath(strName); }
+
+    static QByteArray Bytes(const QString& strPath)
+    {
+        QFile file(strPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The file's bytes with one of its UTF-16 texts changed.
+    static QByteArray Replaced(QByteArray bytes, const QString& strFrom, const QString& strTo)
+    {
+        auto utf16 = [](const QString& str) {
+            return QByteArray(reinterpret_cast<const char*>(str.utf16()), str.size() * 2);
+        };
+        EXPECT_TRUE(bytes.contains(utf16(strFrom)));
+        return bytes.replace(utf16(strFrom), utf16(strTo));
+    }
+
+    void Write(const QString& strName, const QByteArray& bytes) const
+    {
+        QFile file(Path(strName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // The arguments with {dir} replaced by the test's folder.
+    QStringList InDir(const QStringList& args) const
+    {
+        QStringList result;
+        for (const QString& arg : args)
+            result << QString(arg).replace("{dir}", m_dir.path());
+        return result;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_strLux = Path("lux.ksx");
+};
+
+struct Refusal {
+    QStringList args;
+    int nExit;
+    QString strError; // how the error output starts
+};
+
+void ExpectRefused(const CliRun& run, const Refusal& refusal)
+{
+    const std::string what = refusal.args.join(' ').toStdString();
+    EXPECT_EQ(run.nExit, refusal.nExit) << what;
+    EXPECT_TRUE(run.strErr.startsWith(refusal.strError)) << what << ": " << run.strErr.toStdString();
+    EXPECT_TRUE(run.strOut.isEmpty()) << what << ": " << run.strOut.toStdString();
+}
+
+TEST_F(Refusals, SettingFilesThatCannotBeRead)
+{
+    const Refusal files[] = {
+        {{"{dir}/header.ksx"}, 1, "This file is not data for KESTRIX.\n"},
+        {{"{dir}/version.ksx"}, 2, "File version error.\n"},
+        {{"--machine", "17", "{dir}/lux.ksx"}, 3, "This data is for a type different from the connected machine.\n"},
+        {{"{dir}/cut.ksx"}, 4, "Failed to open document."},
+        {{"{dir}/missing.ksx"}, 6, "Failed to open document."},
+    };
+    for (const QStringList& command : {QStringList{"show"}, QStringList{"report", "--out", "{dir}/report.xlsx"}}) {
+        for (const Refusal& file : files) {
+            const Refusal refusal{command + file.args, file.nExit, file.strError};
+            ExpectRefused(Cli(InDir(refusal.args)), refusal);
+            EXPECT_FALSE(QFile::exists(Path("report.xlsx")));
+        }
+    }
+}
+
+TEST_F(Refusals, BadUsageOfEveryCommand)
+{
+    const Refusal usage[] = {
+        {{}, 5, "Usage: kestrix-cli COMMAND"},
+        {{"frobnicate"}, 5, "kestrix-cli: unknown command \"frobnicate\""},
+        {{"search", "now"}, 5, "kestrix-cli search: unexpected argument: now\nUsage: kestrix-cli search\n"},
+        {{"status", "--machine", "1"}, 5, "kestrix-cli status: Unknown option 'machine'."},
+        {{"new"}, 5, "kestrix-cli new: expected one FILE\nUsage: kestrix-cli new [--machine N] [--force] FILE\n"},
+        {{"new", "--machine", "x", "{dir}/b.ksx"}, 5, "--machine needs a machine type number (1 or 17)"},
+        {{"new", "--out", "{dir}/c.ksx", "{dir}/b.ksx"}, 5, "kestrix-cli new: Unknown option 'out'."},
+        {{"show", "{dir}/lux.ksx", "{dir}/lux.ksx"}, 5, "kestrix-cli show: expected one FILE"},
+        {{"show", "--machine"}, 5, "kestrix-cli show: Missing value after '--machine'."},
+        {{"report", "{dir}/lux.ksx", "--out"}, 5, "kestrix-cli report: Missing value after '--out'."},
+        {{"report", "--out", "", "{dir}/lux.ksx"}, 5, "--out needs the path of the workbook to write"},
+        {{"report", "--force", "{dir}/lux.ksx"}, 5, "kestrix-cli report: Unknown option 'force'."},
+    };
+    for (const Refusal& refusal : usage)
+        ExpectRefused(Cli(InDir(refusal.args)), refusal);
+    EXPECT_FALSE(QFile::exists(Path("b.ksx")));
+}
+
+TEST_F(Refusals, FilesThatCannotBeWritten)
+{
+    const Refusal writes[] = {
+        {{"new", "{dir}/lux.ksx"}, 6, "{dir}/lux.ksx already exists; --force replaces it\n"},
+        {{"new", "{dir}/no/folder/c.ksx"}, 6, "Failed to save document."},
+    };
+    for (const Refusal& refusal : writes)
+        ExpectRefused(Cli(InDir(refusal.args)), {refusal.args, refusal.nExit, InDir({refusal.strError}).first()});
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QTableView>
+#include <span>
+
+// A list of records, one a row, that stays fast with any number of rows:
+// fixed row heights, whole rows selected one at a time, nothing edited in
+// place. Home and End go to the first and the last row (a plain table goes
+// to the first and last column).
+class RowListView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    using QTableView::QTableView;
+
+    // Shows the model; the columns share out the list's width less a scroll
+    // bar, each taking its shares of nParts, and the rest stays empty.
+    void SetUp(QAbstractItemModel& model, std::span<const int> shares, int nParts);
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+};
