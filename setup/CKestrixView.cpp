@@ -4,10 +4,12 @@
 #include "data/ItemText.h"
 #include "data/MachineType.h"
 #include "ui/DialogUnits.h"
+#include "ui/ModalRunner.h"
+#include "setup/CSettingsDlg.h"
+#include "setup/Picture.h"
 #include "setup/StepListModel.h"
 
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -122,8 +124,10 @@ void CKestrixView::CreateForm()
             pLabel->move(std::max(pLabel->x(), pCaption->geometry().right() + units.X(2)), pLabel->y());
         pCaption = pLabel;
     }
-    for (const PictureInfo& picture : kPictures)
-        AddPicture(QLatin1String(picture.name), picture.rect);
+    for (const PictureInfo& picture : kPictures) {
+        const QRect& rect = picture.rect;
+        AddPicture(m_pForm, QLatin1String(picture.name), units.Rect(rect.x(), rect.y(), rect.width(), rect.height()));
+    }
     for (const FieldInfo& field : kFields) {
         QLabel* pValue = AddLabel(QLatin1String(field.placeholder), field.rect, QLatin1String(field.name));
         pValue->setAlignment(field.alignment | Qt::AlignTop);
@@ -157,16 +161,6 @@ void CKestrixView::FitWidth(QLabel* pLabel)
 {
     if (!pLabel->wordWrap())
         pLabel->resize(std::max(pLabel->minimumWidth(), pLabel->sizeHint().width()), pLabel->height());
-}
-
-void CKestrixView::AddPicture(const QString& strName, QRect rectUnits)
-{
-    const DialogUnits units(font());
-    auto* pPicture = new QLabel(m_pForm);
-    pPicture->setObjectName(strName + QStringLiteral("Picture"));
-    const QRect rect = units.Rect(rectUnits.x(), rectUnits.y(), rectUnits.width(), rectUnits.height());
-    pPicture->setGeometry(rect);
-    pPicture->setPixmap(QIcon(QStringLiteral(":/pictures/%1.svg").arg(strName)).pixmap(rect.size()));
 }
 
 QSize CKestrixView::sizeHint() const
@@ -260,10 +254,15 @@ void CKestrixView::OnTestButton()
     FillStepList();
 }
 
-// The settings dialog comes with its own work; until then the button does
-// what the dialog's OK does with the setting unchanged.
+// The dialog edits a working copy; only OK hands it to the document, which
+// is then modified even when nothing was changed.
 void CKestrixView::OnSettingsButton()
 {
+    CSettingData setting = m_doc.m_Setting;
+    CSettingsDlg dialog(setting, this);
+    if (ModalRunner::Run(dialog) != QDialog::Accepted)
+        return;
+    m_doc.m_Setting = setting;
     m_doc.MakeExecList();
     OnUpdate();
     emit SettingChanged();

@@ -39,7 +39,6 @@ private:
     void CreateForm();
     QLabel* AddLabel(const QString& strText, QRect rectUnits, const QString& strName = {});
     static void FitWidth(QLabel* pLabel);
-    void AddPicture(const QString& strName, QRect rectUnits);
     void ShowSettingSummary(const CSettingData& setting);
     void InitStepList();
     void FillStepList();
