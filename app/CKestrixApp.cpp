@@ -45,18 +45,6 @@ QPixmap SplashPixmap()
     return pixmap;
 }
 
-// The search blocks the program for up to 0.6 s per port; the splash says why.
-bool SearchWithSplash(CDiduzovIntl& cntl)
-{
-    QSplashScreen splash(SplashPixmap());
-    splash.setObjectName(QStringLiteral("searchSplash"));
-    splash.show();
-    splash.showMessage(QObject::tr("Searching for the KESTRIX..."), Qt::AlignBottom | Qt::AlignHCenter,
-                       QColor(0xff, 0xe6, 0x6b));
-    QCoreApplication::processEvents();
-    return cntl.SearchInstrument();
-}
-
 QString InstanceLockPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/'
@@ -67,11 +55,23 @@ QString InstanceLockPath()
 
 CKestrixApp::CKestrixApp()
 {
-    m_Cntl.m_nIdentity = CDiduzovIntl::IDENTITY_OLD;
-    SearchWithSplash(m_Cntl);
+    SearchWithSplash();
 }
 
-CKestrixApp::~CKestrixApp() = default;
+CKestrixApp::~CKestrixApp()
+{
+    m_Link.Post([&cntl = m_Cntl] { cntl.Close(); });
+}
+
+// A search takes up to 0.6 s per port; the splash says why nothing else shows yet.
+bool CKestrixApp::SearchWithSplash()
+{
+    QSplashScreen splash(SplashPixmap());
+    splash.setObjectName(QStringLiteral("searchSplash"));
+    splash.show();
+    splash.showMessage(tr("Searching for the KESTRIX..."), Qt::AlignBottom | Qt::AlignHCenter, QColor(0xff, 0xe6, 0x6b));
+    return m_Link.Run([this] { return m_Cntl.SearchInstrument(); });
+}
 
 bool CKestrixApp::InitInstance(const QStringList& files)
 {
@@ -95,7 +95,10 @@ bool CKestrixApp::InitInstance(const QStringList& files)
 
 void CKestrixApp::ExitInstance()
 {
-    m_Cntl.m_Protocol.m_Port.Close();
+    m_Link.Run([&cntl = m_Cntl] {
+        cntl.Close();
+        return true;
+    });
     m_pInstanceLock.reset();
 }
 
@@ -122,13 +125,28 @@ void CKestrixApp::CreateMainFrame()
 
 bool CKestrixApp::DecideMachineType()
 {
-    if (m_Cntl.m_Protocol.m_Port.m_nPort == 0)
+    struct Found {
+        bool bConnected;
+        int nIdentity;
+    };
+    const Found found = m_Link.Run([this] { return Found{m_Cntl.IsConnected(), m_Cntl.GetIdentity()}; });
+    if (!found.bConnected)
         return SelectModelWithoutInstrument();
-    if (m_Cntl.m_nIdentity == CDiduzovIntl::IDENTITY_CURRENT)
-        m_Cntl.QueryMachineType(&m_nMachineType);
+    if (found.nIdentity == CDiduzovIntl::IDENTITY_CURRENT)
+        m_nMachineType = QueryMachineType().value_or(0);
     else
         MessageService::Show(tr("Firmware update is required.\nPlease consult the customer service center."));
     return true;
+}
+
+std::optional<int> CKestrixApp::QueryMachineType()
+{
+    return m_Link.Run([this]() -> std::optional<int> {
+        int nMachineType = 0;
+        if (!m_Cntl.QueryMachineType(&nMachineType))
+            return std::nullopt;
+        return nMachineType;
+    });
 }
 
 // The model-select dialog until the user restarts for a model, an instrument
@@ -142,12 +160,15 @@ bool CKestrixApp::SelectModelWithoutInstrument()
         case CTypeSelectDlg::OUTCOME_RESTART:
             m_nMachineType = dialog.ChosenMachineType();
             return true;
-        case CTypeSelectDlg::OUTCOME_RETRY:
-            if (!m_Cntl.SearchInstrument())
+        case CTypeSelectDlg::OUTCOME_RETRY: {
+            if (!SearchWithSplash())
                 continue;
-            if (m_Cntl.QueryMachineType(&m_nMachineType))
+            const std::optional<int> nMachineType = QueryMachineType();
+            m_nMachineType = nMachineType.value_or(0);
+            if (nMachineType)
                 IniWriteMachineType(m_nMachineType);
             return true;
+        }
         case CTypeSelectDlg::OUTCOME_EXIT:
             return false;
         default:
@@ -164,6 +185,6 @@ void CKestrixApp::OnAppAbout()
 
 void CKestrixApp::OnConnect()
 {
-    CRemoteDlg dialog(m_Cntl, m_nMachineType, m_pMainWnd.get());
+    CRemoteDlg dialog(m_Cntl, m_Link, m_nMachineType, m_pMainWnd.get());
     ModalRunner::Run(dialog);
 }

@@ -2,10 +2,12 @@
 
 #include "exec/CTestProperty.h"
 #include "link/CDiduzovIntl.h"
+#include "link/LinkThread.h"
 
 #include <QObject>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class CMainFrame;
 class DocumentWindows;
@@ -23,6 +25,7 @@ public:
 
     // Searches the serial ports for the instrument, showing that it does so.
     CKestrixApp();
+    // Closes the instrument's port once every exchange still queued is done.
     ~CKestrixApp() override;
 
     // Start-up; false ends the program. files: the command line's file
@@ -37,16 +40,22 @@ public:
     void OnAppAbout();
     void OnConnect();
 
+    // The instrument, reached only through jobs on m_Link.
     CDiduzovIntl m_Cntl;
+    LinkThread m_Link;
     int m_nMachineType = -1;
     int m_nHWVersion = 0;
     CTestProperty m_TestProperty; // the report's header texts, for the whole run
 
 private:
     bool AcquireInstanceLock();
+    // Searches the ports while a splash says so; the windows keep painting.
+    bool SearchWithSplash();
     // False when the user chose to exit.
     bool DecideMachineType();
     bool SelectModelWithoutInstrument();
+    // The instrument's machine type; none when it did not answer.
+    std::optional<int> QueryMachineType();
     void CreateMainFrame();
 
     std::unique_ptr<QLockFile> m_pInstanceLock;

@@ -2,6 +2,7 @@
 
 #include "data/MachineType.h"
 #include "link/CDiduzovIntl.h"
+#include "link/LinkThread.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -11,10 +12,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CRemoteDlg::CRemoteDlg(CDiduzovIntl& cntl, int& nMachineType, QWidget* pParent)
+CRemoteDlg::CRemoteDlg(CDiduzovIntl& cntl, LinkThread& link, int& nMachineType, QWidget* pParent,
+                       int nCheckIntervalMs)
     : QDialog(pParent)
     , m_Cntl(cntl)
+    , m_Link(link)
     , m_nMachineType(nMachineType)
+    , m_nCheckIntervalMs(nCheckIntervalMs)
 {
     setObjectName(QStringLiteral("remoteDialog"));
     setWindowTitle(QStringLiteral("Information"));
@@ -50,6 +54,8 @@ CRemoteDlg::CRemoteDlg(CDiduzovIntl& cntl, int& nMachineType, QWidget* pParent)
     pLayout->addWidget(pButtons);
     pLayout->setSizeConstraint(QLayout::SetFixedSize);
 
+    // The default button, not the read-only field, takes the focus.
+    pOk->setFocus();
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pRetry, &QPushButton::clicked, this, &CRemoteDlg::OnRetry);
     m_checkTimer.setSingleShot(true);
@@ -61,45 +67,64 @@ void CRemoteDlg::OnInitDialog()
 {
     m_pConnection->setReadOnly(true);
     ShowModelName();
-    ShowConnected(IsPortOpen());
-    m_checkTimer.start(kCheckIntervalMs);
+    m_Link.Post(this, [&cntl = m_Cntl] { return cntl.IsConnected(); },
+                [this](bool bConnected) { ShowConnected(bConnected); });
+    m_checkTimer.start(m_nCheckIntervalMs);
 }
 
-// The timer is single-shot and armed again last, so a slow search never lets
-// checks pile up: the next one comes a second after this one ended.
+// The timer is single-shot and armed again once a check has come back, so a
+// slow search never lets checks pile up: the next one comes a second after
+// this one ended.
 void CRemoteDlg::OnTimer()
 {
-    if (IsPortOpen()) {
-        int nScratch = 0;
-        if (!m_Cntl.QueryMachineType(&nScratch) && !m_Cntl.SearchInstrument())
-            ShowConnected(false);
-    } else if (m_Cntl.SearchInstrument()) {
-        ShowConnected(true);
-        int nMachineType = 0;
-        if (m_Cntl.QueryMachineType(&nMachineType)) {
-            m_nMachineType = nMachineType;
-            ShowModelName();
-        }
+    m_Link.Post(this, [&cntl = m_Cntl] { return CheckLink(cntl); }, [this](const Check& check) { OnChecked(check); });
+}
+
+// Runs on the link thread, so it touches nothing of the dialog.
+CRemoteDlg::Check CRemoteDlg::CheckLink(CDiduzovIntl& cntl)
+{
+    int nMachineType = 0;
+    if (cntl.IsConnected()) {
+        if (!cntl.QueryMachineType(&nMachineType) && !cntl.SearchInstrument())
+            return {false, std::nullopt};
+        return {};
     }
-    m_checkTimer.start(kCheckIntervalMs);
+    if (!cntl.SearchInstrument())
+        return {};
+    if (!cntl.QueryMachineType(&nMachineType))
+        return {true, std::nullopt};
+    return {true, nMachineType};
+}
+
+void CRemoteDlg::OnChecked(const Check& check)
+{
+    if (m_bDone)
+        return;
+    if (check.bConnected)
+        ShowConnected(*check.bConnected);
+    if (check.nMachineType) {
+        m_nMachineType = *check.nMachineType;
+        ShowModelName();
+    }
+    m_checkTimer.start(m_nCheckIntervalMs);
 }
 
 void CRemoteDlg::OnRetry()
 {
-    if (IsPortOpen())
-        m_Cntl.m_Protocol.m_Port.Close();
-    ShowConnected(m_Cntl.SearchInstrument());
+    m_Link.Post(
+        this,
+        [&cntl = m_Cntl] {
+            cntl.Close();
+            return cntl.SearchInstrument();
+        },
+        [this](bool bFound) { ShowConnected(bFound); });
 }
 
 void CRemoteDlg::done(int nResult)
 {
+    m_bDone = true;
     m_checkTimer.stop();
     QDialog::done(nResult);
-}
-
-bool CRemoteDlg::IsPortOpen() const
-{
-    return m_Cntl.m_Protocol.m_Port.m_nPort != 0;
 }
 
 void CRemoteDlg::ShowConnected(bool bConnected)

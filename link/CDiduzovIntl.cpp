@@ -26,13 +26,10 @@ const char* const kErrorTexts[] = {
 
 bool CDiduzovIntl::SearchInstrument()
 {
-    CRsPort& port = m_Protocol.m_Port;
+    CRsPort& port = m_Protocol.Port();
     port.Close();
-    uint8_t abyPorts[128] = {};
-    port.EnumeratePorts(abyPorts);
-    for (const uint8_t* p = abyPorts; *p != 0; ++p) {
-        port.Open(*p);
-        if (m_Protocol.Query(QStringLiteral("QA"))) {
+    for (int nPort : CRsPort::EnumeratePorts()) {
+        if (port.Open(nPort) && m_Protocol.Query(QStringLiteral("QA"))) {
             const QString strReply = m_Protocol.GetReply();
             // The older identity wins when a reply holds both.
             if (strReply.contains(kIdentityOld)) {
@@ -73,9 +70,38 @@ bool CDiduzovIntl::GetModelName(int nMachineType, QString& strName)
     return MachineType::Find(nMachineType) != nullptr;
 }
 
+bool CDiduzovIntl::StartTest()
+{
+    return m_Protocol.SendCommand(QStringLiteral("CA"));
+}
+
 bool CDiduzovIntl::StopTest()
 {
     return m_Protocol.SendCommand(QStringLiteral("CB"));
+}
+
+bool CDiduzovIntl::LineOn()
+{
+    return m_Protocol.SendCommand(QStringLiteral("CC"));
+}
+
+bool CDiduzovIntl::LineOff()
+{
+    return m_Protocol.SendCommand(QStringLiteral("CD"));
+}
+
+bool CDiduzovIntl::ResetError()
+{
+    return m_Protocol.SendCommand(QStringLiteral("PN"));
+}
+
+// A port that is open and still there keeps its instrument: a silent one is
+// not searched for elsewhere.
+bool CDiduzovIntl::Reconnect()
+{
+    if (IsConnected() && !m_Protocol.Port().IsLost())
+        return false;
+    return SearchInstrument();
 }
 
 bool CDiduzovIntl::QueryStatus(uint8_t* pbyStatus)

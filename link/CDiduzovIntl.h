@@ -1,39 +1,47 @@
 #pragma once
 
 #include "link/CRsBasicProtocol.h"
+#include "link/Instrument.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
-class CExecData;
-
-// The instrument's command set: search, identity, model, status, error text,
-// test timer, stop, and loading one step. Every operation returns whether the
-// instrument answered properly and writes a neutral value first.
-class CDiduzovIntl
+// The instrument's command set over the serial link: search, identity, model,
+// and what a test run asks of it.
+class CDiduzovIntl : public Instrument
 {
 public:
     enum Identity { IDENTITY_OLD = 0, IDENTITY_CURRENT = 1 };
 
-    // Status bits of "QB".
-    static constexpr uint8_t STATUS_RUNNING = 0x02;
-    static constexpr uint8_t STATUS_ENDED = 0x04;
-    static constexpr uint8_t STATUS_LINE_ON = 0x10;
-    static constexpr uint8_t STATUS_ERROR = 0x20;
-    static constexpr uint8_t STATUS_PAUSED = 0x80;
-
     static inline const QString kIdentityCurrent = QStringLiteral("ORVANTEC, DIDUZOVI");
     static inline const QString kIdentityOld = QStringLiteral("ORVANTEC, PALDOR");
 
+    // Looks for the instrument on the ports of the port list in order and
+    // leaves the first that answers open; false, with the port closed, when
+    // none does.
     bool SearchInstrument();
     bool QueryMachineType(int* pnMachineType);
     static bool GetModelName(int nMachineType, QString& strName);
-    bool StopTest();
-    bool QueryStatus(uint8_t* pbyStatus);
-    bool QueryErrorText(QString& strError);
-    bool QueryTestTime(int* pnSeconds);
-    bool SendStepParameters(const CExecData* pData);
+
+    bool QueryStatus(uint8_t* pbyStatus) override;
+    bool QueryErrorText(QString& strError) override;
+    bool QueryTestTime(int* pnSeconds) override;
+    bool SendStepParameters(const CExecData* pData) override;
+    bool StartTest() override;
+    bool StopTest() override;
+    bool LineOn() override;
+    bool LineOff() override;
+    bool ResetError() override;
+    bool Reconnect() override;
+
+    // The identity given at the last successful search.
+    int GetIdentity() const { return m_nIdentity; }
+    bool IsConnected() const { return m_Protocol.Port().IsOpen(); }
+    int PortNumber() const { return m_Protocol.Port().PortNumber(); }
+    QString DevicePath() const { return m_Protocol.Port().DevicePath(); }
+    // Lets go of the port, dropping RTS and DTR.
+    void Close() { m_Protocol.Port().Close(); }
 
     // How replies read; each takes the whole reply text, leading characters included.
     static int MachineTypeFromReply(const QString& strReply);
@@ -44,6 +52,7 @@ public:
     // The commands that load one step, in sending order.
     static QStringList StepCommands(const CExecData& data);
 
+private:
     CRsBasicProtocol m_Protocol;
     int m_nIdentity = IDENTITY_OLD;
 };

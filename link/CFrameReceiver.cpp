@@ -1,6 +1,6 @@
 #include "link/CFrameReceiver.h"
 
-#include "link/CRsBasicProtocol.h"
+#include "link/Framing.h"
 
 CFrameReceiver::State CFrameReceiver::Feed(uint8_t byData)
 {
@@ -8,23 +8,20 @@ CFrameReceiver::State CFrameReceiver::Feed(uint8_t byData)
         return m_state;
     switch (m_stage) {
     case Stage::Stx:
-        if (byData != CRsBasicProtocol::STX)
+        if (byData != Framing::STX)
             return m_state = State::Bad;
         m_stage = Stage::Text;
         break;
     case Stage::Text:
-        if (byData == CRsBasicProtocol::ETX) {
-            m_byBcc ^= byData;
+        if (byData == Framing::ETX)
             m_stage = Stage::Bcc;
-        } else if (m_text.size() >= CRsBasicProtocol::kMaxReplyText) {
+        else if (m_text.size() >= Framing::kMaxReplyText)
             return m_state = State::Bad;
-        } else {
+        else
             m_text.append(static_cast<char>(byData));
-            m_byBcc ^= byData;
-        }
         break;
     case Stage::Bcc:
-        return m_state = (byData == m_byBcc ? State::Done : State::Bad);
+        return m_state = (byData == Framing::Bcc(m_text) ? State::Done : State::Bad);
     }
     return m_state;
 }

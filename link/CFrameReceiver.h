@@ -21,5 +21,4 @@ private:
     Stage m_stage = Stage::Stx;
     State m_state = State::NeedMore;
     QByteArray m_text;
-    uint8_t m_byBcc = 0;
 };

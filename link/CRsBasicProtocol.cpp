@@ -1,6 +1,7 @@
 #include "link/CRsBasicProtocol.h"
 
 #include "link/CFrameReceiver.h"
+#include "link/Framing.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -11,7 +12,7 @@ bool CRsBasicProtocol::SendCommand(const QString& strCommand)
     if (!Handshake(strCommand))
         return false;
     uint8_t byReply = 0;
-    return ReadByte(&byReply) && byReply == ACK;
+    return ReadByte(&byReply) && byReply == Framing::ACK;
 }
 
 bool CRsBasicProtocol::Query(const QString& strCommand)
@@ -19,7 +20,7 @@ bool CRsBasicProtocol::Query(const QString& strCommand)
     m_strReply.clear();
     if (!Handshake(strCommand) || !ReceiveFrame())
         return false;
-    const uint8_t byAck = ACK;
+    const uint8_t byAck = Framing::ACK;
     if (!m_Port.Write(&byAck, 1)) {
         m_strReply.clear();
         return false;
@@ -32,14 +33,15 @@ bool CRsBasicProtocol::Handshake(const QString& strCommand)
 {
     if (!FlushInput())
         return false;
-    const uint8_t byEnq = ENQ;
+    const uint8_t byEnq = Framing::ENQ;
     if (!m_Port.Write(&byEnq, 1))
         return false;
     uint8_t byReply = 0;
-    if (!ReadByte(&byReply) || byReply != ACK)
+    if (!ReadByte(&byReply) || byReply != Framing::ACK)
         return false;
-    const int nLength = BuildFrame(strCommand);
-    return m_Port.Write(m_abyFrame, static_cast<uint32_t>(nLength));
+    const QByteArray text = strCommand.toLatin1().left(Framing::kMaxSendText);
+    const QByteArray frame = char(Framing::STX) + text + char(Framing::ETX) + char(Framing::Bcc(text));
+    return m_Port.Write(reinterpret_cast<const uint8_t*>(frame.constData()), uint32_t(frame.size()));
 }
 
 // Discards whatever the instrument sent unasked. False when it keeps talking
@@ -67,22 +69,6 @@ bool CRsBasicProtocol::ReadByte(uint8_t* pbyData)
     m_Port.Read(pbyData, 1);
     // A byte that came only as the wait ran out is consumed and still a time-out.
     return !deadline.hasExpired();
-}
-
-int CRsBasicProtocol::BuildFrame(const QString& strCommand)
-{
-    const QByteArray text = strCommand.toLatin1().left(kMaxSendText);
-    int n = 0;
-    m_abyFrame[n++] = STX;
-    uint8_t byBcc = 0;
-    for (char c : text) {
-        m_abyFrame[n++] = static_cast<uint8_t>(c);
-        byBcc ^= static_cast<uint8_t>(c);
-    }
-    m_abyFrame[n++] = ETX;
-    m_abyFrame[n++] = byBcc ^ ETX;
-    m_abyFrame[n] = 0;
-    return n;
 }
 
 bool CRsBasicProtocol::ReceiveFrame()

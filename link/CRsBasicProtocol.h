@@ -10,12 +10,6 @@
 class CRsBasicProtocol
 {
 public:
-    static constexpr uint8_t STX = 0x02;
-    static constexpr uint8_t ETX = 0x03;
-    static constexpr uint8_t ENQ = 0x05;
-    static constexpr uint8_t ACK = 0x06;
-    static constexpr int kMaxSendText = 251;
-    static constexpr int kMaxReplyText = 254;
     static constexpr int kByteWaitMs = 500;
 
     // Command answered by ACK.
@@ -24,15 +18,15 @@ public:
     bool Query(const QString& strCommand);
     QString GetReply() const { return m_strReply; }
 
-    CRsPort m_Port;
+    CRsPort& Port() { return m_Port; }
+    const CRsPort& Port() const { return m_Port; }
 
 private:
     bool FlushInput();
     bool ReadByte(uint8_t* pbyData);
-    int BuildFrame(const QString& strCommand);
     bool ReceiveFrame();
     bool Handshake(const QString& strCommand);
 
+    CRsPort m_Port;
     QString m_strReply;
-    uint8_t m_abyFrame[256] = {};
 };

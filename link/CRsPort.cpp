@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr int kBaudRate = 9600;
 constexpr int kCloseDrainMs = 100;    // lets the last bytes written leave the line
 constexpr int kWriteTimeoutMs = 2000; // far beyond 255 bytes at 9600 baud
 
@@ -22,10 +23,9 @@ CRsPort::~CRsPort()
 
 bool CRsPort::Open(int nPort)
 {
-    if (nPort < 1 || nPort > 128)
-        return false;
+    Close();
     const QStringList devices = PortList::devices();
-    if (nPort > devices.size())
+    if (nPort < 1 || nPort > devices.size())
         return false;
 
     auto port = std::make_unique<QSerialPort>();
@@ -34,13 +34,17 @@ bool CRsPort::Open(int nPort)
         return false;
     m_pComm = std::move(port);
     m_nPort = nPort;
-    return Configure();
+    m_strDevice = devices[nPort - 1];
+    if (Configure())
+        return true;
+    Close();
+    return false;
 }
 
 bool CRsPort::Configure()
 {
     QSerialPort& port = *m_pComm;
-    const bool ok = port.setBaudRate(m_dwBaudRate) && port.setDataBits(QSerialPort::Data8)
+    const bool ok = port.setBaudRate(kBaudRate) && port.setDataBits(QSerialPort::Data8)
                     && port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop)
                     && port.setFlowControl(QSerialPort::NoFlowControl);
     // A device without modem lines (a pseudo-terminal) refuses these; it is still a port.
@@ -61,22 +65,19 @@ void CRsPort::Close()
     m_pComm->close();
     m_pComm.reset();
     m_nPort = 0;
+    m_strDevice.clear();
 }
 
-int CRsPort::EnumeratePorts(uint8_t* pList)
+std::vector<int> CRsPort::EnumeratePorts()
 {
     const QStringList devices = PortList::devices();
-    int nCount = 0;
+    std::vector<int> ports;
     for (int n = 1; n <= devices.size(); ++n) {
         // The device exists, whether or not another program holds it.
-        if (QFileInfo::exists(devices[n - 1])) {
-            pList[nCount++] = static_cast<uint8_t>(n);
-            pList[nCount] = 0;
-        }
+        if (QFileInfo::exists(devices[n - 1]))
+            ports.push_back(n);
     }
-    pList[nCount] = 0;
-    pList[127] = 0;
-    return nCount;
+    return ports;
 }
 
 bool CRsPort::Write(const uint8_t* pData, uint32_t dwCount)

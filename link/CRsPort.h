@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QByteArray>
 #include <QDeadlineTimer>
+#include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QSerialPort;
 
 // One serial port at 9600 baud, 8 data bits, no parity, 1 stop bit, no flow
-// control, with DTR and RTS asserted while open. Waits block in the operating
-// system.
+// control, with DTR and RTS asserted while open. Ports are numbered from 1 in
+// the order of the port list. Waits block in the operating system.
 class CRsPort
 {
 public:
@@ -18,13 +19,18 @@ public:
     CRsPort(const CRsPort&) = delete;
     CRsPort& operator=(const CRsPort&) = delete;
 
+    // Opens and configures port nPort; on failure the port stays closed.
     bool Open(int nPort);
     void Close();
-    // Fills list with the numbers of the ports present, in rising order, then 0.
-    int EnumeratePorts(uint8_t* pList);
+    // The numbers of the ports present, in rising order.
+    static std::vector<int> EnumeratePorts();
     bool Write(const uint8_t* pData, uint32_t dwCount);
 
     bool IsOpen() const { return m_nPort != 0; }
+    // Number of the open port, 0 when closed.
+    int PortNumber() const { return m_nPort; }
+    // Device path of the open port, empty when closed.
+    QString DevicePath() const { return m_strDevice; }
     // Bytes received and not yet read; takes in whatever the system has buffered.
     qint64 QueuedBytes();
     // Blocks until input arrives or the deadline passes; false also when the
@@ -34,15 +40,10 @@ public:
     // The device went away (unplugged adapter, closed terminal) since it opened.
     bool IsLost() const;
 
-    int m_nPort = 0; // number of the open port, 0 when closed
-
-    static constexpr int m_dwBaudRate = 9600;
-    static constexpr int m_nByteSize = 8;
-    static constexpr int m_nParity = 0;
-    static constexpr int m_nStopBits = 0;
-
 private:
     bool Configure();
 
     std::unique_ptr<QSerialPort> m_pComm;
+    int m_nPort = 0;
+    QString m_strDevice;
 };

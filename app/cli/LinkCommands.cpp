@@ -1,7 +1,6 @@
 #include "app/cli/LinkCommands.h"
 
 #include "link/CDiduzovIntl.h"
-#include "link/PortList.h"
 
 namespace {
 
@@ -12,16 +11,15 @@ bool FindInstrument(CDiduzovIntl& cntl, QTextStream& out)
         out << "No instrument found.\n";
         return false;
     }
-    const int nPort = cntl.m_Protocol.m_Port.m_nPort;
-    out << "Port " << nPort << ": " << PortList::devices().value(nPort - 1) << "\n";
-    if (cntl.m_nIdentity == CDiduzovIntl::IDENTITY_CURRENT) {
+    out << "Port " << cntl.PortNumber() << ": " << cntl.DevicePath() << "\n";
+    if (cntl.GetIdentity() == CDiduzovIntl::IDENTITY_CURRENT) {
         out << "Identity: " << CDiduzovIntl::kIdentityCurrent << " (current firmware)\n";
     } else {
         out << "Identity: " << CDiduzovIntl::kIdentityOld << " (older firmware)\n";
         out << "Firmware update is required.\nPlease consult the customer service center.\n";
     }
     int nMachineType = 0;
-    if (cntl.m_nIdentity == CDiduzovIntl::IDENTITY_CURRENT)
+    if (cntl.GetIdentity() == CDiduzovIntl::IDENTITY_CURRENT)
         cntl.QueryMachineType(&nMachineType);
     QString strModel;
     CDiduzovIntl::GetModelName(nMachineType, strModel);

@@ -3,6 +3,7 @@
 #include "app/CRemoteDlg.h"
 #include "app/CTypeSelectDlg.h"
 #include "link/CDiduzovIntl.h"
+#include "link/LinkThread.h"
 #include "app/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
@@ -93,12 +94,14 @@ TEST_F(TypeSelectTest, RetryExitAndTheCloseBoxWriteNothing)
 class RemoteDlgTest : public testing::Test
 {
 protected:
+    static constexpr int kCheckMs = 50;
+
     void SetUp() override { UseFreshUserProfile(); }
 
     // Opens the dialog as the menu command does, without a modal loop.
     void Open()
     {
-        pDialog = std::make_unique<CRemoteDlg>(cntl, nMachineType);
+        pDialog = std::make_unique<CRemoteDlg>(cntl, link, nMachineType, nullptr, kCheckMs);
         pDialog->show();
         pConnection = pDialog->findChild<QLineEdit*>("connectionEdit");
         pModel = pDialog->findChild<QLabel*>("modelName");
@@ -109,8 +112,13 @@ protected:
         return QTest::qWaitFor([&] { return pConnection->text() == strText; }, 8000);
     }
 
+    // What the link layer holds, asked on the link thread.
+    int PortNumber() { return link.Run([this] { return cntl.PortNumber(); }); }
+    bool Search() { return link.Run([this] { return cntl.SearchInstrument(); }); }
+
     SimFixture sims;
     CDiduzovIntl cntl;
+    LinkThread link;
     int nMachineType = 0;
     std::unique_ptr<CRemoteDlg> pDialog;
     QLineEdit* pConnection = nullptr;
@@ -122,7 +130,8 @@ TEST_F(RemoteDlgTest, SeesAnInstrumentSwitchedOnAndTakesItsModel)
     SimFixture::setPorts({SimFixture::kMissingPort});
     Open();
     EXPECT_TRUE(pConnection->isReadOnly());
-    EXPECT_EQ(pConnection->text(), "None");
+    EXPECT_EQ(pDialog->focusWidget(), pDialog->findChild<QPushButton*>("okButton"));
+    ASSERT_TRUE(WaitForConnection("None"));
     EXPECT_EQ(pModel->text(), "KESTRIX ???");
 
     SimPtyServer& server = sims.add({.model = 1});
@@ -130,22 +139,22 @@ TEST_F(RemoteDlgTest, SeesAnInstrumentSwitchedOnAndTakesItsModel)
     ASSERT_TRUE(WaitForConnection("Connect"));
     EXPECT_EQ(pModel->text(), "KESTRIX LUX");
     EXPECT_EQ(nMachineType, 1);
-    EXPECT_EQ(cntl.m_Protocol.m_Port.m_nPort, 2);
+    EXPECT_EQ(PortNumber(), 2);
 }
 
 TEST_F(RemoteDlgTest, SeesAnInstrumentUnpluggedAndPluggedBackIn)
 {
     SimPtyServer& first = sims.add({.model = 17});
     SimFixture::setPorts({first.devicePath()});
-    ASSERT_TRUE(cntl.SearchInstrument());
+    ASSERT_TRUE(Search());
     nMachineType = 17;
     Open();
-    EXPECT_EQ(pConnection->text(), "Connect");
+    ASSERT_TRUE(WaitForConnection("Connect"));
     EXPECT_EQ(pModel->text(), "KESTRIX ORB");
 
     first.unplug();
     ASSERT_TRUE(WaitForConnection("None"));
-    EXPECT_EQ(cntl.m_Protocol.m_Port.m_nPort, 0);
+    EXPECT_EQ(PortNumber(), 0);
 
     SimPtyServer& second = sims.add({.model = 17});
     SimFixture::setPorts({second.devicePath()});
@@ -153,22 +162,51 @@ TEST_F(RemoteDlgTest, SeesAnInstrumentUnpluggedAndPluggedBackIn)
     EXPECT_EQ(nMachineType, 17);
 }
 
+// A check under way on a silent port outlives the dialog: its result is
+// dropped, nothing of the dialog is touched.
+TEST_F(RemoteDlgTest, ClosingDuringASilentCheckIsSafe)
+{
+    SimPtyServer& server = sims.add({.model = 17});
+    SimFixture::setPorts({server.devicePath()});
+    ASSERT_TRUE(Search());
+    server.withInstrument([](SimInstrument& sim) { sim.setFault(SimInstrument::Fault::Silence); });
+    Open();
+    QTest::qWait(2 * kCheckMs);
+    pDialog->findChild<QPushButton*>("okButton")->click();
+    pDialog.reset();
+    EXPECT_EQ(PortNumber(), 0); // the check went on to its end: the silent port was let go
+    QTest::qWait(kCheckMs);
+}
+
 TEST_F(RemoteDlgTest, RetryReopensTheLinkAndOkEndsTheChecks)
 {
     SimPtyServer& server = sims.add({.model = 1});
     SimFixture::setPorts({server.devicePath()});
-    ASSERT_TRUE(cntl.SearchInstrument());
+    ASSERT_TRUE(Search());
     Open();
-    server.clearCommands();
-    pDialog->findChild<QPushButton*>("retryButton")->click();
-    EXPECT_EQ(pConnection->text(), "Connect");
-    EXPECT_EQ(server.commands(), QStringList({"QA"}));
-
+    ASSERT_TRUE(WaitForConnection("Connect"));
     pDialog->findChild<QPushButton*>("okButton")->click();
     EXPECT_FALSE(pDialog->isVisible());
+
+    const auto nBefore = server.commands().size();
+    QTest::qWait(6 * kCheckMs);
+    EXPECT_LE(server.commands().size(), nBefore + 1); // at most the check under way when OK was pressed
+}
+
+TEST_F(RemoteDlgTest, RetryClosesAndReopensThePort)
+{
+    SimPtyServer& server = sims.add({.model = 1});
+    SimFixture::setPorts({server.devicePath()});
+    ASSERT_TRUE(Search());
+    pDialog = std::make_unique<CRemoteDlg>(cntl, link, nMachineType, nullptr, 60 * 1000);
+    pDialog->show();
+    pConnection = pDialog->findChild<QLineEdit*>("connectionEdit");
+    ASSERT_TRUE(WaitForConnection("Connect"));
     server.clearCommands();
-    QTest::qWait(CRemoteDlg::kCheckIntervalMs + 300);
-    EXPECT_TRUE(server.commands().isEmpty());
+    pConnection->clear();
+    pDialog->findChild<QPushButton*>("retryButton")->click();
+    ASSERT_TRUE(WaitForConnection("Connect"));
+    EXPECT_EQ(server.commands(), QStringList({"QA"}));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +43,9 @@ protected:
     }
 
     void NoInstrument() { SimFixture::setPorts({SimFixture::kMissingPort}); }
+
+    // The instrument's port as the link thread sees it, once every exchange queued so far is done.
+    int PortNumber() { return pApp->m_Link.Run([this] { return pApp->m_Cntl.PortNumber(); }); }
 
     SimPtyServer& Instrument(const SimInstrument::Options& options)
     {
@@ -103,7 +107,7 @@ TEST_F(StartupTest, TheOlderFirmwareIsToldOnceAndRunsAsMachineTypeZero)
     ASSERT_TRUE(Start());
     EXPECT_EQ(user.messages, QStringList({kFirmwareMessage}));
     EXPECT_EQ(pApp->m_nMachineType, 0);
-    EXPECT_NE(pApp->m_Cntl.m_Protocol.m_Port.m_nPort, 0);
+    EXPECT_NE(PortNumber(), 0);
     EXPECT_EQ(pApp->Documents()->Documents().first()->m_Doc.m_Setting.m_ulMachineType, 0u);
 }
 
@@ -176,14 +180,15 @@ TEST_F(StartupTest, ConnectAndAboutShowTheirDialogs)
     user.press("restartButton");
     ASSERT_TRUE(Start());
     user.then([this](QDialog& dialog) {
-        EXPECT_EQ(dialog.findChild<QLineEdit*>("connectionEdit")->text(), "None");
+        auto* pConnection = dialog.findChild<QLineEdit*>("connectionEdit");
+        EXPECT_TRUE(QTest::qWaitFor([pConnection] { return pConnection->text() == "None"; }));
         Instrument({.model = 17});
         dialog.findChild<QPushButton*>("retryButton")->click();
         dialog.findChild<QPushButton*>("okButton")->click();
         return dialog.result();
     });
     pApp->MainFrame()->Action(ID_CONNECT)->trigger();
-    EXPECT_NE(pApp->m_Cntl.m_Protocol.m_Port.m_nPort, 0); // what the dialog found stays in effect
+    EXPECT_NE(PortNumber(), 0); // what the dialog found stays in effect
     user.press("okButton");
     pApp->MainFrame()->Action(ID_APP_ABOUT)->trigger();
     EXPECT_EQ(user.dialogs, QStringList({"typeSelectDialog", "remoteDialog", "aboutDialog"}));
@@ -199,7 +204,7 @@ TEST_F(StartupTest, ASecondCopyIsRefusedAndMayStartOnceTheFirstHasEnded)
     EXPECT_EQ(second.MainFrame(), nullptr);
 
     pApp->ExitInstance();
-    EXPECT_EQ(pApp->m_Cntl.m_Protocol.m_Port.m_nPort, 0);
+    EXPECT_EQ(PortNumber(), 0);
     CKestrixApp third;
     EXPECT_TRUE(third.InitInstance({}));
     EXPECT_EQ(third.m_nMachineType, 17);

@@ -26,13 +26,22 @@ QByteArray ReceivedTail(SimPtyServer& server, const QByteArray& expected)
 class LinkTest : public testing::Test
 {
 protected:
-    // One instrument on port 1, opened.
+    // One instrument on port 1, found by the command layer.
     SimPtyServer& connect(const SimInstrument::Options& options = {})
     {
         SimPtyServer& server = sims.add(options);
         SimFixture::setPorts({server.devicePath()});
         EXPECT_TRUE(cntl.SearchInstrument());
         server.clearCommands();
+        return server;
+    }
+
+    // One instrument on port 1, opened for bare exchanges.
+    SimPtyServer& open()
+    {
+        SimPtyServer& server = sims.add();
+        SimFixture::setPorts({server.devicePath()});
+        EXPECT_TRUE(protocol.Port().Open(1));
         return server;
     }
 
@@ -43,12 +52,12 @@ protected:
 
     SimFixture sims;
     CDiduzovIntl cntl;
-    CRsBasicProtocol& protocol = cntl.m_Protocol;
+    CRsBasicProtocol protocol;
 };
 
 TEST_F(LinkTest, QueryAndCommandBytesOnTheWire)
 {
-    SimPtyServer& server = connect();
+    SimPtyServer& server = open();
     ASSERT_TRUE(protocol.Query("QB"));
     EXPECT_EQ(protocol.GetReply(), "AB00");
     EXPECT_EQ(ReceivedTail(server, QByteArray::fromHex("05" "0251420310" "06")),
@@ -61,17 +70,17 @@ TEST_F(LinkTest, QueryAndCommandBytesOnTheWire)
 
 TEST_F(LinkTest, SilentPortFailsAndStaysOpen)
 {
-    SimPtyServer& server = connect();
+    SimPtyServer& server = open();
     setFault(server, Fault::Silence);
     EXPECT_FALSE(protocol.SendCommand("CB"));
     EXPECT_FALSE(protocol.Query("QB"));
     EXPECT_EQ(protocol.GetReply(), "");
-    EXPECT_EQ(protocol.m_Port.m_nPort, 1);
+    EXPECT_EQ(protocol.Port().PortNumber(), 1);
 }
 
 TEST_F(LinkTest, FaultyRepliesFailTheQueryWithoutAnAck)
 {
-    SimPtyServer& server = connect();
+    SimPtyServer& server = open();
     for (Fault fault : {Fault::WrongAck, Fault::WrongBcc, Fault::MissingStx, Fault::Overlong, Fault::Noise}) {
         setFault(server, fault);
         server.clearCommands();
@@ -85,7 +94,7 @@ TEST_F(LinkTest, FaultyRepliesFailTheQueryWithoutAnAck)
 
 TEST_F(LinkTest, LateBytesOfAGapAreFlushedByTheNextExchange)
 {
-    SimPtyServer& server = connect();
+    SimPtyServer& server = open();
     setFault(server, Fault::Gap);
     EXPECT_FALSE(protocol.Query("QB"));
     setFault(server, Fault::None);
@@ -97,7 +106,7 @@ TEST_F(LinkTest, LateBytesOfAGapAreFlushedByTheNextExchange)
 TEST_F(LinkTest, StatusErrorAndTimerFromTheInstrument)
 {
     SimPtyServer& server = connect();
-    ASSERT_TRUE(protocol.SendCommand("CC"));
+    ASSERT_TRUE(cntl.LineOn());
     server.withInstrument([](SimInstrument& sim) { sim.raiseError(7, SimInstrument::Clock::now()); });
     uint8_t status = 0;
     ASSERT_TRUE(cntl.QueryStatus(&status));
@@ -114,7 +123,7 @@ TEST_F(LinkTest, StatusErrorAndTimerFromTheInstrument)
 TEST_F(LinkTest, FailedQueriesWriteNeutralValues)
 {
     SimPtyServer& server = connect();
-    ASSERT_TRUE(protocol.SendCommand("CC"));
+    ASSERT_TRUE(cntl.LineOn());
     server.withInstrument([](SimInstrument& sim) { sim.raiseError(1, SimInstrument::Clock::now()); });
     setFault(server, Fault::WrongBcc);
     uint8_t status = 0xFF;
@@ -183,13 +192,13 @@ TEST_F(LinkTest, SearchTakesTheFirstInstrumentInPortOrder)
 
     SimFixture::setPorts({"/nonexistent/port", silent.devicePath(), older.devicePath(), current.devicePath()});
     ASSERT_TRUE(cntl.SearchInstrument());
-    EXPECT_EQ(protocol.m_Port.m_nPort, 3);
-    EXPECT_EQ(cntl.m_nIdentity, CDiduzovIntl::IDENTITY_OLD);
+    EXPECT_EQ(cntl.PortNumber(), 3);
+    EXPECT_EQ(cntl.GetIdentity(), CDiduzovIntl::IDENTITY_OLD);
 
     SimFixture::setPorts({current.devicePath(), older.devicePath()});
     ASSERT_TRUE(cntl.SearchInstrument());
-    EXPECT_EQ(protocol.m_Port.m_nPort, 1);
-    EXPECT_EQ(cntl.m_nIdentity, CDiduzovIntl::IDENTITY_CURRENT);
+    EXPECT_EQ(cntl.PortNumber(), 1);
+    EXPECT_EQ(cntl.GetIdentity(), CDiduzovIntl::IDENTITY_CURRENT);
     int machine = 0;
     EXPECT_TRUE(cntl.QueryMachineType(&machine));
     EXPECT_EQ(machine, 17);
@@ -214,9 +223,9 @@ TEST_F(LinkTest, IdentityRules)
     for (const auto& c : cases) {
         server.withInstrument([&](SimInstrument& sim) { sim.overrideReply("QA", c.reply); });
         EXPECT_EQ(cntl.SearchInstrument(), c.found) << c.reply;
-        EXPECT_EQ(protocol.m_Port.m_nPort, c.found ? 1 : 0) << c.reply;
+        EXPECT_EQ(cntl.PortNumber(), c.found ? 1 : 0) << c.reply;
         if (c.found) {
-            EXPECT_EQ(cntl.m_nIdentity, c.identity) << c.reply;
+            EXPECT_EQ(cntl.GetIdentity(), c.identity) << c.reply;
         }
     }
 }
@@ -225,8 +234,8 @@ TEST_F(LinkTest, NoInstrumentLeavesThePortClosed)
 {
     SimFixture::setPorts({"/nonexistent/a", "/nonexistent/b"});
     EXPECT_FALSE(cntl.SearchInstrument());
-    EXPECT_EQ(protocol.m_Port.m_nPort, 0);
-    EXPECT_FALSE(protocol.SendCommand("CB"));
+    EXPECT_EQ(cntl.PortNumber(), 0);
+    EXPECT_FALSE(cntl.StopTest());
 }
 
 TEST_F(LinkTest, UnpluggedMidExchangeFailsAndTheNextSearchFindsNothing)
@@ -237,9 +246,10 @@ TEST_F(LinkTest, UnpluggedMidExchangeFailsAndTheNextSearchFindsNothing)
         QThread::msleep(100);
         server.unplug();
     });
-    EXPECT_FALSE(protocol.Query("QB"));
+    uint8_t status = 0;
+    EXPECT_FALSE(cntl.QueryStatus(&status));
     unplug.join();
-    EXPECT_FALSE(protocol.Query("QB"));
+    EXPECT_FALSE(cntl.QueryStatus(&status));
     EXPECT_FALSE(cntl.SearchInstrument());
 }
 
@@ -252,24 +262,19 @@ TEST(RsPort, PortNumbersAndEnumeration)
 
     CRsPort holder; // another program holding port 3
     ASSERT_TRUE(holder.Open(3));
-    CRsPort port;
-    uint8_t list[128];
-    std::fill(std::begin(list), std::end(list), 0xEE);
-    EXPECT_EQ(port.EnumeratePorts(list), 2);
-    EXPECT_EQ(list[0], 1);
-    EXPECT_EQ(list[1], 3);
-    EXPECT_EQ(list[2], 0);
-    EXPECT_EQ(list[127], 0);
+    EXPECT_EQ(CRsPort::EnumeratePorts(), std::vector<int>({1, 3}));
 
-    EXPECT_FALSE(port.Open(0));
-    EXPECT_FALSE(port.Open(129));
-    EXPECT_FALSE(port.Open(2));
-    EXPECT_FALSE(port.Open(3)); // held
-    EXPECT_EQ(port.m_nPort, 0);
+    CRsPort port;
+    for (int nPort : {0, 4, 128, 2, 3}) { // beyond the list, missing, held
+        EXPECT_FALSE(port.Open(nPort)) << nPort;
+        EXPECT_EQ(port.PortNumber(), 0) << nPort;
+        EXPECT_EQ(port.DevicePath(), "") << nPort;
+    }
     EXPECT_TRUE(port.Open(1));
-    EXPECT_EQ(port.m_nPort, 1);
+    EXPECT_EQ(port.PortNumber(), 1);
+    EXPECT_EQ(port.DevicePath(), first.devicePath());
     port.Close();
-    EXPECT_EQ(port.m_nPort, 0);
+    EXPECT_EQ(port.PortNumber(), 0);
     port.Close();
 }
 

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class CExecData;
+class CKestrixDoc;
+class Instrument;
+class LinkThread;
+class RunOperator;
+
+// Runs a document's steps on the instrument, one after another from the
+// current step, and keeps what the execution dialog shows of the run. The
+// instrument is polled from single-shot timers, each armed again when its
+// tick has ended: an idle poll while no run is in progress, a run poll
+// during a run, and the lamp's blink. Exchanges run on the link thread; the
+// decisions, the messages and the judgements are made here, on the window's
+// thread. No widgets: kestrix-cli runs tests with it too.
+class CRunSequencer : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum RunState { RUN_IDLE = 0, RUN_PAUSED = 1, RUN_RUNNING = 2 };
+    enum class RunEnd { Completed, Stopped, InstrumentError, CommunicationLost };
+
+    struct Timing {
+        int nIdlePollMs = 200;
+        int nRunPollMs = 200;
+        int nBlinkMs = 500;
+    };
+
+    struct TimeTexts {
+        QString strHours, strMinutes, strSeconds;
+        bool operator==(const TimeTexts&) const = default;
+    };
+
+    // What the dialog shows of the run.
+    struct View {
+        bool bStartEnabled = true;
+        bool bStopEnabled = false;
+        bool bLineOnEnabled = true;
+        bool bLineOffEnabled = false;
+        bool bJudgementsEnabled = true; // the result choice, Set All, Del.All and Create Report
+        bool bPauseShown = false;
+        bool bUnconnectedShown = false;
+        bool bPlayIcon = true; // START shows play, else pause
+        bool bLampLit = false;
+        QString strLineText = QStringLiteral("LINE OFF");
+        QString strStepNumber;
+        TimeTexts testTime;
+        TimeTexts remainingTime;
+    };
+
+    static inline const QString kLineOnQuestion = QStringLiteral("You are about to turn on the EUT line.\nAre you sure?");
+    static inline const QString kStarting = QStringLiteral("Test starting.");
+    static inline const QString kNoStep = QStringLiteral("There is no test step to start.");
+    static inline const QString kInterrupted = QStringLiteral("Error!\nTest interrupted.");
+    static inline const QString kCommunicationLost =
+        QStringLiteral("Communication with KESTRIX not available.\nCheck the error shown on the KESTRIX screen.");
+    static inline const QString kStopped = QStringLiteral("Test is stopped.");
+    static inline const QString kCompleted = QStringLiteral("Test has been completed.");
+
+    CRunSequencer(CKestrixDoc& doc, Instrument& instrument, LinkThread& link, RunOperator& user, Timing timing,
+                  QObject* pParent = nullptr);
+    CRunSequencer(CKestrixDoc& doc, Instrument& instrument, LinkThread& link, RunOperator& user,
+                  QObject* pParent = nullptr);
+    // Stops the instrument ("CB") on the way out, whatever it was doing.
+    ~CRunSequencer() override;
+
+    // Shows the setting's times and the current step, and starts the idle poll.
+    void Open();
+
+    void OnLineOn();
+    void OnLineOff();
+    // Starts a run from the current step; during a run, pauses or resumes it.
+    void OnStart();
+    void OnStop();
+    // Esc: a STOP while STOP is enabled.
+    void OnEscape();
+    // Makes a step current while no run is in progress.
+    void SelectStep(int nIndex);
+    // Asks whether a test runs or is paused; answer(true) when it does.
+    void AskRunning(QObject* pContext, std::function<void(bool bRunning)> answer);
+
+    const View& GetView() const { return m_view; }
+    int GetRunState() const { return m_nRunState; }
+    bool ResultsExist() const { return m_bResultsExist; }
+    void SetResultsExist(bool bExist) { m_bResultsExist = bExist; }
+
+    // Seconds left of the whole run from step nIndex, with nSeconds left of it.
+    qint64 CalcRemainingTime(int nIndex, qint64 nSeconds) const;
+
+signals:
+    void ViewChanged();
+    void RowChanged(int nIndex);  // a step's judgement changed
+    void RowSelected(int nIndex); // a step became current
+    // The run polled a running step: a focused START hands the focus to STOP.
+    void RunningPolled();
+    void StepStarted(int nIndex);
+    void TimesRead(int nIndex, int nStepSeconds, qint64 nRemainingSeconds);
+    void StepEnded(int nIndex);
+    void RunEnded(CRunSequencer::RunEnd nHow, const QString& strText);
+
+private:
+    struct RunPoll {
+        bool bAnswered = false;
+        uint8_t byStatus = 0;
+        int nSeconds = 0;
+        QString strError;
+    };
+
+    void OnIdlePoll();
+    void OnIdleStatus(std::optional<uint8_t> status);
+    void OnRunPoll();
+    void OnRunStatus(const RunPoll& poll);
+    void OnBlink();
+    void StartFromCurrentStep();
+    void OnStepLoaded();
+    void Advance();
+    void Complete();
+    void EndRun(RunEnd nHow, const QString& strText);
+
+    void ShowUnconnected();
+    void ShowIdle(uint8_t byStatus);
+    void ShowLine(uint8_t byStatus);
+    void ShowRunning(uint8_t byStatus);
+    void ShowRunTimes(int nStepSeconds, qint64 nTotalSeconds);
+    void ShowStepNumber();
+    void SetLamp(bool bLit);
+    void StopBlinking();
+    void SetJudgement(int nIndex, int nResult);
+
+    void KillPolls();
+    void ArmIdlePoll();
+    void ArmRunPoll();
+    // Runs job on the link thread; then done(result) here, unless the polls
+    // were killed meanwhile.
+    template <class Job, class Done> void Ask(Job job, Done done);
+    // Sends without waiting for the outcome.
+    void Send(std::function<void(Instrument&)> commands);
+
+    int32_t FirstStepTestTime() const;
+    const CExecData* CurrentStep() const;
+
+    CKestrixDoc& m_doc;
+    Instrument& m_instrument;
+    LinkThread& m_link;
+    RunOperator& m_user;
+    const Timing m_timing;
+
+    QTimer m_idlePoll;
+    QTimer m_runPoll;
+    QTimer m_blink;
+    int m_nPolls = 0; // bumped whenever the polls are killed, so that a tick under way ends quietly
+    bool m_bBusy = false; // START or LINE ON waits on the instrument or the operator
+
+    int m_nRunState = RUN_IDLE;
+    bool m_bStopRequested = false;
+    bool m_bResultsExist = false;
+    bool m_bBlinking = false;
+    View m_view;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "exec/RunOperator.h"
+
+#include <QStringList>
+#include <deque>
+
+// The person at a run, scripted: answers questions in order (OK when nothing
+// is scripted) and keeps every text shown.
+class ScriptedOperator : public RunOperator
+{
+public:
+    void Answer(bool bOk) { m_answers.push_back(bOk); }
+
+    bool Confirm(const QString& strText) override
+    {
+        said << strText;
+        if (m_answers.empty())
+            return true;
+        const bool bOk = m_answers.front();
+        m_answers.pop_front();
+        return bOk;
+    }
+    void Tell(const QString& strText) override { said << strText; }
+
+    QStringList said;
+
+private:
+    std::deque<bool> m_answers;
+};
