@@ -3,6 +3,7 @@
 #include "setup/CSpinEdit.h"
 
 #include <QKeyEvent>
+#include <QScrollArea>
 
 CChildPage::CChildPage(QWidget* pParent, EnterKey enterKey)
     : QWidget(pParent)
@@ -27,6 +28,15 @@ void CChildPage::keyPressEvent(QKeyEvent* pEvent)
     pEvent->accept();
 }
 
+// As Tab does, so a field reached by Enter in a scrolled list is seen.
+void CChildPage::ScrollIntoView(QWidget* pWidget)
+{
+    for (QWidget* pParent = pWidget->parentWidget(); pParent && pParent != this; pParent = pParent->parentWidget()) {
+        if (auto* pScroll = qobject_cast<QScrollArea*>(pParent))
+            pScroll->ensureWidgetVisible(pWidget);
+    }
+}
+
 // The next widget of this page in the tab order, wrapping round within the
 // page. A page with one field commits it in place.
 void CChildPage::FocusNextField()
@@ -38,6 +48,7 @@ void CChildPage::FocusNextField()
         if (isAncestorOf(pNext) && pNext->isVisible() && pNext->isEnabled() && (pNext->focusPolicy() & Qt::TabFocus)
             && !pNext->focusProxy()) {
             pNext->setFocus(Qt::TabFocusReason);
+            ScrollIntoView(pNext);
             return;
         }
     }

@@ -20,6 +20,7 @@ protected:
 
 private:
     void FocusNextField();
+    void ScrollIntoView(QWidget* pWidget);
 
     EnterKey m_enterKey;
 };

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -207,6 +209,21 @@ TEST_F(CSettingsDlgTest, AllTenListEntriesAreShownAndEdited)
     EXPECT_EQ(setting.m_valVolt.m_abUse[9], 1);
     EXPECT_EQ(setting.m_valVolt.m_abUse[7], 0);
     EXPECT_EQ(Find<QLabel>("execSummary")->text(), "Steps: 2    Total test time: 0 h 02 m 00 s");
+}
+
+TEST_F(CSettingsDlgTest, EnterInTheLastListRowCommitsItAndScrollsBackToTheFirst)
+{
+    setting.m_valVolt.m_nValueType = CSettingData::VALUE_VARIABLE;
+    Open();
+    auto* pScroll = Find<QScrollArea>("listScroll", "voltagePage");
+    pScroll->verticalScrollBar()->setValue(pScroll->verticalScrollBar()->maximum());
+    QLineEdit* pLast = Edit("listEdit10", "voltagePage");
+    Type(pLast, "300");
+    QTest::keyClick(pLast, Qt::Key_Return);
+    EXPECT_EQ(setting.m_valVolt.m_alValue[9], 300);
+    auto* pFirst = Find<QCheckBox>("listUse1", "voltagePage");
+    EXPECT_TRUE(pFirst->hasFocus());
+    EXPECT_TRUE(pScroll->viewport()->rect().contains(pFirst->mapTo(pScroll->viewport(), QPoint(0, 0))));
 }
 
 TEST_F(CSettingsDlgTest, TheOutputChoiceIsStoredAndOpensItsPage)
