@@ -5,6 +5,7 @@
 #include "data/MachineType.h"
 #include "exec/CExecDlg.h"
 #include "exec/StepListModel.h"
+#include "setup/CSettingsDlg.h"
 #include "ui/ModalRunner.h"
 #include "ui/FormPlacer.h"
 #include "ui/RowListView.h"
@@ -197,10 +198,15 @@ void CKestrixView::OnTestButton()
     ModalRunner::Run(dialog);
 }
 
-// The settings dialog comes with its own work; until then the button does
-// what the dialog's OK does with the setting unchanged.
+// The dialog edits a working copy; only OK hands it to the document, which
+// is then modified even when nothing was changed.
 void CKestrixView::OnSettingsButton()
 {
+    CSettingData setting = m_doc.m_Setting;
+    CSettingsDlg dialog(setting, this);
+    if (ModalRunner::Run(dialog) != QDialog::Accepted)
+        return;
+    m_doc.m_Setting = setting;
     m_doc.MakeExecList();
     OnUpdate();
     emit SettingChanged();

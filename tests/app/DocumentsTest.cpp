@@ -268,6 +268,7 @@ TEST_F(DocumentsTest, SettingsInOneWindowMarkTheDocumentAndRefreshItsOtherWindow
     OpenDocument* pDoc = documents.OnFileNew();
     frame.Action(ID_WINDOW_NEW)->trigger();
     pDoc->m_Doc.m_Setting.m_ulPola = 3;
+    user.press("okButton");
     pDoc->Frames()[0]->findChild<QPushButton*>("settingsButton")->click();
     EXPECT_TRUE(pDoc->IsModified());
     EXPECT_EQ(pDoc->Frames()[1]->findChild<QTableView*>("stepList")->model()->rowCount(), 2);

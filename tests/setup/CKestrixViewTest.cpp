@@ -7,6 +7,7 @@
 #include "support/ScriptedUser.h"
 #include "support/TableText.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -206,16 +207,62 @@ TEST_F(CKestrixViewTest, TestRunsTheExecutionDialogOnFreshStepsWithoutMarkingThe
     EXPECT_EQ(changes.size(), 0);
 }
 
-TEST_F(CKestrixViewTest, SettingsRegeneratesTheStepsShowsThemAndMarksTheDocument)
+TEST_F(CKestrixViewTest, SettingsOkKeepsTheEditedCopyRegeneratesTheStepsAndMarksTheDocument)
 {
     Show(DefaultSetting(1));
-    doc.m_Setting.m_ulPola = 3; // as the settings dialog would leave it
+    doc.m_listExecData[0].m_nResult = 2;
     QSignalSpy changes(pView.get(), &CKestrixView::SettingChanged);
+    ScriptedUser user;
+    user.then([](QDialog& dialog) {
+        auto* pPolarity = dialog.findChild<QComboBox*>("polarityCombo");
+        pPolarity->setCurrentIndex(pPolarity->findText("+/-"));
+        auto* pOutput = dialog.findChild<QComboBox*>("outputCombo");
+        pOutput->setCurrentIndex(pOutput->findText("PULSE OUT"));
+        dialog.findChild<QPushButton*>("okButton")->click();
+        return dialog.result();
+    });
+    pView->findChild<QPushButton*>("settingsButton")->click();
+    EXPECT_EQ(user.dialogs, QStringList({"settingsDialog"}));
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(doc.m_Setting.m_ulPola, 3u);
+    EXPECT_EQ(doc.m_Setting.m_outOutput.m_nOutputPort, 1);
+    EXPECT_EQ(Field("polarityValue"), "+/-");
+    EXPECT_EQ(Field("outputPortValue"), "PULSE OUT");
+    ASSERT_EQ(pList->model()->rowCount(), 2);
+    EXPECT_EQ(doc.m_listExecData[0].m_nResult, 0);
+    EXPECT_EQ(Row(1), QStringList({"Step   2", "500", "-", "------"}));
+}
+
+TEST_F(CKestrixViewTest, SettingsOkWithoutChangesStillMarksTheDocument)
+{
+    Show(DefaultSetting(1));
+    const CSettingData before = doc.m_Setting;
+    QSignalSpy changes(pView.get(), &CKestrixView::SettingChanged);
+    ScriptedUser user;
+    user.press("okButton");
     pView->findChild<QPushButton*>("settingsButton")->click();
     EXPECT_EQ(changes.size(), 1);
-    EXPECT_EQ(Field("polarityValue"), "+/-");
-    EXPECT_EQ(pList->model()->rowCount(), 2);
-    EXPECT_EQ(Row(1), QStringList({"Step   2", "500", "-", "------"}));
+    EXPECT_EQ(doc.m_Setting, before);
+}
+
+TEST_F(CKestrixViewTest, SettingsCancelLeavesTheDocumentUntouched)
+{
+    Show(DefaultSetting(1));
+    doc.m_listExecData[0].m_nResult = 2;
+    const CSettingData before = doc.m_Setting;
+    QSignalSpy changes(pView.get(), &CKestrixView::SettingChanged);
+    ScriptedUser user;
+    user.then([](QDialog& dialog) {
+        auto* pPolarity = dialog.findChild<QComboBox*>("polarityCombo");
+        pPolarity->setCurrentIndex(pPolarity->findText("-"));
+        dialog.findChild<QPushButton*>("cancelButton")->click();
+        return dialog.result();
+    });
+    pView->findChild<QPushButton*>("settingsButton")->click();
+    EXPECT_EQ(changes.size(), 0);
+    EXPECT_EQ(doc.m_Setting, before);
+    EXPECT_EQ(doc.m_listExecData[0].m_nResult, 2);
+    EXPECT_EQ(Field("polarityValue"), "+");
 }
 
 } // namespace

@@ -1,0 +1,308 @@
+#include "setup/SettingsRules.h"
+
+#include "setup/BoundedValue.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+using VALUE_RANGE = CSettingData::VALUE_RANGE;
+
+// Truncates toward zero; beyond the 32-bit range (a frequency of 0 from a
+// damaged file makes an infinite duration) it saturates.
+int32_t Truncate(double dValue)
+{
+    if (std::isnan(dValue))
+        return 0;
+    return int32_t(std::clamp(std::trunc(dValue), double(INT32_MIN), double(INT32_MAX)));
+}
+
+// Bounds within the 32-bit range; a cap below the minimum wins.
+int32_t Clamp(int64_t nValue, int64_t nMin, int64_t nMax)
+{
+    return int32_t(CapThenFloor(nValue, nMin, nMax));
+}
+
+int64_t Parse(const CSettingData& setting, int nSlot, const QString& strText)
+{
+    return CSettingData::ParseRangeValue(setting.m_aRange[nSlot], strText);
+}
+
+// The duration of nPulses at lFreq, in microseconds.
+int32_t DurationOf(int64_t nPulses, int32_t lFreq)
+{
+    return Truncate(double(nPulses) * (1.0 / lFreq) * 1000 * 1000);
+}
+
+// The frequency is held to a resolution that grows with its size; the field
+// shows as many decimals as that resolution has.
+struct Magnitude {
+    int32_t lFrom;
+    int32_t lResolution;
+    int32_t nDecimals;
+};
+
+constexpr Magnitude kMagnitudes[] = {
+    {1000000, 100000, 0}, {100000, 10000, 0}, {10000, 1000, 0}, {1000, 100, 1}, {INT32_MIN, 10, 2},
+};
+
+// The row of f; with bAbove a value on a row's lower bound belongs to the row below.
+const Magnitude& MagnitudeOf(int64_t nFreq, bool bAbove = false)
+{
+    return *std::find_if(std::begin(kMagnitudes), std::end(kMagnitudes), [=](const Magnitude& m) {
+        return bAbove ? nFreq > m.lFrom : nFreq >= m.lFrom;
+    });
+}
+
+int64_t ToResolution(int64_t nFreq, const Magnitude& magnitude)
+{
+    return nFreq / magnitude.lResolution * magnitude.lResolution;
+}
+
+// After a change of frequency or burst period: the pulse count to cap A, the
+// duration to that of the old count, at most the longest cap A allows.
+FieldSet RederiveBurst(CSettingData& s)
+{
+    const int32_t lFreq = s.m_valFreq.m_lValue;
+    const int32_t lDuration = DurationOf(s.m_lPalseCount, lFreq);
+    s.m_lPalseCount = std::min(s.m_lPalseCount, CapA(s));
+    const int32_t lLongest = lFreq <= 1000 ? DurationOf(CapA(s), lFreq)
+                                           : Truncate(double(s.m_lBurstPeriod) / lFreq * 1000 * 1000);
+    s.m_lBurstDura = std::min(lDuration, lLongest);
+    return FieldSet().set(FIELD_PULSE).set(FIELD_DURA);
+}
+
+FieldSet SetFrequency(CSettingData& s, int64_t nFreq)
+{
+    StoreShown(s.m_valFreq.m_lValue, s.m_aRange[CSettingData::RANGE_FREQ], int32_t(nFreq));
+    return RederiveBurst(s).set(FIELD_FREQ);
+}
+
+FieldSet CommitFrequency(CSettingData& s, const QString& strText)
+{
+    VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_FREQ];
+    const int64_t nTyped = Parse(s, CSettingData::RANGE_FREQ, strText);
+    const Magnitude& magnitude = MagnitudeOf(nTyped);
+    range.m_nDecimals = magnitude.nDecimals;
+    range.m_lInc = magnitude.lResolution;
+    return SetFrequency(s, Clamp(ToResolution(nTyped, magnitude), range.m_lMin, range.m_lMax));
+}
+
+// The increment follows the stored frequency and the direction, so a step
+// down from 10 kHz goes to 9.9 kHz and a step up to 11 kHz.
+FieldSet StepFrequency(CSettingData& s, const QString& strText, bool bUp)
+{
+    VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_FREQ];
+    const Magnitude& step = MagnitudeOf(s.m_valFreq.m_lValue, !bUp);
+    range.m_lInc = step.lResolution;
+    range.m_nDecimals = step.nDecimals;
+    const int64_t nTyped = Parse(s, CSettingData::RANGE_FREQ, strText);
+    const int32_t lFreq = Clamp(nTyped + (bUp ? range.m_lInc : -int64_t(range.m_lInc)), range.m_lMin, range.m_lMax);
+    const Magnitude& magnitude = MagnitudeOf(lFreq);
+    range.m_nDecimals = magnitude.nDecimals;
+    return SetFrequency(s, ToResolution(lFreq, magnitude));
+}
+
+FieldSet SetPeriod(CSettingData& s, int64_t nPeriod)
+{
+    const VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_BURST_PERIOD];
+    StoreShown(s.m_lBurstPeriod, range, Clamp(nPeriod, range.m_lMin, range.m_lMax));
+    return RederiveBurst(s).set(FIELD_PERIOD);
+}
+
+FieldSet SetPulses(CSettingData& s, int32_t lPulses)
+{
+    StoreShown(s.m_lPalseCount, s.m_aRange[CSettingData::RANGE_PULSE], lPulses);
+    s.m_lBurstDura = DurationOf(s.m_lPalseCount, s.m_valFreq.m_lValue);
+    return FieldSet().set(FIELD_PULSE).set(FIELD_DURA);
+}
+
+FieldSet CommitPulse(CSettingData& s, const QString& strText)
+{
+    const int64_t nTyped = Parse(s, CSettingData::RANGE_PULSE, strText);
+    return SetPulses(s, Clamp(nTyped, s.m_aRange[CSettingData::RANGE_PULSE].m_lMin, CapB(s)));
+}
+
+// Up is capped by the burst rules, down only by the field's range.
+FieldSet StepPulse(CSettingData& s, const QString& strText, bool bUp)
+{
+    const VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_PULSE];
+    const int64_t nTyped = Parse(s, CSettingData::RANGE_PULSE, strText);
+    if (bUp)
+        return SetPulses(s, Clamp(nTyped + range.m_lInc, range.m_lMin, CapB(s)));
+    return SetPulses(s, int32_t(FloorThenCap(nTyped - range.m_lInc, range.m_lMin, range.m_lMax)));
+}
+
+// A typed duration becomes a whole number of pulses (rounded down), and the
+// field then shows the duration of that many pulses.
+FieldSet CommitDuration(CSettingData& s, const QString& strText)
+{
+    const VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_BURST_DURA];
+    const int64_t nDuration = Clamp(Parse(s, CSettingData::RANGE_BURST_DURA, strText), range.m_lMin, range.m_lMax);
+    const int64_t nPulses = int64_t(s.m_valFreq.m_lValue) * nDuration / 1000000;
+    s.m_lPalseCount = Clamp(nPulses, 1, CapB(s));
+    s.m_lBurstDura = DurationOf(s.m_lPalseCount, s.m_valFreq.m_lValue);
+    return FieldSet().set(FIELD_PULSE).set(FIELD_DURA);
+}
+
+constexpr int kTimeParts = 3;
+constexpr int kSecondsPer[kTimeParts] = {3600, 60, 1};
+
+// Hours, minutes and seconds as typed; T runs from 1 s, so all zero is one second.
+FieldSet SetTestTime(CSettingData& s, std::array<int64_t, kTimeParts> parts)
+{
+    if (parts[0] == 0 && parts[1] == 0 && parts[2] == 0)
+        parts[2] = 1;
+    int64_t nTime = 0;
+    for (int i = 0; i < kTimeParts; ++i)
+        nTime += parts[i] * kSecondsPer[i];
+    s.m_lTestTime = Clamp(nTime, 1, INT32_MAX);
+    return FieldSet().set(FIELD_HOURS).set(FIELD_MINUTES).set(FIELD_SECONDS);
+}
+
+std::array<int64_t, kTimeParts> TypedTime(const CSettingData& s, const FieldTexts& texts)
+{
+    std::array<int64_t, kTimeParts> parts;
+    for (int i = 0; i < kTimeParts; ++i)
+        parts[i] = Parse(s, CSettingData::RANGE_TEST_HOUR + i, texts[FIELD_HOURS + i]);
+    return parts;
+}
+
+const VALUE_RANGE& TimeRange(const CSettingData& s, int nPart)
+{
+    return s.m_aRange[CSettingData::RANGE_TEST_HOUR + nPart];
+}
+
+FieldSet CommitTestTime(CSettingData& s, const FieldTexts& texts)
+{
+    std::array<int64_t, kTimeParts> parts = TypedTime(s, texts);
+    for (int i = 0; i < kTimeParts; ++i)
+        parts[i] = Clamp(parts[i], TimeRange(s, i).m_lMin, TimeRange(s, i).m_lMax);
+    return SetTestTime(s, parts);
+}
+
+// Only the stepped part is clamped: no carry into the next part, no wrap-around.
+FieldSet StepTestTime(CSettingData& s, int nPart, const FieldTexts& texts, bool bUp)
+{
+    std::array<int64_t, kTimeParts> parts = TypedTime(s, texts);
+    const VALUE_RANGE& range = TimeRange(s, nPart);
+    parts[nPart] = Clamp(parts[nPart] + (bUp ? range.m_lInc : -int64_t(range.m_lInc)), range.m_lMin, range.m_lMax);
+    return SetTestTime(s, parts);
+}
+
+} // namespace
+
+int32_t CapA(const CSettingData& setting)
+{
+    const int64_t nFreq = setting.m_valFreq.m_lValue;
+    const int64_t nPeriod = setting.m_lBurstPeriod;
+    return nFreq <= 1000 ? Clamp(nFreq * nPeriod / 1000 - 1, INT32_MIN, INT32_MAX) : int32_t(nPeriod);
+}
+
+int32_t CapB(const CSettingData& setting)
+{
+    const int32_t lPeriod = setting.m_lBurstPeriod;
+    return setting.m_valFreq.m_lValue <= 1000 ? Clamp(int64_t(lPeriod) - 1, INT32_MIN, INT32_MAX) : lPeriod;
+}
+
+QString ShowSettingField(const CSettingData& setting, SettingField field)
+{
+    const auto show = [&setting](int nSlot, int32_t lValue) {
+        return CSettingData::FormatRangeValue(setting.m_aRange[nSlot], lValue);
+    };
+    const int32_t lTime = setting.m_lTestTime;
+    switch (field) {
+    case FIELD_FREQ:
+        return show(CSettingData::RANGE_FREQ, setting.m_valFreq.m_lValue);
+    case FIELD_PERIOD:
+        return show(CSettingData::RANGE_BURST_PERIOD, setting.m_lBurstPeriod);
+    case FIELD_PULSE:
+        return show(CSettingData::RANGE_PULSE, setting.m_lPalseCount);
+    case FIELD_DURA:
+        return show(CSettingData::RANGE_BURST_DURA, setting.m_lBurstDura);
+    case FIELD_HOURS:
+        return show(CSettingData::RANGE_TEST_HOUR, lTime / 3600);
+    case FIELD_MINUTES:
+        return show(CSettingData::RANGE_TEST_MIN, lTime % 3600 / 60);
+    case FIELD_SECONDS:
+        return show(CSettingData::RANGE_TEST_SEC, lTime % 3600 % 60);
+    default:
+        return {};
+    }
+}
+
+FieldTexts ShowSettingFields(const CSettingData& setting)
+{
+    FieldTexts texts;
+    for (int i = 0; i < FIELD_COUNT; ++i)
+        texts[i] = ShowSettingField(setting, SettingField(i));
+    return texts;
+}
+
+FieldSet CommitSettingField(CSettingData& setting, SettingField field, const FieldTexts& texts)
+{
+    const QString& strText = texts[field];
+    switch (field) {
+    case FIELD_FREQ:
+        return CommitFrequency(setting, strText);
+    case FIELD_PERIOD:
+        return SetPeriod(setting, Parse(setting, CSettingData::RANGE_BURST_PERIOD, strText));
+    case FIELD_PULSE:
+        return CommitPulse(setting, strText);
+    case FIELD_DURA:
+        return CommitDuration(setting, strText);
+    case FIELD_HOURS:
+    case FIELD_MINUTES:
+    case FIELD_SECONDS:
+        return CommitTestTime(setting, texts);
+    default:
+        return {};
+    }
+}
+
+FieldSet StepSettingField(CSettingData& setting, SettingField field, const FieldTexts& texts, bool bUp)
+{
+    switch (field) {
+    case FIELD_FREQ:
+        return StepFrequency(setting, texts[FIELD_FREQ], bUp);
+    case FIELD_PERIOD: {
+        const int32_t lInc = setting.m_aRange[CSettingData::RANGE_BURST_PERIOD].m_lInc;
+        const int64_t nTyped = Parse(setting, CSettingData::RANGE_BURST_PERIOD, texts[FIELD_PERIOD]);
+        return SetPeriod(setting, bUp ? nTyped + lInc : nTyped - lInc);
+    }
+    case FIELD_PULSE:
+    case FIELD_DURA:
+        return StepPulse(setting, texts[FIELD_PULSE], bUp);
+    case FIELD_HOURS:
+    case FIELD_MINUTES:
+    case FIELD_SECONDS:
+        return StepTestTime(setting, field - FIELD_HOURS, texts, bUp);
+    default:
+        return {};
+    }
+}
+
+int PolarityChoice(uint32_t ulPola)
+{
+    return ulPola == 1 ? 0 : ulPola == 2 ? 1 : 2;
+}
+
+uint32_t PolarityBits(int nChoice)
+{
+    return nChoice == 0 ? 1 : nChoice == 1 ? 2 : 3;
+}
+
+QString ExecSummaryText(const CSettingData& setting)
+{
+    const int64_t nSteps = setting.GetExecCount();
+    if (nSteps > CSettingData::kMaxExecSteps)
+        return QStringLiteral("Steps: more than %1, too many to expand").arg(CSettingData::kMaxExecSteps);
+    const int64_t nTotal = nSteps * std::max<int64_t>(setting.m_lTestTime, 0);
+    return QStringLiteral("Steps: %1    Total test time: %2 h %3 m %4 s")
+        .arg(nSteps)
+        .arg(nTotal / 3600)
+        .arg(nTotal % 3600 / 60, 2, 10, QLatin1Char('0'))
+        .arg(nTotal % 60, 2, 10, QLatin1Char('0'));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/CSettingData.h"
+
+#include <QString>
+#include <array>
+#include <bitset>
+#include <cstdint>
+
+// The rules of the settings dialog's own edits, on a setting without a
+// window: the burst shape (frequency, burst period, pulses per burst, burst
+// duration) and the test time. Typed texts are never refused: each commit or
+// spin step clamps, truncates or re-derives, stores into the setting and
+// names the fields whose text is to be shown again.
+
+enum SettingField {
+    FIELD_FREQ,
+    FIELD_PERIOD,
+    FIELD_PULSE,
+    FIELD_DURA,
+    FIELD_HOURS,
+    FIELD_MINUTES,
+    FIELD_SECONDS,
+    FIELD_COUNT
+};
+
+using FieldTexts = std::array<QString, FIELD_COUNT>;
+using FieldSet = std::bitset<FIELD_COUNT>;
+
+// The pulse count allowed by the frequency and the burst period: cap A holds
+// for the frequency and period editors, cap B for the pulse and duration
+// editors. They differ only at 1 kHz and below.
+int32_t CapA(const CSettingData& setting);
+int32_t CapB(const CSettingData& setting);
+
+// The text a field shows for the setting.
+QString ShowSettingField(const CSettingData& setting, SettingField field);
+FieldTexts ShowSettingFields(const CSettingData& setting);
+
+// A field left after typing into it, with what every field shows now.
+FieldSet CommitSettingField(CSettingData& setting, SettingField field, const FieldTexts& texts);
+// A spin click or arrow key on a field. The burst duration's spin steps the
+// pulse count, so a duration step is a pulse step.
+FieldSet StepSettingField(CSettingData& setting, SettingField field, const FieldTexts& texts, bool bUp);
+
+// The polarity choice (0 "+", 1 "-", 2 "+/-") of a polarity bit set, and back;
+// a bit set of neither or both bits is "+/-".
+int PolarityChoice(uint32_t ulPola);
+uint32_t PolarityBits(int nChoice);
+
+// How many steps the setting expands to and how long they run together.
+QString ExecSummaryText(const CSettingData& setting);

@@ -1,0 +1,374 @@
+// The settings dialog as a user drives it: typing into its fields and its
+// pages, moving the focus, spins and arrow keys, Enter and Escape, and what
+// the working copy holds afterwards.
+#include "setup/CSettingsDlg.h"
+
+#include "data/CSettingData.h"
+#include "support/QtPrinters.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CSettingsDlgTest : public testing::Test
+{
+protected:
+    void Open(uint32_t ulMachineType = 17)
+    {
+        setting.m_ulMachineType = ulMachineType;
+        pDialog = std::make_unique<CSettingsDlg>(setting);
+        pDialog->show();
+        pDialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pDialog.get()));
+    }
+
+    template <class T> T* Find(const char* pszName, const char* pszPage = nullptr) const
+    {
+        QWidget* pScope = pszPage ? pDialog->findChild<QWidget*>(pszPage) : pDialog.get();
+        T* pWidget = pScope ? pScope->findChild<T*>(pszName) : nullptr;
+        EXPECT_NE(pWidget, nullptr) << pszName;
+        return pWidget;
+    }
+
+    QLineEdit* Edit(const char* pszName, const char* pszPage = nullptr) const
+    {
+        return Find<QLineEdit>(pszName, pszPage);
+    }
+
+    // Selects the field's text and types over it, as a user would.
+    static void Type(QLineEdit* pEdit, const QString& strText)
+    {
+        pEdit->setFocus(Qt::TabFocusReason);
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, strText);
+    }
+
+    static void TypeAndLeave(QLineEdit* pEdit, const QString& strText)
+    {
+        Type(pEdit, strText);
+        QTest::keyClick(pEdit, Qt::Key_Tab);
+    }
+
+    void ChooseTab(const char* pszPage, int nTab) const
+    {
+        auto* pTabs = Find<QTabBar>("valueTypeTabs", pszPage);
+        QTest::mouseClick(pTabs, Qt::LeftButton, {}, pTabs->tabRect(nTab).center());
+    }
+
+    static void Choose(QComboBox* pCombo, const QString& strText)
+    {
+        pCombo->setCurrentIndex(pCombo->findText(strText));
+    }
+
+    CSettingData setting;
+    std::unique_ptr<CSettingsDlg> pDialog;
+};
+
+TEST_F(CSettingsDlgTest, OpensWithTheSettingInItsFields)
+{
+    setting.m_ulPola = 0;
+    setting.m_lTestTime = 3725;
+    Open();
+    const QStringList shown = {Find<QComboBox>("polarityCombo")->currentText(), Edit("frequencyEdit")->text(),
+                               Edit("burstPeriodEdit")->text(), Edit("pulseEdit")->text(),
+                               Edit("burstDurationEdit")->text(), Edit("testHoursEdit")->text(),
+                               Edit("testMinutesEdit")->text(), Edit("testSecondsEdit")->text(),
+                               Edit("fixEdit", "voltagePage")->text(), Find<QComboBox>("outputCombo")->currentText()};
+    EXPECT_EQ(shown, QStringList({"+/-", "5.0", "300", "75", "15.00", "1", "2", "5", "500", "CDN"}));
+    EXPECT_EQ(setting.m_ulPola, 3u); // a polarity of neither bit is stored as both
+    EXPECT_EQ(Edit("frequencyEdit")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(Find<QLabel>("execSummary")->text(), "Steps: 2    Total test time: 2 h 04 m 10 s");
+}
+
+TEST_F(CSettingsDlgTest, TypingIsFilteredAndLeavingTheFieldCommitsIt)
+{
+    Open();
+    QLineEdit* pFreq = Edit("frequencyEdit");
+    Type(pFreq, "1,5 kHz");
+    EXPECT_EQ(pFreq->text(), "15");
+    QTest::keyClick(pFreq, Qt::Key_Tab);
+    EXPECT_EQ(setting.m_valFreq.m_lValue, 15000);
+    EXPECT_EQ(Edit("burstDurationEdit")->text(), "5.00");
+
+    Type(pFreq, "1.2");
+    QTest::keyClick(pFreq, Qt::Key_End);
+    QTest::keyClicks(pFreq, ".");
+    EXPECT_EQ(pFreq->text(), "12.");
+    EXPECT_EQ(pFreq->cursorPosition(), 3);
+}
+
+TEST_F(CSettingsDlgTest, EachBurstFieldReDerivesTheOthersWhenLeft)
+{
+    struct Case {
+        const char* edit;
+        const char* typed;
+        QStringList shown; // frequency, period, pulses, duration
+    };
+    const Case cases[] = {
+        {"frequencyEdit", "0.5", {"0.50", "300", "75", "150.00"}},
+        {"burstPeriodEdit", "5", {"5.0", "10", "10", "2.00"}},
+        {"pulseEdit", "1000", {"5.0", "300", "300", "60.00"}},
+        {"burstDurationEdit", "500", {"5.0", "300", "300", "60.00"}},
+    };
+    for (const Case& c : cases) {
+        setting = CSettingData();
+        Open();
+        TypeAndLeave(Edit(c.edit), c.typed);
+        const QStringList shown = {Edit("frequencyEdit")->text(), Edit("burstPeriodEdit")->text(),
+                                   Edit("pulseEdit")->text(), Edit("burstDurationEdit")->text()};
+        EXPECT_EQ(shown, c.shown) << c.edit;
+        EXPECT_EQ(CSettingData::FormatRangeValue(setting.m_aRange[CSettingData::RANGE_PULSE], setting.m_lPalseCount),
+                  c.shown[2]);
+    }
+}
+
+TEST_F(CSettingsDlgTest, LeavingAFieldWithoutTypingChangesNothing)
+{
+    setting.m_valFreq.m_lValue = 7000;
+    setting.m_lBurstDura = 10714;
+    Open();
+    QLineEdit* pDuration = Edit("burstDurationEdit");
+    EXPECT_EQ(pDuration->text(), "10.71"); // 75 pulses of 7 kHz take 10.714 ms
+    pDuration->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pDuration, Qt::Key_Tab);
+    EXPECT_EQ(setting.m_lPalseCount, 75);
+    TypeAndLeave(pDuration, "10.71");
+    EXPECT_EQ(setting.m_lPalseCount, 74);
+    EXPECT_EQ(pDuration->text(), "10.57");
+}
+
+TEST_F(CSettingsDlgTest, SpinsAndArrowKeysStepTheirField)
+{
+    Open();
+    QLineEdit* pFreq = Edit("frequencyEdit");
+    pFreq->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pFreq, Qt::Key_Up);
+    EXPECT_EQ(pFreq->text(), "5.1");
+    EXPECT_EQ(setting.m_valFreq.m_lValue, 5100);
+    QTest::mouseClick(Find<QToolButton>("burstDurationEditUp"), Qt::LeftButton);
+    EXPECT_EQ(Edit("pulseEdit")->text(), "76");
+    EXPECT_TRUE(pFreq->hasFocus()); // a spin takes no focus
+
+    QLineEdit* pMinutes = Edit("testMinutesEdit");
+    Type(pMinutes, "0");
+    QTest::keyClick(pMinutes, Qt::Key_Down);
+    EXPECT_EQ(QStringList({Edit("testHoursEdit")->text(), pMinutes->text(), Edit("testSecondsEdit")->text()}),
+              QStringList({"0", "0", "1"}));
+    EXPECT_EQ(setting.m_lTestTime, 1);
+}
+
+TEST_F(CSettingsDlgTest, TheVoltagePagesEditTheirMembersAndKeepTheOthers)
+{
+    Open();
+    TypeAndLeave(Edit("fixEdit", "voltagePage"), "100");
+    EXPECT_EQ(Edit("fixEdit", "voltagePage")->text(), "200");
+    ChooseTab("voltagePage", 1);
+    EXPECT_EQ(setting.m_valVolt.m_nValueType, CSettingData::VALUE_SWEEP);
+    TypeAndLeave(Edit("endEdit", "voltagePage"), "4795");
+    QTest::mouseClick(Find<QToolButton>("endEditUp", "voltagePage"), Qt::LeftButton);
+    EXPECT_EQ(Edit("endEdit", "voltagePage")->text(), "4795");
+    TypeAndLeave(Edit("startEdit", "voltagePage"), "5000");
+    EXPECT_EQ(Edit("startEdit", "voltagePage")->text(), "4795");
+    ChooseTab("voltagePage", 0);
+    EXPECT_EQ(setting.m_valVolt.m_nValueType, CSettingData::VALUE_FIX);
+    EXPECT_EQ(setting.m_valVolt.m_lValue, 200);
+    EXPECT_EQ(setting.m_valVolt.m_lStart, 4795);
+    EXPECT_EQ(setting.m_valVolt.m_lEnd, 4795);
+}
+
+TEST_F(CSettingsDlgTest, AllTenListEntriesAreShownAndEdited)
+{
+    for (int i = 0; i < CSettingData::kListSize; ++i)
+        setting.m_valVolt.m_alValue[i] = 1000 + 100 * i;
+    setting.m_valVolt.m_abUse[7] = 1;
+    setting.m_valVolt.m_nValueType = CSettingData::VALUE_VARIABLE;
+    Open();
+    QStringList shown;
+    for (int r = 1; r <= CSettingData::kListSize; ++r)
+        shown << Edit(qPrintable(QStringLiteral("listEdit%1").arg(r)), "voltagePage")->text();
+    EXPECT_EQ(shown, QStringList({"1000", "1100", "1200", "1300", "1400", "1500", "1600", "1700", "1800", "1900"}));
+    EXPECT_TRUE(Find<QCheckBox>("listUse8", "voltagePage")->isChecked());
+    EXPECT_EQ(Find<QLabel>("execSummary")->text(), "Steps: 2    Total test time: 0 h 02 m 00 s");
+
+    TypeAndLeave(Edit("listEdit10", "voltagePage"), "9000");
+    EXPECT_EQ(setting.m_valVolt.m_alValue[9], 4800);
+    Find<QCheckBox>("listUse10", "voltagePage")->click();
+    Find<QCheckBox>("listUse8", "voltagePage")->click();
+    EXPECT_EQ(setting.m_valVolt.m_abUse[9], 1);
+    EXPECT_EQ(setting.m_valVolt.m_abUse[7], 0);
+    EXPECT_EQ(Find<QLabel>("execSummary")->text(), "Steps: 2    Total test time: 0 h 02 m 00 s");
+}
+
+TEST_F(CSettingsDlgTest, EnterInTheLastListRowCommitsItAndScrollsBackToTheFirst)
+{
+    setting.m_valVolt.m_nValueType = CSettingData::VALUE_VARIABLE;
+    Open();
+    auto* pScroll = Find<QScrollArea>("listScroll", "voltagePage");
+    pScroll->verticalScrollBar()->setValue(pScroll->verticalScrollBar()->maximum());
+    QLineEdit* pLast = Edit("listEdit10", "voltagePage");
+    Type(pLast, "300");
+    QTest::keyClick(pLast, Qt::Key_Return);
+    EXPECT_EQ(setting.m_valVolt.m_alValue[9], 300);
+    auto* pFirst = Find<QCheckBox>("listUse1", "voltagePage");
+    EXPECT_TRUE(pFirst->hasFocus());
+    EXPECT_TRUE(pScroll->viewport()->rect().contains(pFirst->mapTo(pScroll->viewport(), QPoint(0, 0))));
+}
+
+TEST_F(CSettingsDlgTest, TheOutputChoiceIsStoredAndOpensItsPage)
+{
+    Open();
+    auto* pCdn = Find<QWidget>("cdnPage");
+    auto* pPulse = Find<QWidget>("pulsePage");
+    EXPECT_TRUE(pCdn->isVisible());
+    EXPECT_FALSE(pPulse->isVisible());
+    Choose(Find<QComboBox>("outputCombo"), "PULSE OUT");
+    EXPECT_EQ(setting.m_outOutput.m_nOutputPort, 1);
+    EXPECT_FALSE(pCdn->isVisible());
+    EXPECT_TRUE(pPulse->isVisible());
+    EXPECT_EQ(Find<QLabel>("outputPair", "pulsePage")->text(), "HOT  -  COM");
+
+    Open();
+    EXPECT_EQ(Find<QComboBox>("outputCombo")->currentText(), "PULSE OUT");
+    EXPECT_TRUE(Find<QWidget>("pulsePage")->isVisible());
+    EXPECT_FALSE(Find<QWidget>("cdnPage")->isVisible());
+}
+
+TEST_F(CSettingsDlgTest, LineBoxesFollowTheConfigurationAndKeepEachOnesLines)
+{
+    Open(17);
+    const auto boxes = [this] {
+        QStringList ticked;
+        for (int i = 0; i < 5; ++i) {
+            auto* pBox = Find<QCheckBox>(qPrintable(QStringLiteral("lineBox%1").arg(i)), "cdnPage");
+            if (pBox->isVisible())
+                ticked << pBox->text() + (pBox->isChecked() ? "+" : "-");
+        }
+        return ticked;
+    };
+    EXPECT_EQ(boxes(), QStringList({"L1+", "N+", "PE-"}));
+    auto* pPhase = Find<QComboBox>("phaseCombo", "cdnPage");
+    Choose(pPhase, "THREE  PHASE");
+    EXPECT_EQ(boxes(), QStringList({"L1+", "L2+", "L3+", "N+", "PE-"}));
+    EXPECT_EQ(Find<QCheckBox>("lineBox3", "cdnPage")->accessibleName(), "EUT LINE OUTPUT N");
+    Find<QCheckBox>("lineBox4", "cdnPage")->click();
+    EXPECT_EQ(setting.m_outOutput.m_aopOutputPort[0].m_aulInjBit[1], 31u);
+    Choose(pPhase, "SINGLE PHASE");
+    EXPECT_EQ(boxes(), QStringList({"L1+", "N+", "PE-"}));
+    Find<QCheckBox>("lineBox0", "cdnPage")->click();
+    Find<QCheckBox>("lineBox1", "cdnPage")->click();
+    EXPECT_EQ(setting.m_outOutput.m_aopOutputPort[0].m_aulInjBit[0], 0u);
+    EXPECT_EQ(setting.m_outOutput.m_aopOutputPort[0].m_nDetail, 0);
+
+    setting.m_outOutput.m_aopOutputPort[0].m_nDetail = 1;
+    Open(1); // a model without three phase
+    EXPECT_EQ(Find<QComboBox>("phaseCombo", "cdnPage")->count(), 1);
+    EXPECT_EQ(setting.m_outOutput.m_aopOutputPort[0].m_nDetail, 0);
+}
+
+TEST_F(CSettingsDlgTest, TheAngleIsGreyedOutWhileAsynchronous)
+{
+    Open();
+    auto* pAngle = Edit("fixEdit", "anglePage");
+    auto* pTabs = Find<QTabBar>("valueTypeTabs", "anglePage");
+    EXPECT_FALSE(pAngle->isEnabled());
+    EXPECT_TRUE(pTabs->isEnabled());
+    ChooseTab("anglePage", 0);
+    EXPECT_EQ(setting.m_outOutput.m_aopOutputPort[0].m_valAngle.m_nValueType, CSettingData::VALUE_FIX);
+    Choose(Find<QComboBox>("syncCombo", "cdnPage"), "SYNC");
+    EXPECT_EQ(setting.m_outOutput.m_aopOutputPort[0].m_nSync, 1);
+    EXPECT_TRUE(pAngle->isEnabled());
+    TypeAndLeave(pAngle, "400");
+    EXPECT_EQ(setting.m_outOutput.m_aopOutputPort[0].m_valAngle.m_lValue, 360);
+}
+
+TEST_F(CSettingsDlgTest, EnterInAPageMovesOnAndEscapeDoesNothing)
+{
+    Open();
+    ChooseTab("voltagePage", 1);
+    QLineEdit* pStart = Edit("startEdit", "voltagePage");
+    Type(pStart, "1000");
+    QTest::keyClick(pStart, Qt::Key_Return);
+    EXPECT_EQ(setting.m_valVolt.m_lStart, 1000);
+    EXPECT_TRUE(Edit("endEdit", "voltagePage")->hasFocus());
+    QTest::keyClick(Edit("endEdit", "voltagePage"), Qt::Key_Escape);
+
+    QLineEdit* pFix = Edit("fixEdit", "voltagePage");
+    ChooseTab("voltagePage", 0);
+    Type(pFix, "1234");
+    QTest::keyClick(pFix, Qt::Key_Enter); // the page's only field commits in place
+    EXPECT_EQ(setting.m_valVolt.m_lValue, 1234);
+
+    QComboBox* pSync = Find<QComboBox>("syncCombo", "cdnPage");
+    pSync->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pSync, Qt::Key_Return);
+    QTest::keyClick(pSync, Qt::Key_Escape);
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_EQ(pDialog->result(), 0);
+}
+
+TEST_F(CSettingsDlgTest, EnterOnTheDialogsOwnFieldCommitsItAndIsOk)
+{
+    Open();
+    QLineEdit* pPulse = Edit("pulseEdit");
+    Type(pPulse, "7");
+    QTest::keyClick(pPulse, Qt::Key_Return);
+    EXPECT_EQ(pDialog->result(), QDialog::Accepted);
+    EXPECT_EQ(setting.m_lPalseCount, 7);
+    EXPECT_EQ(setting.m_lBurstDura, 1400);
+}
+
+TEST_F(CSettingsDlgTest, EscapeOnTheDialogsOwnControlIsCancel)
+{
+    Open();
+    QComboBox* pPolarity = Find<QComboBox>("polarityCombo");
+    pPolarity->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pPolarity, Qt::Key_Escape);
+    EXPECT_EQ(pDialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(pDialog->isVisible());
+}
+
+TEST_F(CSettingsDlgTest, OkCommitsWhatIsStillBeingTyped)
+{
+    Open();
+    Type(Edit("testSecondsEdit"), "0");
+    Type(Edit("testMinutesEdit"), "0");
+    Find<QPushButton>("okButton")->click();
+    EXPECT_EQ(setting.m_lTestTime, 1);
+}
+
+// Every input, in the order of the Tab key, by the name a screen reader reads.
+TEST_F(CSettingsDlgTest, TabOrderFollowsTheTemplatesAndEveryInputIsNamed)
+{
+    setting.m_outOutput.m_aopOutputPort[0].m_nSync = 1;
+    Open();
+    QStringList names;
+    QWidget* pWidget = Find<QWidget>("okButton");
+    do {
+        if (pWidget->isVisible() && pWidget->isEnabled() && (pWidget->focusPolicy() & Qt::TabFocus)) {
+            // A button's name is its text; the inputs carry theirs.
+            QString strName = pWidget->accessibleName();
+            if (strName.isEmpty() && qobject_cast<QPushButton*>(pWidget))
+                strName = QAccessible::queryAccessibleInterface(pWidget)->text(QAccessible::Name);
+            names << (strName.isEmpty() ? pWidget->objectName() + "?" : strName);
+        }
+        pWidget = pWidget->nextInFocusChain();
+    } while (pWidget != Find<QWidget>("okButton"));
+    EXPECT_EQ(names, QStringList({"OK", "Cancel", "POLARITY", "VOLTAGE value type", "VOLTAGE", "FREQUENCY", "BURST PERIOD",
+                                  "PULSE", "BURST DURATION", "TEST TIME h", "TEST TIME m", "TEST TIME s", "OUTPUT",
+                                  "PHASE", "EUT LINE OUTPUT L1", "EUT LINE OUTPUT N", "EUT LINE OUTPUT PE",
+                                  "LINE SYNC", "ANGLE value type", "ANGLE START", "ANGLE END", "ANGLE STEP"}));
+}
+
+} // namespace
