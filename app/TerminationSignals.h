@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGINT and SIGTERM into a signal on the event loop, so the program
+// can stop the instrument and record how the run ended before it goes. While
+// one exists, the two signals no longer end the process by themselves. Only
+// one may exist at a time.
+class TerminationSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TerminationSignals(QObject* pParent = nullptr);
+    ~TerminationSignals() override;
+
+signals:
+    void Received(int nSignal);
+
+private:
+    void OnReadable();
+
+    QSocketNotifier* m_pNotifier = nullptr;
+};

@@ -1,0 +1,22 @@
+// SIGINT and SIGTERM arrive as events instead of ending the process.
+#include "app/TerminationSignals.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TerminationSignals, ArriveOnTheEventLoop)
+{
+    TerminationSignals termination;
+    QSignalSpy received(&termination, &TerminationSignals::Received);
+    std::raise(SIGTERM);
+    std::raise(SIGINT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }));
+    EXPECT_EQ(received[0][0].toInt(), SIGTERM);
+    EXPECT_EQ(received[1][0].toInt(), SIGINT);
+}
+
+} // namespace
