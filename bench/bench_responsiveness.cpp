@@ -1,48 +1,149 @@
-// How long the window's event loop stalls while the program talks to a
-// silent instrument: max_pause_ms is the longest stretch in which a 1 ms
-// timer could not run (a window that waited on the link would show about
-// 500 ms, the wait for one byte).
+// How long the window's event loop stalls while the program talks to the
+// instrument: max_pause_ms is the longest stretch in which a 1 ms timer
+// could not run. A window that waited on the link would show about 500 ms,
+// the wait for one byte of a silent instrument.
 #include "EventLoopPause.h"
 #include "app/CRemoteDlg.h"
+#include "data/CKestrixDoc.h"
+#include "exec/CExecDlg.h"
+#include "exec/CTestProperty.h"
+#include "exec/RunServices.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
 #include "sim/SimPtyServer.h"
+#include "ui/MessageService.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
 constexpr int kWatchMs = 4000;
 
-// "Information" open on an instrument that answered once and then fell silent:
-// every check waits out the query, then a search of the silent port.
+// A simulated instrument on the port list, found by the program's link.
+class Instrument
+{
+public:
+    explicit Instrument(bool bBaudPacing = false, double dTimeScale = 1.0)
+    {
+        SimPtyServer::Options options;
+        options.baudPacing = bBaudPacing;
+        options.instrument.timeScale = dTimeScale;
+        m_pServer = std::make_unique<SimPtyServer>(options);
+        m_bFound = m_pServer->start();
+        qputenv("KESTRIX_PORTS", m_pServer->devicePath().toLocal8Bit());
+        m_bFound = m_bFound && m_link.Run([this] { return m_cntl.SearchInstrument(); });
+    }
+    ~Instrument()
+    {
+        m_link.Run([this] {
+            m_cntl.Close();
+            return true;
+        });
+    }
+
+    bool Found() const { return m_bFound; }
+    void FallSilent()
+    {
+        m_pServer->withInstrument([](SimInstrument& sim) { sim.setFault(SimInstrument::Fault::Silence); });
+    }
+
+    CDiduzovIntl m_cntl;
+    LinkThread m_link;
+    CTestProperty m_property;
+    RunServices m_services{m_cntl, m_link, m_property};
+
+private:
+    std::unique_ptr<SimPtyServer> m_pServer;
+    bool m_bFound = false;
+};
+
+// Four steps of the given test time.
+void FourSteps(CKestrixDoc& doc, int32_t lTestTime)
+{
+    doc.OnNewDocument(17, 0);
+    doc.m_Setting.m_lTestTime = lTestTime;
+    doc.m_Setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 530, 10, {}, {}};
+    doc.MakeExecList();
+}
+
+// "Information" open on an instrument that answered once and then fell
+// silent: every check waits out the query, then a search of the silent port.
 void BM_ConnectionCheckOfASilentPort(benchmark::State& state)
 {
-    SimPtyServer server({});
-    if (!server.start()) {
+    Instrument instrument;
+    if (!instrument.Found()) {
         state.SkipWithError("no simulator");
         return;
     }
-    qputenv("KESTRIX_PORTS", server.devicePath().toLocal8Bit());
-    CDiduzovIntl cntl;
-    LinkThread link;
+    instrument.FallSilent();
     int nMachineType = 17;
-    link.Run([&cntl] { return cntl.SearchInstrument(); });
-    server.withInstrument([](SimInstrument& instrument) { instrument.setFault(SimInstrument::Fault::Silence); });
     qint64 nLongest = 0;
     for (auto _ : state) {
-        CRemoteDlg dialog(cntl, link, nMachineType);
+        CRemoteDlg dialog(instrument.m_cntl, instrument.m_link, nMachineType);
         dialog.show();
         nLongest = std::max(nLongest, LongestEventLoopPauseMs(kWatchMs));
     }
     state.counters["max_pause_ms"] = double(nLongest);
-    link.Run([&cntl] {
-        cntl.Close();
-        return true;
-    });
 }
 BENCHMARK(BM_ConnectionCheckOfASilentPort)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The execution dialog's idle poll on an instrument that fell silent.
+void BM_ExecPollOfASilentPort(benchmark::State& state)
+{
+    Instrument instrument;
+    if (!instrument.Found()) {
+        state.SkipWithError("no simulator");
+        return;
+    }
+    instrument.FallSilent();
+    CKestrixDoc doc;
+    FourSteps(doc, 60);
+    qint64 nLongest = 0;
+    for (auto _ : state) {
+        CExecDlg dialog(doc, instrument.m_services);
+        dialog.show();
+        nLongest = std::max(nLongest, LongestEventLoopPauseMs(kWatchMs));
+    }
+    state.counters["max_pause_ms"] = double(nLongest);
+}
+BENCHMARK(BM_ExecPollOfASilentPort)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A run of four 1 s steps through the execution dialog, every byte at its
+// 9600-baud line time.
+void BM_ExecRunAtLineSpeed(benchmark::State& state)
+{
+    Instrument instrument(true);
+    if (!instrument.Found()) {
+        state.SkipWithError("no simulator");
+        return;
+    }
+    CKestrixDoc doc;
+    FourSteps(doc, 1);
+    qint64 nLongest = 0;
+    bool bCompleted = false;
+    MessageService::SetResponder([&bCompleted](const QString& strText, MessageService::Buttons) {
+        bCompleted = bCompleted || strText == CRunSequencer::kCompleted;
+        return MessageService::AnswerOk;
+    });
+    for (auto _ : state) {
+        CExecDlg dialog(doc, instrument.m_services);
+        dialog.show();
+        dialog.findChild<QPushButton*>("startButton")->click();
+        QElapsedTimer clock;
+        clock.start();
+        while (!bCompleted && clock.elapsed() < 20000)
+            nLongest = std::max(nLongest, LongestEventLoopPauseMs(500));
+    }
+    MessageService::SetResponder({});
+    if (!bCompleted)
+        state.SkipWithError("the run did not complete");
+    state.counters["max_pause_ms"] = double(nLongest);
+}
+BENCHMARK(BM_ExecRunAtLineSpeed)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
