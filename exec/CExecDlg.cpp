@@ -310,7 +310,10 @@ void CExecDlg::OnCreateReport()
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.reset();
-    QTimer::singleShot(kReportProgressDelayMs, &progress, &QProgressDialog::show);
+    QTimer showLater; // a quick report shows no progress at all
+    showLater.setSingleShot(true);
+    connect(&showLater, &QTimer::timeout, &progress, &QProgressDialog::show);
+    showLater.start(kReportProgressDelayMs);
 
     CReportResult result;
     const QDateTime time = QDateTime::currentDateTime();
@@ -322,6 +325,7 @@ void CExecDlg::OnCreateReport()
     connect(pWriter.get(), &QThread::finished, &loop, &QEventLoop::quit);
     pWriter->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    showLater.stop();
     progress.hide();
 
     if (result.m_nCode == CReportResult::REPORT_SAVED)

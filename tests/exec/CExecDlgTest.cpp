@@ -8,10 +8,12 @@
 #include "support/ScriptedUser.h"
 #include "support/TableText.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -205,6 +207,23 @@ TEST_F(CExecDlgTest, CloseAsksForTheReportWhenResultsExist)
     const QStringList reports = QDir(ReportFolder::DefaultPath()).entryList({"*.xlsx"});
     EXPECT_EQ(reports.size(), 1);
     EXPECT_FALSE(pDialog->Sequencer().ResultsExist());
+    QDir(ReportFolder::DefaultPath()).removeRecursively();
+}
+
+// A report written faster than the progress shows leaves no progress behind
+// the message about it.
+TEST_F(CExecDlgTest, AQuickReportShowsNoProgressBehindItsMessage)
+{
+    Open(2);
+    bool bProgressShown = false;
+    MessageService::SetResponder([&bProgressShown](const QString&, MessageService::Buttons) {
+        QTest::qWait(400);
+        for (QWidget* pWidget : QApplication::topLevelWidgets())
+            bProgressShown = bProgressShown || (qobject_cast<QProgressDialog*>(pWidget) && pWidget->isVisible());
+        return MessageService::AnswerOk;
+    });
+    Button("createReportButton")->click();
+    EXPECT_FALSE(bProgressShown);
     QDir(ReportFolder::DefaultPath()).removeRecursively();
 }
 
