@@ -171,11 +171,8 @@ void RunSession::OnStepEnded(int nIndex)
     emit Event(RunEvent::StepEnded(m_doc.m_listExecData[size_t(nIndex)], nIndex, StepCount()));
 }
 
-// Every started step ends: one that was stopped or failed keeps its judgement.
 void RunSession::OnRunEnded(CRunSequencer::RunEnd nHow)
 {
-    if (m_nRunningStep >= 0)
-        OnStepEnded(m_nRunningStep);
     switch (nHow) {
     case CRunSequencer::RunEnd::Completed:
         return Finish(End::Completed);
@@ -233,10 +230,13 @@ void RunSession::StopPastTheSequencer()
     Finish(End::Stopped);
 }
 
+// Every started step ends: one that was stopped or failed keeps its judgement.
 void RunSession::Finish(End nHow)
 {
     if (m_nPhase == Phase::Ended)
         return;
+    if (m_nRunningStep >= 0)
+        OnStepEnded(m_nRunningStep);
     m_nPhase = Phase::Ended;
     m_nEnd = nHow;
     m_stopWait.stop();
