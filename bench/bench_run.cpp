@@ -9,7 +9,6 @@
 #include "data/CKestrixDoc.h"
 #include "support/RunCommandLog.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -132,12 +131,3 @@ BENCHMARK(BM_RunAgainstTheSimulator)
     ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
