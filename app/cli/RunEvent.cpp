@@ -43,7 +43,7 @@ RunEvent RunEvent::Setting(const QString& strPath, int nSteps, int nFrom)
             {{"file", strPath}, {"steps", nSteps}, {"from", nFrom}}};
 }
 
-RunEvent RunEvent::Instrument(int nPort, const QString& strDevice, int nMachineType)
+RunEvent RunEvent::InstrumentFound(int nPort, const QString& strDevice, int nMachineType)
 {
     const QString strModel = MachineType::DisplayName(nMachineType);
     return {"instrument", QStringLiteral("Instrument: %1 on port %2 (%3)").arg(strModel).arg(nPort).arg(strDevice),

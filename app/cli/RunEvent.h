@@ -17,7 +17,7 @@ struct RunEvent {
     QDateTime time = QDateTime::currentDateTime();
 
     static RunEvent Setting(const QString& strPath, int nSteps, int nFrom);
-    static RunEvent Instrument(int nPort, const QString& strDevice, int nMachineType);
+    static RunEvent InstrumentFound(int nPort, const QString& strDevice, int nMachineType);
     // A message of the run, as the execution dialog would show it.
     static RunEvent Message(const QString& strText);
     static RunEvent Question(const QString& strText, bool bConfirmed);

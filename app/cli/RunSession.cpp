@@ -78,7 +78,7 @@ std::optional<int> RunSession::FindInstrument()
         m_err << "No instrument found.\n";
         return EXIT_NO_INSTRUMENT;
     }
-    emit Event(RunEvent::Instrument(found.nPort, found.strDevice, found.nMachineType));
+    emit Event(RunEvent::InstrumentFound(found.nPort, found.strDevice, found.nMachineType));
     if (found.nIdentity != CDiduzovIntl::IDENTITY_CURRENT)
         m_err << kFirmwareUpdate << '\n';
     if (m_doc.m_Setting.m_ulMachineType != uint32_t(found.nMachineType)) {

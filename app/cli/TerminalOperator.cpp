@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 TerminalOperator::TerminalOperator(bool bAssumeYes, QTextStream& prompt, QObject* pParent)
     : QObject(pParent)
