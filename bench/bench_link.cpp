@@ -3,7 +3,6 @@
 // cpu_ratio:  processor time of this process / wall time while exchanging.
 #include "link/CDiduzovIntl.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -58,12 +57,3 @@ void BM_StatusQueryAt9600Baud(benchmark::State& state)
 BENCHMARK(BM_StatusQueryAt9600Baud)->Unit(benchmark::kMillisecond)->Iterations(500)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

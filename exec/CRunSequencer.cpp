@@ -118,6 +118,7 @@ void CRunSequencer::OnIdleStatus(std::optional<uint8_t> status)
     if (!status) {
         ShowUnconnected();
         ArmIdlePoll();
+        emit IdlePolled(false);
         return;
     }
     m_view.bUnconnectedShown = false;
@@ -140,6 +141,7 @@ void CRunSequencer::OnIdleStatus(std::optional<uint8_t> status)
     }
     ShowIdle(*status);
     ArmIdlePoll();
+    emit IdlePolled(true);
 }
 
 void CRunSequencer::OnRunPoll()
@@ -283,11 +285,14 @@ void CRunSequencer::OnLineOn()
     m_link.Post(this, [&instrument = m_instrument] { return Status(instrument); },
                 [this](std::optional<uint8_t> status) {
                     m_bBusy = false;
-                    if (!status || Has(*status, Instrument::STATUS_RUNNING | Instrument::STATUS_LINE_ON))
+                    if (!status || Has(*status, Instrument::STATUS_RUNNING | Instrument::STATUS_LINE_ON)) {
+                        emit LineOnEnded(status && Has(*status, Instrument::STATUS_LINE_ON));
                         return;
+                    }
                     KillPolls();
                     if (!m_user.Confirm(kLineOnQuestion)) {
                         ArmIdlePoll();
+                        emit LineOnEnded(false);
                         return;
                     }
                     m_bBusy = true;
@@ -306,6 +311,7 @@ void CRunSequencer::OnLineOn()
                                 emit ViewChanged();
                             }
                             ArmIdlePoll();
+                            emit LineOnEnded(status && Has(*status, Instrument::STATUS_LINE_ON));
                         });
                 });
 }

@@ -105,6 +105,10 @@ signals:
     void TimesRead(int nIndex, int nStepSeconds, qint64 nRemainingSeconds);
     void StepEnded(int nIndex);
     void RunEnded(CRunSequencer::RunEnd nHow, const QString& strText);
+    // An idle poll ended; bAnswered is false while the instrument does not answer.
+    void IdlePolled(bool bAnswered);
+    // LINE ON ended, asked or not; bLineOn tells whether the line is on now.
+    void LineOnEnded(bool bLineOn);
 
 private:
     struct RunPoll {

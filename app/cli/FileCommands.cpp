@@ -91,8 +91,14 @@ std::optional<int> FileCommands::OpenDocument(const QCommandLineParser& args, CK
     const std::optional<FileArguments> parsed = FileArgumentsOf(args, err);
     if (!parsed)
         return EXIT_USAGE;
-    const CDocFileResult result = doc.OpenFile(parsed->strPath, parsed->machineType.value_or(0));
-    const bool bAnyMachine = !parsed->machineType && result.m_nCode == CDocFileResult::DOC_OTHER_MACHINE;
+    return OpenDocument(parsed->strPath, parsed->machineType, doc, err);
+}
+
+std::optional<int> FileCommands::OpenDocument(const QString& strPath, std::optional<uint32_t> machineType,
+                                              CKestrixDoc& doc, QTextStream& err)
+{
+    const CDocFileResult result = doc.OpenFile(strPath, machineType.value_or(0));
+    const bool bAnyMachine = !machineType && result.m_nCode == CDocFileResult::DOC_OTHER_MACHINE;
     if (!result.Ok() && !bAnyMachine) {
         err << result.m_strMessage << '\n';
         return ExitStatus(result);

@@ -5,6 +5,7 @@
 #include "app/cli/FileCommands.h"
 #include "app/cli/LinkCommands.h"
 #include "app/cli/ReportCommand.h"
+#include "app/cli/RunCommand.h"
 #include "data/SafeFile.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,9 @@ const QList<CliCommand>& Commands()
                              QStringLiteral("PATH")),
           MachineOption(strRefuseOther)},
          ReportCommand::Report},
+        {"run", "FILE",
+         "Run the steps of a setting file on the instrument, print each event, then write the report.",
+         RunCommand::Options(), RunCommand::Run},
     };
     return commands;
 }
@@ -86,7 +90,7 @@ QString PositionalError(const CliCommand& command, const QStringList& positional
     return positional.isEmpty() ? QString() : QStringLiteral("unexpected argument: %1").arg(positional.first());
 }
 
-int RunCommand(const CliCommand& command, const QStringList& args, QTextStream& out, QTextStream& err)
+int Execute(const CliCommand& command, const QStringList& args, QTextStream& out, QTextStream& err)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QLatin1String(command.summary));
@@ -132,7 +136,7 @@ int main(int argc, char** argv)
     }
     for (const CliCommand& command : Commands()) {
         if (strName == QLatin1String(command.name))
-            return RunCommand(command, args, out, err);
+            return Execute(command, args, out, err);
     }
     if (!strName.isEmpty())
         err << kProgram << ": unknown command \"" << strName << "\"\n\n";

@@ -51,6 +51,8 @@ TEST(Help, EachCommandNamesItsOptions)
         {{"new", "-h"}, "Usage: kestrix-cli new [--machine N] [--force] FILE\n"},
         {{"show", "some.ksx", "--help"}, "Usage: kestrix-cli show [--machine N] FILE\n"},
         {{"report", "--help"}, "Usage: kestrix-cli report [--out PATH] [--machine N] FILE\n"},
+        {{"run", "--help"},
+         "Usage: kestrix-cli run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--no-report] FILE\n"},
     };
     for (const auto& command : commands) {
         const CliRun run = Cli(command.args);

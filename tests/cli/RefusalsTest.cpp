@@ -82,8 +82,13 @@ TEST_F(Refusals, SettingFilesThatCannotBeRead)
         {{"{dir}/cut.ksx"}, 4, "Failed to open document."},
         {{"{dir}/missing.ksx"}, 6, "Failed to open document."},
     };
-    for (const QStringList& command : {QStringList{"show"}, QStringList{"report", "--out", "{dir}/report.xlsx"}}) {
+    const QStringList commands[] = {
+        {"show"}, {"report", "--out", "{dir}/report.xlsx"}, {"run", "--yes", "--report", "{dir}/report.xlsx"}};
+    for (const QStringList& command : commands) {
         for (const Refusal& file : files) {
+            // run takes the machine type from the instrument
+            if (command.first() == "run" && file.args.contains("--machine"))
+                continue;
             const Refusal refusal{command + file.args, file.nExit, file.strError};
             ExpectRefused(Cli(InDir(refusal.args)), refusal);
             EXPECT_FALSE(QFile::exists(Path("report.xlsx")));
@@ -106,6 +111,11 @@ TEST_F(Refusals, BadUsageOfEveryCommand)
         {{"report", "{dir}/lux.ksx", "--out"}, 5, "kestrix-cli report: Missing value after '--out'."},
         {{"report", "--out", "", "{dir}/lux.ksx"}, 5, "--out needs the path of the workbook to write"},
         {{"report", "--force", "{dir}/lux.ksx"}, 5, "kestrix-cli report: Unknown option 'force'."},
+        {{"run", "--from", "0", "{dir}/lux.ksx"}, 5, "--from needs a step number from 1\n"},
+        {{"run", "--report", "", "{dir}/lux.ksx"}, 5, "--report needs the path of the workbook to write\n"},
+        {{"run", "--report", "{dir}/r.xlsx", "--no-report", "{dir}/lux.ksx"}, 5,
+         "--report and --no-report exclude each other\n"},
+        {{"run", "--machine", "1", "{dir}/lux.ksx"}, 5, "kestrix-cli run: Unknown option 'machine'."},
     };
     for (const Refusal& refusal : usage)
         ExpectRefused(Cli(InDir(refusal.args)), refusal);

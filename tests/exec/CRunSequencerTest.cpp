@@ -8,6 +8,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperator.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -219,6 +220,7 @@ TEST_F(RunSequencerTest, AnInstrumentErrorIsShownThenReset)
 TEST_F(RunSequencerTest, NoAnswerWhileIdleShowsUnconnectedUntilTheInstrumentAnswers)
 {
     Open(2);
+    QSignalSpy polled(sequencer.get(), &CRunSequencer::IdlePolled);
     instrument.SetSilent(true);
     ASSERT_TRUE(WaitFor([this] { return view().bUnconnectedShown; }));
     EXPECT_FALSE(view().bStartEnabled || view().bStopEnabled || view().bLineOnEnabled || view().bLineOffEnabled);
@@ -226,6 +228,8 @@ TEST_F(RunSequencerTest, NoAnswerWhileIdleShowsUnconnectedUntilTheInstrumentAnsw
     ASSERT_TRUE(WaitForIdle());
     EXPECT_FALSE(view().bUnconnectedShown);
     EXPECT_TRUE(user.said.isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return !polled.isEmpty() && polled.last()[0].toBool(); }));
+    EXPECT_FALSE(polled.first()[0].toBool());
 }
 
 TEST_F(RunSequencerTest, NoAnswerDuringARunLosesTheRunButKeepsItsJudgements)
@@ -291,6 +295,7 @@ TEST_F(RunSequencerTest, CancelAtTestStartingLeavesTheStepLoadedButIdle)
 TEST_F(RunSequencerTest, LineOnAsksFirstAndIsRefusedSilentlyWhenOnOrRunning)
 {
     Open(2);
+    QSignalSpy ended(sequencer.get(), &CRunSequencer::LineOnEnded);
     ASSERT_TRUE(WaitForIdle());
     instrument.ClearCommands();
     user.Answer(false);
@@ -298,10 +303,14 @@ TEST_F(RunSequencerTest, LineOnAsksFirstAndIsRefusedSilentlyWhenOnOrRunning)
     ASSERT_TRUE(WaitFor([this] { return user.said.size() == 1; }));
     EXPECT_EQ(user.said, QStringList({"You are about to turn on the EUT line.\nAre you sure?"}));
     EXPECT_EQ(Sent(), QStringList());
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_FALSE(ended[0][0].toBool());
 
     sequencer->OnLineOn();
     ASSERT_TRUE(WaitFor([this] { return view().strLineText == "LINE ON"; }));
     EXPECT_EQ(Sent(), QStringList({"PN", "CB", "CC"}));
+    ASSERT_EQ(ended.size(), 2);
+    EXPECT_TRUE(ended[1][0].toBool());
     EXPECT_FALSE(view().bLineOnEnabled);
     EXPECT_TRUE(view().bLineOffEnabled);
     EXPECT_TRUE(WaitFor([this] { return view().bLampLit; }));
@@ -309,8 +318,8 @@ TEST_F(RunSequencerTest, LineOnAsksFirstAndIsRefusedSilentlyWhenOnOrRunning)
     user.said.clear();
     instrument.ClearCommands();
     sequencer->OnLineOn(); // already on
-    link.Run([] { return true; });
-    QTest::qWait(20);
+    ASSERT_TRUE(WaitFor([&] { return ended.size() == 3; }));
+    EXPECT_TRUE(ended[2][0].toBool());
     EXPECT_TRUE(user.said.isEmpty());
     EXPECT_EQ(Sent(), QStringList());
 

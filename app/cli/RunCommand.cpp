@@ -1,0 +1,121 @@
+#include "app/cli/RunCommand.h"
+
+#include "app/cli/ExitCode.h"
+#include "app/cli/FileCommands.h"
+#include "app/cli/RunEvent.h"
+#include "app/cli/RunEventPrinter.h"
+#include "app/cli/RunSession.h"
+#include "data/CKestrixDoc.h"
+#include "exec/CReportWriter.h"
+#include "exec/CTestProperty.h"
+#include "exec/ReportFolder.h"
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+const QString kFrom = QStringLiteral("from");
+const QString kYes = QStringLiteral("yes");
+const QString kLineOn = QStringLiteral("line-on");
+const QString kJson = QStringLiteral("json");
+const QString kReport = QStringLiteral("report");
+const QString kNoReport = QStringLiteral("no-report");
+
+struct RunArguments {
+    QString strPath;
+    int nFrom = 1;
+    QString strReport;
+    bool bReport = true;
+    RunSession::Options session;
+};
+
+std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStream& err)
+{
+    RunArguments parsed;
+    parsed.strPath = args.positionalArguments().value(0);
+    if (args.isSet(kFrom)) {
+        bool bNumber = false;
+        parsed.nFrom = args.value(kFrom).toInt(&bNumber);
+        if (!bNumber || parsed.nFrom < 1) {
+            err << "--from needs a step number from 1\n";
+            return std::nullopt;
+        }
+    }
+    parsed.strReport = args.value(kReport);
+    if (args.isSet(kReport) && parsed.strReport.isEmpty()) {
+        err << "--report needs the path of the workbook to write\n";
+        return std::nullopt;
+    }
+    parsed.bReport = !args.isSet(kNoReport);
+    if (args.isSet(kReport) && !parsed.bReport) {
+        err << "--report and --no-report exclude each other\n";
+        return std::nullopt;
+    }
+    parsed.session.bAssumeYes = args.isSet(kYes);
+    parsed.session.bLineOn = args.isSet(kLineOn);
+    return parsed;
+}
+
+// The report holds the run's judgements. It fails the command only after a
+// completed run: otherwise how the run ended says more.
+int WriteReport(const CKestrixDoc& doc, const QString& strPath, RunEventPrinter& printer, int nExit)
+{
+    const CTestProperty property;
+    CReportWriter writer(doc.m_Setting, doc.m_listExecData, property);
+    const CReportResult result = strPath.isEmpty()
+        ? writer.SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime())
+        : writer.CreateAt(strPath);
+    printer.Print(RunEvent::Report(result));
+    return nExit == EXIT_OK && result.m_nCode == CReportResult::REPORT_NOT_CREATED ? EXIT_NOT_WRITTEN : nExit;
+}
+
+} // namespace
+
+QList<QCommandLineOption> RunCommand::Options()
+{
+    return {
+        {kFrom, QStringLiteral("Start at step N (from 1) instead of step 1."), QStringLiteral("N")},
+        {kYes, QStringLiteral("Answer yes to the questions before the high voltage comes on: "
+                              "\"Test starting.\" and, with --line-on, the EUT line's.")},
+        {kLineOn, QStringLiteral("Switch the EUT line on before starting.")},
+        {kJson, QStringLiteral("Print the events as JSON objects, one a line, and nothing else on "
+                               "standard output.")},
+        {kReport, QStringLiteral("Write the report to PATH, which must not exist. Without it the report "
+                                 "is a new file in the reports folder."),
+         QStringLiteral("PATH")},
+        {kNoReport, QStringLiteral("Write no report.")},
+    };
+}
+
+int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
+{
+    const std::optional<RunArguments> parsed = ArgumentsOf(args, err);
+    if (!parsed)
+        return EXIT_USAGE;
+    CKestrixDoc doc;
+    if (const std::optional<int> nFailed = FileCommands::OpenDocument(parsed->strPath, std::nullopt, doc, err))
+        return *nFailed;
+    // A run starts from freshly made steps, as "Test..." does.
+    doc.MakeExecList();
+    const int nSteps = int(doc.m_listExecData.size());
+    if (nSteps == 0) {
+        err << CRunSequencer::kNoStep << '\n';
+        return EXIT_NOTHING_TO_RUN;
+    }
+    if (parsed->nFrom > nSteps) {
+        err << "--from " << parsed->nFrom << ": the setting has " << nSteps << (nSteps == 1 ? " step\n" : " steps\n");
+        return EXIT_USAGE;
+    }
+    doc.m_nCurrentStep = parsed->nFrom - 1;
+
+    // A reader of the events that goes away must not end the run before the instrument is stopped.
+    std::signal(SIGPIPE, SIG_IGN);
+    RunEventPrinter printer(out, args.isSet(kJson) ? RunEventPrinter::FORMAT_JSON : RunEventPrinter::FORMAT_TEXT);
+    RunSession session(doc, parsed->strPath, parsed->session, err);
+    QObject::connect(&session, &RunSession::Event, [&printer](const RunEvent& event) { printer.Print(event); });
+    const int nExit = session.Exec();
+    if (!session.HasResults() || !parsed->bReport)
+        return nExit;
+    return WriteReport(doc, parsed->strReport, printer, nExit);
+}

@@ -1,0 +1,131 @@
+#include "app/cli/RunEvent.h"
+
+#include "data/CExecData.h"
+#include "data/ItemText.h"
+#include "data/MachineType.h"
+#include "exec/CReportResult.h"
+
+#include <csignal>
+
+namespace {
+
+// Messages keep their line breaks in the fields; the line shows them as " / ".
+QString OneLine(QString strText)
+{
+    return strText.replace(u'\n', QLatin1String(" / "));
+}
+
+QString StepOf(int nIndex, int nCount)
+{
+    return QStringLiteral("Step %1 of %2").arg(nIndex + 1).arg(nCount);
+}
+
+QJsonObject StepFields(int nIndex, int nCount)
+{
+    return {{"step", nIndex + 1}, {"steps", nCount}};
+}
+
+// 3725 s as 1:02:05.
+QString Clock(qint64 nSeconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(nSeconds / 3600)
+        .arg(nSeconds % 3600 / 60, 2, 10, QLatin1Char('0'))
+        .arg(nSeconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+RunEvent RunEvent::Setting(const QString& strPath, int nSteps, int nFrom)
+{
+    const QString strSteps = nSteps == 1 ? QStringLiteral("1 step") : QStringLiteral("%1 steps").arg(nSteps);
+    return {"setting", QStringLiteral("Setting: %1, %2, from step %3").arg(strPath, strSteps).arg(nFrom),
+            {{"file", strPath}, {"steps", nSteps}, {"from", nFrom}}};
+}
+
+RunEvent RunEvent::InstrumentFound(int nPort, const QString& strDevice, int nMachineType)
+{
+    const QString strModel = MachineType::DisplayName(nMachineType);
+    return {"instrument", QStringLiteral("Instrument: %1 on port %2 (%3)").arg(strModel).arg(nPort).arg(strDevice),
+            {{"port", nPort}, {"device", strDevice}, {"model", strModel}, {"machineType", nMachineType}}};
+}
+
+RunEvent RunEvent::Message(const QString& strText)
+{
+    return {"message", QStringLiteral("Message: ") + OneLine(strText), {{"text", strText}}};
+}
+
+RunEvent RunEvent::Question(const QString& strText, bool bConfirmed)
+{
+    return {"question",
+            QStringLiteral("Question: %1 Answer: %2").arg(OneLine(strText), bConfirmed ? "yes" : "no"),
+            {{"text", strText}, {"confirmed", bConfirmed}}};
+}
+
+RunEvent RunEvent::Line(bool bOn)
+{
+    return {"line", QStringLiteral("EUT line: ") + (bOn ? "on" : "off"), {{"on", bOn}}};
+}
+
+RunEvent RunEvent::StepStarted(const CExecData& step, int nIndex, int nCount)
+{
+    const QString strAngle = step.GetItemText(ITEM_ANGLE);
+    bool bSynchronised = false;
+    const int nAngle = strAngle.toInt(&bSynchronised);
+    QJsonObject fields = StepFields(nIndex, nCount);
+    fields.insert("voltage", step.m_lVolt);
+    fields.insert("polarity", step.GetItemText(ITEM_POLARITY));
+    fields.insert("angle", bSynchronised ? QJsonValue(nAngle) : QJsonValue());
+    fields.insert("testTime", step.m_lTestTime);
+    return {"step-started",
+            QStringLiteral("%1 started: %2 V, polarity %3, angle %4")
+                .arg(StepOf(nIndex, nCount), step.GetItemText(ITEM_VOLTAGE), step.GetItemText(ITEM_POLARITY), strAngle),
+            fields};
+}
+
+RunEvent RunEvent::Timer(int nIndex, int nCount, int nSeconds, qint64 nRemaining)
+{
+    QJsonObject fields = StepFields(nIndex, nCount);
+    fields.insert("seconds", nSeconds);
+    fields.insert("remaining", nRemaining);
+    return {"timer",
+            QStringLiteral("%1: timer %2, remaining %3").arg(StepOf(nIndex, nCount), Clock(nSeconds), Clock(nRemaining)),
+            fields};
+}
+
+RunEvent RunEvent::Paused(int nIndex, int nCount, bool bPaused)
+{
+    const char* name = bPaused ? "paused" : "resumed";
+    return {name, StepOf(nIndex, nCount) + u' ' + QLatin1String(name), StepFields(nIndex, nCount)};
+}
+
+RunEvent RunEvent::StepEnded(const CExecData& step, int nIndex, int nCount)
+{
+    const QString strResult = step.GetItemText(ITEM_RESULT);
+    QJsonObject fields = StepFields(nIndex, nCount);
+    fields.insert("result", strResult);
+    return {"step-ended", QStringLiteral("%1 ended: %2").arg(StepOf(nIndex, nCount), strResult), fields};
+}
+
+RunEvent RunEvent::Signal(int nSignal)
+{
+    const QString strName = nSignal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
+    return {"signal", QStringLiteral("Signal %1: stopping the test").arg(strName), {{"signal", strName}}};
+}
+
+RunEvent RunEvent::RunEnded(const QString& strHow)
+{
+    return {"run-ended", QStringLiteral("Run ended: ") + strHow, {{"how", strHow}}};
+}
+
+RunEvent RunEvent::Report(const CReportResult& result)
+{
+    const bool bWritten = result.m_nCode != CReportResult::REPORT_NOT_CREATED;
+    const QString strMessage = result.Message();
+    QString strText = bWritten ? QStringLiteral("Report: ") + result.m_strPath
+                               : QStringLiteral("Report not written: ") + OneLine(strMessage);
+    if (bWritten && !strMessage.isEmpty())
+        strText += QLatin1String(" (") + OneLine(strMessage) + u')';
+    return {"report", strText,
+            {{"written", bWritten}, {"path", bWritten ? QJsonValue(result.m_strPath) : QJsonValue()}, {"message", strMessage}}};
+}

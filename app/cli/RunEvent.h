@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+class CExecData;
+struct CReportResult;
+
+// One thing that happened during kestrix-cli run: a line for people and
+// named fields for programs. Whatever records a run (the terminal, a JSON
+// reader, a journal) takes the same events.
+struct RunEvent {
+    QString strName;    // "step-started", "step-ended", ...
+    QString strText;    // one line
+    QJsonObject fields; // the event's data, without its name and time
+    QDateTime time = QDateTime::currentDateTime();
+
+    static RunEvent Setting(const QString& strPath, int nSteps, int nFrom);
+    static RunEvent InstrumentFound(int nPort, const QString& strDevice, int nMachineType);
+    // A message of the run, as the execution dialog would show it.
+    static RunEvent Message(const QString& strText);
+    static RunEvent Question(const QString& strText, bool bConfirmed);
+    static RunEvent Line(bool bOn);
+    static RunEvent StepStarted(const CExecData& step, int nIndex, int nCount);
+    // The instrument's timer of the step and the seconds left of the whole run.
+    static RunEvent Timer(int nIndex, int nCount, int nSeconds, qint64 nRemaining);
+    static RunEvent Paused(int nIndex, int nCount, bool bPaused);
+    static RunEvent StepEnded(const CExecData& step, int nIndex, int nCount);
+    static RunEvent Signal(int nSignal);
+    // How the run ended: "completed", "stopped", "declined", "instrument-error", "communication-lost".
+    static RunEvent RunEnded(const QString& strHow);
+    static RunEvent Report(const CReportResult& result);
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QTextStream>
+
+struct RunEvent;
+
+// Prints run events as they come, one a line: their text for people, or
+// JSON objects for programs. Every line is flushed at once, so a reader at
+// the other end of a pipe sees each event when it happens.
+class RunEventPrinter
+{
+public:
+    enum Format { FORMAT_TEXT, FORMAT_JSON };
+
+    RunEventPrinter(QTextStream& out, Format nFormat);
+
+    void Print(const RunEvent& event);
+
+private:
+    QTextStream& m_out;
+    const Format m_nFormat;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/TerminationSignals.h"
+#include "app/cli/TerminalOperator.h"
+#include "exec/CRunSequencer.h"
+#include "link/CDiduzovIntl.h"
+#include "link/LinkThread.h"
+
+#include <QEventLoop>
+#include <QObject>
+#include <QTextStream>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+class CKestrixDoc;
+struct RunEvent;
+
+// One test run of kestrix-cli run: finds the instrument, then drives the run
+// sequencer as the execution dialog would, with the terminal in place of the
+// window: LINE ON first when asked for, START from the current step, and
+// STOP on SIGINT or SIGTERM. Tells what happens as events.
+class RunSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options {
+        bool bAssumeYes = false; // answers the questions OK
+        bool bLineOn = false;    // switches the EUT line on before starting
+    };
+
+    // How long a stop may take before "CB" is sent past the sequencer.
+    static constexpr int kStopWaitMs = 5000;
+
+    // doc holds the steps, its current step the first to run.
+    RunSession(CKestrixDoc& doc, const QString& strPath, Options options, QTextStream& err);
+    ~RunSession() override;
+
+    // The whole run; returns the exit status. Refusals go to err.
+    int Exec();
+    // A run was started, and its judgements are worth a report.
+    bool HasResults() const { return m_bStarted && !m_bAbandoned; }
+
+signals:
+    void Event(const RunEvent& event);
+
+private:
+    enum class Phase { Searching, Preparing, Running, Ended };
+    enum class End { Completed, Stopped, Declined, InstrumentError, CommunicationLost };
+
+    // The exit status when the instrument is missing or of another model.
+    std::optional<int> FindInstrument();
+    void StartSequencer();
+    void OnIdlePolled(bool bAnswered);
+    void OnLineOnEnded(bool bLineOn);
+    void OnAnswered(const QString& strText, bool bConfirmed);
+    void OnStepStarted(int nIndex);
+    void OnTimesRead(int nIndex, int nSeconds, qint64 nRemaining);
+    void OnStepEnded(int nIndex);
+    void OnRunEnded(CRunSequencer::RunEnd nHow);
+    void OnViewChanged();
+    void OnSignal(int nSignal);
+    void StopPastTheSequencer();
+    void Finish(End nHow);
+    QString HowName() const;
+    int ExitStatus() const;
+
+    int StepCount() const;
+
+    CKestrixDoc& m_doc;
+    const QString m_strPath;
+    const Options m_options;
+    QTextStream& m_err;
+
+    // Declared in this order so the instrument outlives the jobs of the link
+    // thread, and the sequencer's last stop is queued before the thread ends.
+    CDiduzovIntl m_cntl;
+    LinkThread m_link;
+    TerminalOperator m_operator;
+    std::unique_ptr<CRunSequencer> m_pSequencer;
+    TerminationSignals m_signals;
+    QEventLoop m_loop;
+    QTimer m_stopWait;
+
+    Phase m_nPhase = Phase::Searching;
+    End m_nEnd = End::Stopped;
+    bool m_bLineOnDone = false;
+    bool m_bStarted = false;    // a step was started
+    int m_nRunningStep = -1;    // started and not ended
+    int m_nShownSeconds = -1;   // the timer last told of the running step
+    bool m_bPaused = false;
+    int m_nSignals = 0;
+    bool m_bAbandoned = false;  // left without waiting for the sequencer
+};

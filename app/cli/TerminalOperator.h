@@ -1,0 +1,45 @@
+#pragma once
+
+#include "exec/RunOperator.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTextStream>
+
+class QEventLoop;
+
+// The person at kestrix-cli run: questions are asked on the terminal and
+// answered on standard input ("y" or "yes" for OK; anything else, or the end
+// of the input, for Cancel), or answered OK at once when the person said so
+// beforehand (--yes). The event loop keeps running while a question waits,
+// so a termination signal can cancel it.
+class TerminalOperator : public QObject, public RunOperator
+{
+    Q_OBJECT
+
+public:
+    TerminalOperator(bool bAssumeYes, QTextStream& prompt, QObject* pParent = nullptr);
+
+    bool Confirm(const QString& strText) override;
+    void Tell(const QString& strText) override;
+
+    // Answers the question open now, and every later one, with Cancel.
+    void CancelQuestions();
+
+signals:
+    void Answered(const QString& strText, bool bConfirmed);
+    void Told(const QString& strText);
+
+private:
+    bool Ask(const QString& strText);
+    // The next line of standard input; false at its end or when cancelled.
+    bool ReadLine(QByteArray& line);
+    void ReadAvailable();
+
+    const bool m_bAssumeYes;
+    QTextStream& m_prompt;
+    QByteArray m_input; // read but not yet answered
+    bool m_bInputEnded = false;
+    bool m_bCancelled = false;
+    QEventLoop* m_pWaiting = nullptr;
+};

@@ -1,0 +1,225 @@
+// kestrix-cli run against kestrix-sim running as its own program: what the
+// run prints, what reaches the instrument, the exit status and the report.
+#include "data/CKestrixDoc.h"
+#include "data/ItemText.h"
+#include "exec/SweepSetting.h"
+#include "exec/XlsxWorkbook.h"
+#include "support/QtPrinters.h"
+#include "support/RunCommandLog.h"
+#include "support/SimProcess.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct Finished {
+    int nExit = -1;
+    QString strOut;
+    QString strErr;
+};
+
+class RunCommandTest : public testing::Test
+{
+protected:
+    // The sweep setting for the simulator's model: eight steps, two at each
+    // voltage and polarity, synchronised at 0 and 90 degrees; 2 s each.
+    RunCommandTest()
+    {
+        m_doc.m_Setting = SweepSetting();
+        m_doc.m_Setting.m_ulMachineType = 17;
+        m_doc.m_Setting.m_lTestTime = 2;
+        m_doc.MakeExecList();
+        Save();
+    }
+
+    void Save() { EXPECT_TRUE(m_doc.SaveFile(m_strSetting).Ok()); }
+
+    void StartSim(const QStringList& args)
+    {
+        m_pSim = std::make_unique<SimProcess>(args + QStringList{"--log", m_dir.filePath("commands.log")});
+        ASSERT_FALSE(m_pSim->devicePath().isEmpty());
+        m_strPorts = m_pSim->devicePath();
+    }
+
+    // What the simulator received once it is gone, polls left out.
+    QStringList SimCommands()
+    {
+        m_pSim.reset();
+        return RunCommandLog::Read(m_dir.filePath("commands.log"));
+    }
+
+    void StartRun(const QStringList& args, const QByteArray& input = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KESTRIX_PORTS", m_strPorts);
+        m_run.setProcessEnvironment(environment);
+        m_run.start(QStringLiteral(KESTRIX_CLI_PATH), QStringList("run") + args << m_strSetting);
+        ASSERT_TRUE(m_run.waitForStarted(5000));
+        m_run.write(input);
+        m_run.closeWriteChannel();
+    }
+
+    // Standard output up to the line that starts with strLine.
+    bool WaitForLine(const QString& strLine)
+    {
+        while (!m_strOut.contains(u'\n' + strLine) && m_run.waitForReadyRead(20000))
+            m_strOut += QString::fromUtf8(m_run.readAllStandardOutput());
+        return m_strOut.contains(u'\n' + strLine);
+    }
+
+    Finished Wait()
+    {
+        m_run.waitForFinished(60000);
+        const int nExit = m_run.exitStatus() == QProcess::NormalExit ? m_run.exitCode() : -1;
+        return {nExit, m_strOut + QString::fromUtf8(m_run.readAllStandardOutput()),
+                QString::fromUtf8(m_run.readAllStandardError())};
+    }
+
+    Finished Run(const QStringList& args, const QByteArray& input = {})
+    {
+        StartRun(args, input);
+        return Wait();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_strSetting = m_dir.filePath("sweep.ksx");
+    QString m_strReport = m_dir.filePath("report.xlsx");
+    CKestrixDoc m_doc;
+    std::unique_ptr<SimProcess> m_pSim;
+    QString m_strPorts; // searched by the run
+    QProcess m_run;
+    QString m_strOut;
+};
+
+TEST_F(RunCommandTest, ACompletedRunPassesEveryStepAndReportsIt)
+{
+    StartSim({"--time-scale", "50"});
+    const Finished run = Run({"--yes", "--report", m_strReport});
+    EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString();
+    for (int nStep = 1; nStep <= 8; ++nStep)
+        EXPECT_TRUE(run.strOut.contains(QString("\nStep %1 of 8 ended: PASS\n").arg(nStep))) << nStep;
+    EXPECT_TRUE(run.strOut.endsWith("Message: Test has been completed.\nRun ended: completed\nReport: " + m_strReport
+                                    + "\n"))
+        << run.strOut.toStdString();
+    EXPECT_EQ(SimCommands(), RunCommandLog::Expected(m_doc.m_listExecData, 0));
+
+    const QMap<QString, QString> content = XlsxWorkbook(m_strReport).SheetTexts("Content");
+    for (int nRow = 11; nRow <= 18; ++nRow)
+        EXPECT_EQ(content[QString("G%1").arg(nRow)], "PASS") << nRow;
+}
+
+TEST_F(RunCommandTest, JsonEventsOfARunFromAGivenStep)
+{
+    StartSim({"--time-scale", "50"});
+    const Finished run = Run({"--json", "--yes", "--from", "7", "--no-report"});
+    EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString();
+    QStringList names;
+    QList<QJsonObject> started;
+    for (const QString& strLine : run.strOut.split('\n', Qt::SkipEmptyParts)) {
+        QJsonParseError error;
+        const QJsonObject event = QJsonDocument::fromJson(strLine.toUtf8(), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << strLine.toStdString();
+        EXPECT_FALSE(event["time"].toString().isEmpty());
+        if (event["event"] == "timer")
+            continue;
+        names << event["event"].toString();
+        if (event["event"] == "step-started")
+            started << event;
+    }
+    EXPECT_EQ(names, QStringList({"setting", "instrument", "question", "step-started", "step-ended", "step-started",
+                                  "step-ended", "message", "run-ended"}));
+    ASSERT_EQ(started.size(), 2);
+    const CExecData& step7 = m_doc.m_listExecData[6];
+    EXPECT_EQ(started[0]["step"], 7);
+    EXPECT_EQ(started[0]["steps"], 8);
+    EXPECT_EQ(started[0]["voltage"], step7.m_lVolt);
+    EXPECT_EQ(started[0]["polarity"], step7.GetItemText(ITEM_POLARITY));
+    EXPECT_EQ(started[0]["angle"], step7.m_lAngle);
+    EXPECT_EQ(started[1]["step"], 8);
+    EXPECT_EQ(SimCommands(), RunCommandLog::Expected(m_doc.m_listExecData, 6));
+}
+
+// The test is stopped through the sequencer's STOP: "CB" reaches the
+// instrument after the step's start, and the step keeps no judgement.
+TEST_F(RunCommandTest, SigtermStopsTheRunningTest)
+{
+    m_doc.m_Setting.m_lTestTime = 3600;
+    Save();
+    StartSim({});
+    StartRun({"--yes", "--report", m_strReport});
+    ASSERT_TRUE(WaitForLine("Step 1 of 8 started"));
+    m_run.terminate();
+    const Finished run = Wait();
+    EXPECT_EQ(run.nExit, 11);
+    EXPECT_TRUE(run.strOut.contains("Signal SIGTERM: stopping the test\nStep 1 of 8 ended: ------\n"
+                                    "Message: Test is stopped.\nRun ended: stopped\n"))
+        << run.strOut.toStdString();
+    const QStringList commands = SimCommands();
+    ASSERT_TRUE(commands.contains("CA"));
+    EXPECT_EQ(commands.mid(commands.lastIndexOf("CA") + 1).value(0), "CB");
+    EXPECT_EQ(XlsxWorkbook(m_strReport).SheetTexts("Content")["G11"], "------");
+}
+
+TEST_F(RunCommandTest, AnInstrumentErrorEndsTheRunWithItsText)
+{
+    StartSim({"--error-at-start", "1"});
+    const Finished run = Run({"--yes", "--no-report"});
+    EXPECT_EQ(run.nExit, 10);
+    EXPECT_TRUE(run.strOut.contains("Step 1 of 8 ended: ------\nMessage: EMERGENCY STOP / Check safety.\n"
+                                    "Run ended: instrument-error\n"))
+        << run.strOut.toStdString();
+    const QStringList commands = SimCommands();
+    EXPECT_EQ(commands.mid(commands.indexOf("CA")), QStringList({"CA", "QQ", "PN", "CB"}));
+}
+
+TEST_F(RunCommandTest, DeclinedStartStartsNothing)
+{
+    StartSim({});
+    const Finished run = Run({"--report", m_strReport}, "n\n");
+    EXPECT_EQ(run.nExit, 11);
+    EXPECT_EQ(run.strErr, "Test starting. [y/N] ");
+    EXPECT_TRUE(run.strOut.endsWith("Question: Test starting. Answer: no\nRun ended: declined\n"))
+        << run.strOut.toStdString();
+    EXPECT_FALSE(SimCommands().contains("CA"));
+    EXPECT_FALSE(QFile::exists(m_strReport));
+}
+
+// Nothing is sent to the instrument beyond the search.
+TEST_F(RunCommandTest, RefusalsBeforeTheRun)
+{
+    const struct {
+        const char* name;
+        uint32_t ulMachineType;
+        int nVoltages;
+        QStringList args;
+        bool bInstrument;
+        int nExit;
+        QString strErr;
+    } cases[] = {
+        {"no instrument", 17, 2, {}, false, 8, "No instrument found.\n"},
+        {"another model", 1, 2, {}, true, 3, "This data is for a type different from the connected machine.\n"},
+        {"beyond the last step", 17, 2, {"--from", "9"}, true, 5, "--from 9: the setting has 8 steps\n"},
+        {"no steps", 17, 0, {}, true, 12, "There is no test step to start.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_doc.m_Setting.m_ulMachineType = c.ulMachineType;
+        m_doc.m_Setting.m_valVolt.m_nValueType = c.nVoltages ? CSettingData::VALUE_SWEEP : CSettingData::VALUE_VARIABLE;
+        Save();
+        StartSim({});
+        if (!c.bInstrument)
+            m_strPorts = "/nonexistent/port";
+        const Finished run = Run(c.args + QStringList("--yes"));
+        EXPECT_EQ(run.nExit, c.nExit);
+        EXPECT_EQ(run.strErr, c.strErr);
+        const QStringList commands = SimCommands();
+        EXPECT_TRUE(commands.isEmpty() || commands == QStringList({"QA", "QT"})) << commands.join(' ').toStdString();
+    }
+}
+
+} // namespace
