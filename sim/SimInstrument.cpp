@@ -1,5 +1,7 @@
 #include "sim/SimInstrument.h"
 
+#include <algorithm>
+
 
 using namespace std::chrono_literals;
 
@@ -242,10 +244,7 @@ void SimInstrument::advance(Clock::time_point now)
     }
     if (!m_bRunning || m_bPaused)
         return;
-    const int total = [this] {
-        const QStringList hms = parameter("PF").split('/');
-        return hms.size() == 3 ? hms[0].toInt() * 3600 + hms[1].toInt() * 60 + hms[2].toInt() : 0;
-    }();
+    const int total = stepSeconds();
     const double elapsed =
         m_dElapsedBase + std::chrono::duration<double>(now - m_resumedAt).count() * m_options.timeScale;
     m_nElapsed = static_cast<int>(elapsed);
@@ -285,10 +284,19 @@ QByteArray SimInstrument::statusText() const
     return QByteArray(1, char('0' + (s & 0x0F))) + char('0' + (s >> 4));
 }
 
+// The step's test time from its "PF" parameter, 0 before one was loaded.
+int SimInstrument::stepSeconds() const
+{
+    const QStringList hms = parameter("PF").split('/');
+    return hms.size() == 3 ? hms[0].toInt() * 3600 + hms[1].toInt() * 60 + hms[2].toInt() : 0;
+}
+
+// The timer counts the step's test time down to 0.
 QByteArray SimInstrument::timerText() const
 {
-    return QByteArray::number(m_nElapsed / 3600) + '/' + QByteArray::number(m_nElapsed % 3600 / 60) + '/'
-           + QByteArray::number(m_nElapsed % 60);
+    const int nLeft = std::max(0, stepSeconds() - m_nElapsed);
+    return QByteArray::number(nLeft / 3600) + '/' + QByteArray::number(nLeft % 3600 / 60) + '/'
+           + QByteArray::number(nLeft % 60);
 }
 
 void SimInstrument::sendReply(const QByteArray& text)

@@ -90,6 +90,7 @@ private:
     void togglePause(Clock::time_point now);
     void stop();
     QByteArray statusText() const;
+    int stepSeconds() const;
     QByteArray timerText() const;
 
     Options m_options;

@@ -87,7 +87,7 @@ TEST_F(SimTest, StepRunsPausesAndEndsOnItsTestTime)
     ASSERT_TRUE(command("CA"));
     EXPECT_EQ(sim.status(), 0x12);
     wait(2500ms);
-    EXPECT_EQ(query("QF"), "AF0/0/2");
+    EXPECT_EQ(query("QF"), "AF0/0/3"); // the timer counts the step's time down
     ASSERT_TRUE(command("CA"));
     EXPECT_EQ(query("QB"), "AB29"); // running + paused + line on: 0x92
     wait(10s);
@@ -95,7 +95,7 @@ TEST_F(SimTest, StepRunsPausesAndEndsOnItsTestTime)
     ASSERT_TRUE(command("CA"));
     wait(3s);
     EXPECT_EQ(sim.status(), 0x14); // ended, line on
-    EXPECT_EQ(query("QF"), "AF0/0/5");
+    EXPECT_EQ(query("QF"), "AF0/0/0");
     ASSERT_TRUE(command("CB"));
     EXPECT_EQ(sim.status(), 0x10);
 }
