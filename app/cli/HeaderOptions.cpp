@@ -5,7 +5,8 @@ QList<QCommandLineOption> HeaderOptions::Options()
     QList<QCommandLineOption> options;
     for (const TestPropertyField& field : kTestPropertyFields)
         options.append({QLatin1String(field.szKey),
-                        QStringLiteral("The report header's \"%1\" (default: the run's with --journal, else as kept by the program).")
+                        QStringLiteral("The report header's \"%1\" (default: the run's with --journal, "
+                                       "else as kept by the program).")
                             .arg(QLatin1String(field.szLabel)),
                         QStringLiteral("TEXT")});
     return options;
