@@ -20,7 +20,7 @@ int main(int argc, char** argv)
 
     // The display's link breaking ends the process from inside the window
     // system's code with exit(): a run under way still stops on the way out.
-    std::atexit([] { RunGuard::StopAll(QStringLiteral("display lost")); });
+    std::atexit([] { RunGuard::StopAllAtExit(QStringLiteral("display lost")); });
 
     CKestrixApp app;
     if (!app.InitInstance(qapp.arguments().mid(1)))

@@ -11,12 +11,9 @@
 
 namespace {
 
-// The guarded runs; touched on the window's thread only.
-std::vector<RunGuard*>& Guards()
-{
-    static std::vector<RunGuard*> guards;
-    return guards;
-}
+// The guarded runs; touched on the window's thread only. Made before main(),
+// so it outlives whatever runs at exit.
+std::vector<RunGuard*> g_guards;
 
 // Waits until every job posted to the link so far has run, or nWaitMs.
 void WaitForLink(LinkThread& link, int nWaitMs)
@@ -31,12 +28,12 @@ void WaitForLink(LinkThread& link, int nWaitMs)
 RunGuard::RunGuard(CRunSequencer& sequencer, LinkThread& link, JournalRecorder& recorder)
     : m_sequencer(sequencer), m_link(link), m_recorder(recorder)
 {
-    Guards().push_back(this);
+    g_guards.push_back(this);
 }
 
 RunGuard::~RunGuard()
 {
-    std::erase(Guards(), this);
+    std::erase(g_guards, this);
 }
 
 void RunGuard::Stop(const QString& strCause)
@@ -53,11 +50,17 @@ void RunGuard::Stop(const QString& strCause)
 
 void RunGuard::StopAll(const QString& strCause)
 {
+    StopAllAtExit(strCause);
     // A copy: a run's window may go away when it is told.
-    const std::vector<RunGuard*> guards = Guards();
+    const std::vector<RunGuard*> guards = g_guards;
     for (RunGuard* pGuard : guards) {
-        pGuard->Stop(strCause);
         if (pGuard->m_onStopped)
             pGuard->m_onStopped();
     }
+}
+
+void RunGuard::StopAllAtExit(const QString& strCause)
+{
+    for (RunGuard* pGuard : g_guards)
+        pGuard->Stop(strCause);
 }

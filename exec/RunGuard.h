@@ -27,8 +27,11 @@ public:
 
     // Stops this run and ends its journal; strCause is what ended it. Once only.
     void Stop(const QString& strCause);
-    // Stops every guarded run; safe at exit, as it needs no event loop.
+    // Stops every guarded run, then tells each run's owner.
     static void StopAll(const QString& strCause);
+    // The same on the way out of exit(), where no window may be touched: the
+    // runs are stopped and their journals ended, and nobody is told.
+    static void StopAllAtExit(const QString& strCause);
 
 private:
     CRunSequencer& m_sequencer;
