@@ -62,8 +62,8 @@ private:
 
     const CKestrixDoc& m_doc;
     CTestProperty& m_header;
+    QString m_strError; // before the journal, whose making fills it
     std::unique_ptr<RunJournal> m_pJournal;
-    QString m_strError;
     bool m_bTestUnderWay = false;
     QString m_strLastOutcome;
     bool m_bEnded = false;

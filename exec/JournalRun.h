@@ -24,6 +24,8 @@ public:
         int32_t nResult = 0;
         QString strComment;
         bool bDone = false; // ran to its normal end
+
+        bool operator==(const Step&) const = default;
     };
 
     // The whole journal at strPath.

@@ -26,16 +26,6 @@ namespace {
 
 using Step = JournalRun::Step;
 
-bool operator==(const Step& a, const Step& b)
-{
-    return a.nResult == b.nResult && a.strComment == b.strComment && a.bDone == b.bDone;
-}
-
-void PrintTo(const Step& step, std::ostream* os)
-{
-    *os << "{" << step.nResult << ", \"" << step.strComment.toStdString() << "\", " << step.bDone << "}";
-}
-
 class RunJournalTest : public testing::Test
 {
 protected:
