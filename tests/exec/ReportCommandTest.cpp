@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -141,11 +142,19 @@ protected:
         return qEnvironmentVariable("XDG_DATA_HOME") + "/Orvantec/KESTRIX/journal";
     }
 
+    // kestrix-cli reads the settings this test process writes, which are in
+    // the test-mode folder of QStandardPaths.
     void SetUp() override
     {
         QDir(JournalFolder()).removeRecursively();
+        m_configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME",
+                QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toLocal8Bit());
         QSettings(QLatin1String(AppInfo::kOrganization), QLatin1String(AppInfo::kApplication)).clear();
     }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", m_configHome); }
+
+    QByteArray m_configHome;
 
     // A run of the setting: steps 1 and 2 ended, step 2 judged FAIL with a
     // comment, stopped at step 3; the name of its journal.

@@ -197,6 +197,11 @@ TEST_F(RunJournalTest, ARecordCutShortIsPassedOverAtEveryByte)
         EXPECT_TRUE(run.IsUnfinished());
     }
     // Setting aside a cut journal ends it; the cut record stays passed over.
+    {
+        QFile file(strCut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole.left(before.size() + 5));
+    }
     QString strError;
     ASSERT_TRUE(RunJournalFolder(dir.path()).SetAside(JournalRun::Read(strCut), "not restored", strError))
         << strError.toStdString();
