@@ -169,8 +169,7 @@ void CExecDlg::StartJournal(const JournalRun* pRestored)
     // The program going away under the run closes the dialog too.
     m_guard.SetOnStopped([this] { done(QDialog::Rejected); });
     if (!m_recorder.IsOpen()) {
-        const QString strMessage = QStringLiteral("The run journal could not be started: %1
-The test goes on without one.")
+        const QString strMessage = QStringLiteral("The run journal could not be started: %1\nThe test goes on without one.")
                                        .arg(m_recorder.ErrorString());
         QTimer::singleShot(0, this, [strMessage] { MessageService::Show(strMessage); });
         return;

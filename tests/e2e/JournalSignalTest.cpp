@@ -45,7 +45,7 @@ TEST_F(JournalSignalTest, ATerminationSignalStopsTheTestAndTheJournalSaysStopped
 {
     for (const int nSignal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(nSignal);
-        QFile::remove(dir.filePath("commands.log"));
+        const qsizetype nBefore = Commands().size();
         QDir(Folder()).removeRecursively();
         JournalDriver driver(SettingFile(), Folder(), sim.devicePath());
         ASSERT_TRUE(driver.WaitForStepEnded(3));
@@ -53,7 +53,7 @@ TEST_F(JournalSignalTest, ATerminationSignalStopsTheTestAndTheJournalSaysStopped
         ASSERT_TRUE(driver.process().waitForFinished(10000));
         EXPECT_EQ(driver.process().exitCode(), 11);
 
-        const QStringList commands = Commands();
+        const QStringList commands = Commands().mid(nBefore);
         ASSERT_TRUE(commands.contains("CA"));
         EXPECT_TRUE(commands.lastIndexOf("CB") > commands.lastIndexOf("CA")) << commands.join(' ').toStdString();
         const JournalRun run = OnlyRun();
