@@ -1,6 +1,7 @@
 // Test records as a lab keeps them: a run killed in the middle is offered
 // for restoring when its file is opened again, only for the same bytes, and
 // the report header is kept from one start of the program to the next.
+#include "app/CChildFrame.h"
 #include "app/CKestrixApp.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
