@@ -25,7 +25,8 @@ QString Question(const JournalRun& run)
 std::optional<JournalRun> RestoreOffer::Ask(const CKestrixDoc& doc, RunJournalFolder& journals)
 {
     std::optional<JournalRun> run = journals.FindUnfinished(doc.m_strFilePath, doc.m_fileSha256);
-    if (!run || run->m_nStepCount != int(doc.m_listExecData.size()))
+    // The run's steps are those "Test..." makes from the setting.
+    if (!run || run->m_nStepCount != doc.m_Setting.GetExecCount())
         return std::nullopt;
     if (MessageService::Show(Question(*run), MessageService::YesNo) == MessageService::AnswerYes)
         return run;

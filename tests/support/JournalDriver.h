@@ -51,6 +51,7 @@ public:
         doc.OnNewDocument(ulMachineType, 0);
         doc.m_Setting.m_lTestTime = 1;
         doc.m_Setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 570, 10, {}, {}};
+        doc.MakeExecList();
         doc.SaveFile(strPath);
     }
 
