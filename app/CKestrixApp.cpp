@@ -3,10 +3,14 @@
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CRemoteDlg.h"
+#include "app/CReportHeaderDlg.h"
+#include "app/DataFolders.h"
+#include "app/ReportHeaderSettings.h"
 #include "app/CTypeSelectDlg.h"
 #include "app/DocumentWindows.h"
 #include "app/CommandIds.h"
 #include "app/IniFile.h"
+#include "exec/RunGuard.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
 
@@ -45,7 +49,12 @@ QPixmap SplashPixmap()
 } // namespace
 
 CKestrixApp::CKestrixApp()
+    : m_TestProperty(ReportHeaderSettings::Load())
+    , m_Journals(DataFolders::RunJournals())
 {
+    connect(&m_termination, &TerminationSignals::Received, this, &CKestrixApp::OnTerminationSignal);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [] { RunGuard::StopAll(QStringLiteral("program closed")); });
     SearchWithSplash();
 }
 
@@ -105,6 +114,7 @@ void CKestrixApp::CreateMainFrame()
     m_pDocuments = std::make_unique<DocumentWindows>(*m_pMainWnd, m_nMachineType, m_nHWVersion, m_run);
     connect(m_pMainWnd->Action(ID_APP_ABOUT), &QAction::triggered, this, &CKestrixApp::OnAppAbout);
     connect(m_pMainWnd->Action(ID_CONNECT), &QAction::triggered, this, &CKestrixApp::OnConnect);
+    connect(m_pMainWnd->Action(ID_REPORT_HEADER), &QAction::triggered, this, &CKestrixApp::OnReportHeader);
 }
 
 bool CKestrixApp::DecideMachineType()
@@ -171,4 +181,19 @@ void CKestrixApp::OnConnect()
 {
     CRemoteDlg dialog(m_Cntl, m_Link, m_nMachineType, m_pMainWnd.get());
     ModalRunner::Run(dialog);
+}
+
+void CKestrixApp::OnReportHeader()
+{
+    CReportHeaderDlg dialog(m_TestProperty, m_pMainWnd.get());
+    if (ModalRunner::Run(dialog) != QDialog::Accepted)
+        return;
+    m_TestProperty = dialog.Header();
+    ReportHeaderSettings::Save(m_TestProperty);
+}
+
+void CKestrixApp::OnTerminationSignal(int nSignal)
+{
+    RunGuard::StopAll(TerminationSignals::Name(nSignal));
+    QCoreApplication::exit(128 + nSignal);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/InstanceLock.h"
+#include "app/TerminationSignals.h"
 #include "exec/CTestProperty.h"
+#include "exec/RunJournalFolder.h"
 #include "exec/RunServices.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
@@ -16,7 +18,9 @@ class DocumentWindows;
 
 // The application: finds the instrument while it is built, decides the
 // machine type of the run, shows the main window and owns what the windows
-// share (the instrument link, the machine type and the report header).
+// share (the instrument link, the machine type, the report header and the
+// run journals). A run under way is stopped, and its journal ended, when the
+// program goes away: its window closed, SIGTERM or SIGINT, or its display lost.
 class CKestrixApp : public QObject
 {
     Q_OBJECT
@@ -40,14 +44,18 @@ public:
 
     void OnAppAbout();
     void OnConnect();
+    void OnReportHeader();
+    // Stops every run under way, then ends the program.
+    void OnTerminationSignal(int nSignal);
 
     // The instrument, reached only through jobs on m_Link.
     CDiduzovIntl m_Cntl;
     LinkThread m_Link;
     int m_nMachineType = -1;
     int m_nHWVersion = 0;
-    CTestProperty m_TestProperty; // the report's header texts, for the whole run
-    const RunServices m_run{m_Cntl, m_Link, m_TestProperty};
+    CTestProperty m_TestProperty; // the report's header texts, kept from one start to the next
+    RunJournalFolder m_Journals;
+    const RunServices m_run{m_Cntl, m_Link, m_TestProperty, m_Journals};
 
 private:
     bool AcquireInstanceLock();
@@ -61,6 +69,7 @@ private:
     void CreateMainFrame();
 
     InstanceLock m_instanceLock{QLatin1String(kInstanceLockName)};
+    TerminationSignals m_termination;
     // The documents outlive the main frame, whose windows show them.
     std::unique_ptr<DocumentWindows> m_pDocuments;
     std::unique_ptr<CMainFrame> m_pMainWnd;

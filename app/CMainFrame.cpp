@@ -5,6 +5,7 @@
 #include "app/CommandIds.h"
 #include "app/LockKeyIndicators.h"
 #include "app/RecentFileList.h"
+#include "exec/RunGuard.h"
 #include "ui/ModalRunner.h"
 
 #include <QActionGroup>
@@ -97,6 +98,7 @@ void CMainFrame::CreateActions()
         Action(nId)->setEnabled(false);
 
     AddAction(ID_CONNECT, tr("&Connect..."), tr("Connect"));
+    AddAction(ID_REPORT_HEADER, tr("&Report Header..."), tr("Edit who tested what, where and how, for the reports"));
     AddAction(ID_APP_ABOUT, tr("&About KESTRIX RS..."), tr("Display program information, version number and copyright"),
               QStringLiteral("about"));
 
@@ -165,6 +167,7 @@ void CMainFrame::CreateMenus()
     auto* pOptionMenu = new QMenu(tr("&Option"), this);
     pOptionMenu->setObjectName(QStringLiteral("optionMenu"));
     pOptionMenu->addAction(Action(ID_CONNECT));
+    pOptionMenu->addAction(Action(ID_REPORT_HEADER));
     m_pWindowMenu = new QMenu(tr("&Window"), this);
     m_pWindowMenu->setObjectName(QStringLiteral("windowMenu"));
     connect(m_pWindowMenu, &QMenu::aboutToShow, this, &CMainFrame::FillWindowList);
@@ -319,6 +322,8 @@ void CMainFrame::SetCloseQuery(std::function<bool()> mayClose)
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
+    // A run under way stops before anything is asked: the program is going.
+    RunGuard::StopAll(QStringLiteral("main window closed"));
     if (!m_mayClose || m_mayClose())
         pEvent->accept();
     else

@@ -23,4 +23,5 @@ enum CommandId {
     ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
     ID_CONNECT = 32771,
+    ID_REPORT_HEADER = 32772,
 };

@@ -6,6 +6,9 @@
 #include "app/FileDialogs.h"
 #include "app/OpenDocument.h"
 #include "app/RecentFileList.h"
+#include "exec/RestoreOffer.h"
+#include "exec/RunJournalFolder.h"
+#include "exec/RunServices.h"
 #include "ui/MessageService.h"
 
 #include <QFileInfo>
@@ -77,7 +80,10 @@ OpenDocument* DocumentWindows::OpenDocumentFile(const QString& strPath)
         return nullptr;
     }
     pDoc->SetPathName(strFullPath);
-    return AddDocument(std::move(pDoc));
+    OpenDocument* pOpened = AddDocument(std::move(pDoc));
+    if (std::optional<JournalRun> run = RestoreOffer::Ask(pOpened->m_Doc, m_run.journals))
+        m_run.journals.KeepRestore(*run);
+    return pOpened;
 }
 
 bool DocumentWindows::SaveAllModified()

@@ -50,6 +50,11 @@ TerminationSignals::~TerminationSignals()
     }
 }
 
+QString TerminationSignals::Name(int nSignal)
+{
+    return nSignal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
+}
+
 void TerminationSignals::OnReadable()
 {
     unsigned char byte = 0;

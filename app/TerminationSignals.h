@@ -16,6 +16,9 @@ public:
     explicit TerminationSignals(QObject* pParent = nullptr);
     ~TerminationSignals() override;
 
+    // "SIGTERM", "SIGINT".
+    static QString Name(int nSignal);
+
 signals:
     void Received(int nSignal);
 

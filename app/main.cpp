@@ -2,9 +2,11 @@
 #include "app/AppInfo.h"
 #include "app/CKestrixApp.h"
 #include "data/SafeFile.h"
+#include "exec/RunGuard.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -15,6 +17,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QLatin1String(AppInfo::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("kestrix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrix.svg")));
+
+    // The display's link breaking ends the process from inside the window
+    // system's code with exit(): a run under way still stops on the way out.
+    std::atexit([] { RunGuard::StopAllAtExit(QStringLiteral("display lost")); });
 
     CKestrixApp app;
     if (!app.InitInstance(qapp.arguments().mid(1)))

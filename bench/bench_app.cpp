@@ -11,6 +11,7 @@
 #include "app/OpenDocument.h"
 #include "data/CKestrixDoc.h"
 #include "exec/CTestProperty.h"
+#include "exec/RunJournalFolder.h"
 #include "exec/RunServices.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
@@ -71,7 +72,8 @@ void BM_OpenWindow(benchmark::State& state)
     CDiduzovIntl instrument; // never searched: the windows only show the file
     LinkThread link;
     CTestProperty testProperty;
-    const RunServices run{instrument, link, testProperty};
+    RunJournalFolder journals(QDir::temp().filePath(QStringLiteral("kestrix-bench-journal")));
+    const RunServices run{instrument, link, testProperty, journals};
     DocumentWindows documents(frame, nMachineType, nHWVersion, run);
     double dWindowSeconds = 0;
     double dLoadSeconds = 0;

@@ -79,7 +79,7 @@ BENCHMARK(BM_MakeExecList)->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State& state)
 {
-    const CKestrixDoc doc = LargestDocument();
+    CKestrixDoc doc = LargestDocument();
     const QString strPath = TheLargestFile().dir.filePath("saved.ksx");
     for (auto _ : state) {
         if (!doc.SaveFile(strPath).Ok())

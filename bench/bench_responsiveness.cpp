@@ -7,6 +7,7 @@
 #include "data/CKestrixDoc.h"
 #include "exec/CExecDlg.h"
 #include "exec/CTestProperty.h"
+#include "exec/RunJournalFolder.h"
 #include "exec/RunServices.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -54,7 +56,9 @@ public:
     CDiduzovIntl m_cntl;
     LinkThread m_link;
     CTestProperty m_property;
-    RunServices m_services{m_cntl, m_link, m_property};
+    QTemporaryDir m_journalDir;
+    RunJournalFolder m_journals{m_journalDir.filePath(QStringLiteral("journal"))};
+    RunServices m_services{m_cntl, m_link, m_property, m_journals};
 
 private:
     std::unique_ptr<SimPtyServer> m_pServer;

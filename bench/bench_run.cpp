@@ -88,7 +88,7 @@ void BM_RunAgainstTheSimulator(benchmark::State& state)
     const QString strSetting = dir.filePath("run.ksx");
     const QString strLog = dir.filePath("commands.log");
     const QString strOut = dir.filePath("out.txt");
-    const CKestrixDoc doc = Setting(nSteps);
+    CKestrixDoc doc = Setting(nSteps);
     if (!doc.SaveFile(strSetting).Ok() || int(doc.m_listExecData.size()) != nSteps) {
         state.SkipWithError("setting not written");
         return;

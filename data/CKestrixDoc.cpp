@@ -6,7 +6,9 @@
 #include "data/LoadResult.h"
 #include "data/SafeFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <new>
@@ -15,6 +17,15 @@ namespace {
 
 constexpr const char* kFileHeader = "Orvantec KESTRIX Data File";
 constexpr const char* kFileVersion = "File Ver.1.0.0.0";
+
+// The SHA-256 of the whole file from its start; empty when it cannot be read.
+QByteArray Sha256Of(QIODevice& file)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.seek(0) || !hash.addData(&file))
+        return {};
+    return hash.result();
+}
 
 // The smallest step group with its array label: empty 8-bit labels, the
 // 21-character version text in 8-bit characters and twelve integers. A
@@ -37,6 +48,13 @@ bool CKestrixDoc::MakeExecList()
     return m_Setting.MakeExecList(m_listExecData);
 }
 
+void CKestrixDoc::SetSetting(const CSettingData& setting)
+{
+    m_Setting = setting;
+    m_fileSha256.clear();
+    MakeExecList();
+}
+
 CDocFileResult CKestrixDoc::OpenFile(const QString& strPath, uint32_t ulMachineType)
 {
     *this = CKestrixDoc();
@@ -44,7 +62,12 @@ CDocFileResult CKestrixDoc::OpenFile(const QString& strPath, uint32_t ulMachineT
     QString strError;
     if (!SafeFile::OpenForReading(file, strPath, strError))
         return CDocFileResult::OpenFailed(CDocFileResult::DOC_FILE_ERROR, strError);
-    return LoadFile(file, ulMachineType);
+    const CDocFileResult result = LoadFile(file, ulMachineType);
+    if (result.Ok() || result.m_nCode == CDocFileResult::DOC_OTHER_MACHINE) {
+        m_strFilePath = QFileInfo(strPath).absoluteFilePath();
+        m_fileSha256 = Sha256Of(file);
+    }
+    return result;
 }
 
 CDocFileResult CKestrixDoc::LoadFile(QIODevice& file, uint32_t ulMachineType)
@@ -70,7 +93,7 @@ CDocFileResult CKestrixDoc::LoadFile(QIODevice& file, uint32_t ulMachineType)
     }
 }
 
-CDocFileResult CKestrixDoc::SaveFile(const QString& strPath) const
+CDocFileResult CKestrixDoc::SaveFile(const QString& strPath)
 {
     if (const QString strProblem = SafeFile::WriteTargetProblem(strPath); !strProblem.isEmpty())
         return CDocFileResult::SaveFailed(strProblem);
@@ -86,6 +109,11 @@ CDocFileResult CKestrixDoc::SaveFile(const QString& strPath) const
     }
     if (!file.commit())
         return CDocFileResult::SaveFailed(file.errorString());
+    // Read back, so the hash is of the bytes that reached the file.
+    QFile saved;
+    QString strError;
+    m_strFilePath = QFileInfo(strPath).absoluteFilePath();
+    m_fileSha256 = SafeFile::OpenForReading(saved, strPath, strError) ? Sha256Of(saved) : QByteArray();
     return {};
 }
 

@@ -19,6 +19,12 @@ public:
     CSettingData m_Setting;
     CExecList m_listExecData;
     int32_t m_nCurrentStep = 0; // the execution dialog's current step; never stored
+    // The setting file this document holds byte for byte: its path and the
+    // SHA-256 of its bytes as last read or saved. Both empty for a new
+    // document; the hash also once the setting has been changed, as the
+    // steps then come from no file. A run journal names its run by them.
+    QString m_strFilePath;
+    QByteArray m_fileSha256;
 
     // Defaults for the machine type and hardware version of the run, and
     // the steps they expand to.
@@ -28,6 +34,9 @@ public:
     // and makes the first step current, so the index never points past the
     // end of a shorter list.
     bool MakeExecList();
+    // Takes an edited setting and regenerates the steps; the document then
+    // matches its file no longer.
+    void SetSetting(const CSettingData& setting);
 
     // Reads a setting file into this document, which starts fresh. Only a
     // regular file is read. ulMachineType is the machine type of the run.
@@ -40,7 +49,8 @@ public:
     // Writes through a temporary file that replaces strPath only once it is
     // complete, so a failed save leaves the previous file as it was. Anything
     // at strPath other than a regular file is left alone and the save refused.
-    CDocFileResult SaveFile(const QString& strPath) const;
+    // The document then matches the saved file.
+    CDocFileResult SaveFile(const QString& strPath);
 
     // The whole file, and its step block. A failure of the reader itself
     // (a truncated or damaged file) shows in the reader, not in the result.

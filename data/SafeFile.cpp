@@ -143,6 +143,46 @@ bool MakePrivateFolder(const QString& strPath, QString& strError)
     return true;
 }
 
+int CreateNewFile(const QString& strPath, QString& strError, bool* pbExists)
+{
+    if (pbExists)
+        *pbExists = false;
+    if (const QString strName = NameProblem(strPath); !strName.isEmpty()) {
+        strError = strName;
+        return -1;
+    }
+    const int fd = ::open(QFile::encodeName(strPath).constData(),
+                          O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (pbExists)
+            *pbExists = errno == EEXIST;
+        strError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strPath), SystemError(errno));
+    }
+    return fd;
+}
+
+int OpenForAppending(const QString& strPath, QString& strError)
+{
+    if (const QString strName = NameProblem(strPath); !strName.isEmpty()) {
+        strError = strName;
+        return -1;
+    }
+    const int fd = ::open(QFile::encodeName(strPath).constData(),
+                          O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        strError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strPath), SystemError(errno));
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        strError = NotRegular(strPath);
+        return -1;
+    }
+    return fd;
+}
+
 void IgnoreFileSizeLimitSignal()
 {
     std::signal(SIGXFSZ, SIG_IGN);

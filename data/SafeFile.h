@@ -41,6 +41,15 @@ PublishResult Publish(const QString& strFrom, const QString& strTo, QString& str
 // the rights of others are then taken. False, with the reason, otherwise.
 bool MakePrivateFolder(const QString& strPath, QString& strError);
 
+// Creates strPath as a new file of this user alone (mode 0600) for
+// appending, never through a symbolic link and never over anything already
+// there. The descriptor, or -1 with the reason; bExists tells a name taken.
+int CreateNewFile(const QString& strPath, QString& strError, bool* pbExists = nullptr);
+
+// Opens the regular file strPath (not a link) for reading and appending.
+// The descriptor, or -1 with the reason.
+int OpenForAppending(const QString& strPath, QString& strError);
+
 // A write beyond the process's file-size limit then fails with an error
 // ("File too large") instead of ending the process.
 void IgnoreFileSizeLimitSignal();

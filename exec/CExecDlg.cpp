@@ -4,6 +4,9 @@
 #include "data/ItemText.h"
 #include "exec/CJudgeDlg.h"
 #include "exec/CReportWriter.h"
+#include "exec/JournalRecords.h"
+#include "exec/JournalRun.h"
+#include "exec/RunJournalFolder.h"
 #include "exec/OpenWithDesktop.h"
 #include "exec/ReportFolder.h"
 #include "exec/RunServices.h"
@@ -123,11 +126,14 @@ void ShowTimes(QLabel* const* ppLabels, const CRunSequencer::TimeTexts& texts)
 
 } // namespace
 
-CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pParent, CRunSequencer::Timing timing)
+CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pParent, CRunSequencer::Timing timing,
+                   const JournalRun* pRestored)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_doc(doc)
     , m_services(services)
     , m_sequencer(doc, services.instrument, services.link, m_operator, timing)
+    , m_recorder(services.journals.Path(), doc, services.testProperty)
+    , m_guard(m_sequencer, services.link, m_recorder)
 {
     setObjectName(QStringLiteral("execDialog"));
     setWindowTitle(QStringLiteral("EXEC"));
@@ -144,11 +150,36 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     m_pResultCombo->setCurrentIndex(std::max(0, m_pResultCombo->findData(0)));
     m_pStepCount->setText(QString::number(m_doc.m_listExecData.size()));
     ShowSettingHeader();
+    StartJournal(pRestored);
     m_sequencer.Open();
     ShowView();
 }
 
-CExecDlg::~CExecDlg() = default;
+CExecDlg::~CExecDlg()
+{
+    m_guard.Stop(JournalRecords::kCauseClosed);
+}
+
+void CExecDlg::StartJournal(const JournalRun* pRestored)
+{
+    m_recorder.Follow(m_sequencer);
+    connect(&m_recorder, &JournalRecorder::WriteFailed, this, [](const QString& strMessage) {
+        MessageService::Show(strMessage);
+    });
+    // The program going away under the run closes the dialog too.
+    m_guard.SetOnStopped([this] { done(QDialog::Rejected); });
+    if (!m_recorder.IsOpen()) {
+        const QString strMessage = QStringLiteral("The run journal could not be started: %1\nThe test goes on without one.")
+                                       .arg(m_recorder.ErrorString());
+        QTimer::singleShot(0, this, [strMessage] { MessageService::Show(strMessage); });
+        return;
+    }
+    if (!pRestored)
+        return;
+    m_recorder.Restored(*pRestored);
+    QString strError;
+    m_services.journals.SetAside(*pRestored, QStringLiteral("restored in %1").arg(m_recorder.Name()), strError);
+}
 
 void CExecDlg::CreateControls()
 {
@@ -344,6 +375,7 @@ void CExecDlg::OnSetAllResult()
     const int nResult = m_pResultCombo->currentData().toInt();
     for (CExecData& step : m_doc.m_listExecData)
         step.m_nResult = nResult;
+    m_recorder.AllJudged(nResult);
     m_pStepModel->AllRowsChanged();
 }
 
@@ -354,6 +386,7 @@ void CExecDlg::OnDelAllComments()
         return;
     for (CExecData& step : m_doc.m_listExecData)
         step.m_strComment.clear();
+    m_recorder.CommentsDeleted();
     m_pStepModel->AllRowsChanged();
 }
 
@@ -375,6 +408,7 @@ void CExecDlg::OnResultListDblClk(const QModelIndex& index)
     step.m_nResult = judge.m_nResult;
     step.m_strComment = judge.m_strComment;
     step.CorrectFields();
+    m_recorder.Judged(nRow);
     m_pStepModel->RowChanged(nRow);
 }
 

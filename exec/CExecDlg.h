@@ -1,12 +1,15 @@
 #pragma once
 
 #include "exec/CRunSequencer.h"
+#include "exec/JournalRecorder.h"
 #include "exec/MessageBoxOperator.h"
+#include "exec/RunGuard.h"
 
 #include <QDialog>
 #include <QHash>
 
 class CKestrixDoc;
+class JournalRun;
 class QComboBox;
 class QLabel;
 class QModelIndex;
@@ -18,17 +21,20 @@ struct RunServices;
 // "EXEC": runs the document's steps on the instrument, shows the run, and
 // lets the operator judge the steps and ask for the report. Enter and Esc
 // never close it; Close does, and not while a test runs or is paused. The
-// instrument is stopped ("CB") when it goes away.
+// instrument is stopped ("CB") when it goes away. Each opening is one run,
+// kept in a journal of its own; pRestored, when given, is the unfinished run
+// that this one goes on from (its judgements already in the document's steps).
 class CExecDlg : public QDialog
 {
     Q_OBJECT
 
 public:
     CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pParent = nullptr,
-             CRunSequencer::Timing timing = {});
+             CRunSequencer::Timing timing = {}, const JournalRun* pRestored = nullptr);
     ~CExecDlg() override;
 
     CRunSequencer& Sequencer() { return m_sequencer; }
+    const JournalRecorder& Recorder() const { return m_recorder; }
 
     // Esc and the window's close: never a silent close.
     void reject() override;
@@ -41,6 +47,7 @@ private:
     void CreateControls();
     QPushButton* AddRunButton(const QString& strText, const QString& strIcon, QRect rectUnits, const QString& strName);
     void InitResultList();
+    void StartJournal(const JournalRun* pRestored);
     void ShowSettingHeader();
     void ShowView();
 
@@ -59,6 +66,8 @@ private:
     const RunServices& m_services;
     MessageBoxOperator m_operator;
     CRunSequencer m_sequencer;
+    JournalRecorder m_recorder;
+    RunGuard m_guard;
 
     QPushButton* m_pClose = nullptr;
     QComboBox* m_pResultCombo = nullptr;

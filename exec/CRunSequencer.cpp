@@ -48,6 +48,8 @@ CRunSequencer::TimeTexts RunTimeTexts(qint64 nSeconds)
 
 template <class Job, class Done> void CRunSequencer::Ask(Job job, Done done)
 {
+    if (m_bHalted)
+        return;
     m_link.Post(this, std::move(job), [this, nPolls = m_nPolls, done = std::move(done)](auto result) mutable {
         if (nPolls == m_nPolls)
             done(std::move(result));
@@ -79,6 +81,15 @@ CRunSequencer::CRunSequencer(CKestrixDoc& doc, Instrument& instrument, LinkThrea
 CRunSequencer::~CRunSequencer()
 {
     Send([](Instrument& instrument) { instrument.StopTest(); });
+}
+
+void CRunSequencer::Halt()
+{
+    KillPolls();
+    StopBlinking();
+    Send([](Instrument& instrument) { instrument.StopTest(); });
+    m_bHalted = true;
+    m_bBusy = true;
 }
 
 void CRunSequencer::Open()
@@ -401,6 +412,8 @@ void CRunSequencer::OnStepLoaded()
 
 void CRunSequencer::OnStop()
 {
+    if (m_bHalted)
+        return;
     KillPolls();
     m_bBusy = false;
     m_bStopRequested = true;
@@ -537,17 +550,23 @@ void CRunSequencer::KillPolls()
 
 void CRunSequencer::ArmIdlePoll()
 {
+    if (m_bHalted)
+        return;
     m_idlePoll.start(m_timing.nIdlePollMs);
 }
 
 void CRunSequencer::ArmRunPoll()
 {
+    if (m_bHalted)
+        return;
     m_runPoll.start(m_timing.nRunPollMs);
 }
 
 
 void CRunSequencer::Send(std::function<void(Instrument&)> commands)
 {
+    if (m_bHalted)
+        return;
     m_link.Post([&instrument = m_instrument, commands = std::move(commands)] { commands(instrument); });
 }
 

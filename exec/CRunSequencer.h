@@ -86,6 +86,9 @@ public:
     void SelectStep(int nIndex);
     // Asks whether a test runs or is paused; answer(true) when it does.
     void AskRunning(QObject* pContext, std::function<void(bool bRunning)> answer);
+    // The program goes away: stops the instrument ("CB") and sends nothing
+    // more; polls and answers still on their way are dropped.
+    void Halt();
 
     const View& GetView() const { return m_view; }
     int GetRunState() const { return m_nRunState; }
@@ -162,6 +165,7 @@ private:
     QTimer m_blink;
     int m_nPolls = 0; // bumped whenever the polls are killed, so that a tick under way ends quietly
     bool m_bBusy = false; // START or LINE ON waits on the instrument or the operator
+    bool m_bHalted = false;
 
     int m_nRunState = RUN_IDLE;
     bool m_bStopRequested = false;

@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // The report header record: who tested what, where and when. The application
-// object holds one; nothing edits it yet, so reports show empty header values.
+// object holds one, kept from one start of the program to the next; the date
+// and time are those of the run's first confirmed start.
 class CTestProperty
 {
 public:
@@ -20,4 +21,25 @@ public:
     QString m_strTemperature;
     QString m_strHumidity;
     QString m_strAtmospheric;
+};
+
+// One text field of the header: its label on the report and in the header
+// dialog, and the name it is kept under in the settings, in run journals and
+// as a kestrix-cli option.
+struct TestPropertyField {
+    const char* szLabel;
+    const char* szKey;
+    QString CTestProperty::*pValue;
+};
+
+inline constexpr TestPropertyField kTestPropertyFields[] = {
+    {"Company", "company", &CTestProperty::m_strCompany},
+    {"Test location", "location", &CTestProperty::m_strTestLocation},
+    {"Model", "model", &CTestProperty::m_strModel},
+    {"Serial", "serial", &CTestProperty::m_strSerial},
+    {"Operator", "operator", &CTestProperty::m_strOperator},
+    {"Standard", "standard", &CTestProperty::m_strStandard},
+    {"Temperature", "temperature", &CTestProperty::m_strTemperature},
+    {"Humidity", "humidity", &CTestProperty::m_strHumidity},
+    {"Atmospheric", "atmospheric", &CTestProperty::m_strAtmospheric},
 };

@@ -3,11 +3,13 @@
 class CTestProperty;
 class Instrument;
 class LinkThread;
+class RunJournalFolder;
 
 // What a test run needs of the application: the instrument, the thread its
-// exchanges run on, and the report's header record.
+// exchanges run on, the report's header record and the run journals.
 struct RunServices {
     Instrument& instrument;
     LinkThread& link;
     CTestProperty& testProperty;
+    RunJournalFolder& journals;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
@@ -44,16 +45,15 @@ public:
     void Post(std::function<void()> job) { Enqueue(std::move(job)); }
 
     // Runs job() on the link thread and returns its result. Meanwhile this
-    // thread goes on painting, without taking user input.
+    // thread goes on painting, without taking user input. No event loop of
+    // its own: the program quitting meanwhile ends every loop, not the wait.
     template <class Job> std::invoke_result_t<Job&> Run(Job job)
     {
         std::optional<std::invoke_result_t<Job&>> result;
-        QEventLoop loop;
-        Post(&loop, std::move(job), [&result, &loop](auto value) {
-            result = std::move(value);
-            loop.quit();
-        });
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        QObject context;
+        Post(&context, std::move(job), [&result](auto value) { result = std::move(value); });
+        while (!result)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
         return std::move(*result);
     }
 

@@ -4,6 +4,8 @@
 #include "data/ItemText.h"
 #include "data/MachineType.h"
 #include "exec/CExecDlg.h"
+#include "exec/RestoreOffer.h"
+#include "exec/RunServices.h"
 #include "exec/StepListModel.h"
 #include "setup/CSettingsDlg.h"
 #include "ui/ModalRunner.h"
@@ -189,12 +191,15 @@ void CKestrixView::OnSize(QSize client)
 }
 
 // A run always starts from freshly made steps: judgements of an earlier run
-// are gone.
+// are gone, unless the operator goes on from an unfinished one.
 void CKestrixView::OnTestButton()
 {
     m_doc.MakeExecList();
+    const std::optional<JournalRun> restored = RestoreOffer::AtTest(m_doc, m_run.journals);
+    if (restored)
+        restored->ApplyTo(m_doc);
     FillStepList();
-    CExecDlg dialog(m_doc, m_run, this);
+    CExecDlg dialog(m_doc, m_run, this, {}, restored ? &*restored : nullptr);
     ModalRunner::Run(dialog);
 }
 
@@ -206,8 +211,7 @@ void CKestrixView::OnSettingsButton()
     CSettingsDlg dialog(setting, this);
     if (ModalRunner::Run(dialog) != QDialog::Accepted)
         return;
-    m_doc.m_Setting = setting;
-    m_doc.MakeExecList();
+    m_doc.SetSetting(setting);
     OnUpdate();
     emit SettingChanged();
 }

@@ -16,6 +16,8 @@ QMessageBox::StandardButtons ButtonsOf(MessageService::Buttons buttons)
     switch (buttons) {
     case MessageService::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageService::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
     case MessageService::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case MessageService::Ok:
@@ -24,18 +26,30 @@ QMessageBox::StandardButtons ButtonsOf(MessageService::Buttons buttons)
     return QMessageBox::Ok;
 }
 
-MessageService::Answer AnswerOf(int button)
+// A box that ends without a button pressed (the program quitting under it)
+// answers as its escape button would: never OK or Yes to a question.
+MessageService::Answer AnswerOf(int button, MessageService::Buttons buttons)
 {
     switch (button) {
+    case QMessageBox::Ok:
+        return MessageService::AnswerOk;
     case QMessageBox::Yes:
         return MessageService::AnswerYes;
     case QMessageBox::No:
         return MessageService::AnswerNo;
-    case QMessageBox::Cancel:
-        return MessageService::AnswerCancel;
     default:
-        return MessageService::AnswerOk;
+        break;
     }
+    switch (buttons) {
+    case MessageService::Ok:
+        return MessageService::AnswerOk;
+    case MessageService::YesNo:
+        return MessageService::AnswerNo;
+    case MessageService::OkCancel:
+    case MessageService::YesNoCancel:
+        break;
+    }
+    return MessageService::AnswerCancel;
 }
 
 } // namespace
@@ -59,6 +73,6 @@ MessageService::Answer MessageService::ShowBox(const QString& strText, Buttons b
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setText(strText);
     box.setStandardButtons(ButtonsOf(buttons));
-    // Esc and the close box press the box's escape button: Cancel, or OK alone.
-    return AnswerOf(box.exec());
+    // Esc and the close box press the box's escape button: Cancel, No, or OK alone.
+    return AnswerOf(box.exec(), buttons);
 }

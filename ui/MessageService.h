@@ -11,7 +11,7 @@ class QWidget;
 class MessageService
 {
 public:
-    enum Buttons { Ok, OkCancel, YesNoCancel };
+    enum Buttons { Ok, OkCancel, YesNo, YesNoCancel };
     enum Answer { AnswerOk, AnswerCancel, AnswerYes, AnswerNo };
 
     using Responder = std::function<Answer(const QString& strText, Buttons buttons)>;

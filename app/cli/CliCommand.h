@@ -9,10 +9,11 @@
 // options and positional arguments before it runs; run returns an ExitCode.
 struct CliCommand {
     const char* name;
-    const char* positional; // "FILE", or "" for none
+    const char* positional; // "FILE", "[FILE]" when it may be left out, or "" for none
     const char* summary;
     QList<QCommandLineOption> options;
     int (*run)(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
+    const char* positionalHelp = "The setting file.";
 };
 
 // Options that several commands share.
@@ -21,5 +22,6 @@ namespace CliOptions {
 inline const QString kMachine = QStringLiteral("machine");
 inline const QString kOut = QStringLiteral("out");
 inline const QString kForce = QStringLiteral("force");
+inline const QString kJournal = QStringLiteral("journal");
 
 } // namespace CliOptions

@@ -1,28 +1,75 @@
 #include "app/cli/ReportCommand.h"
 
+#include "app/DataFolders.h"
+#include "app/ReportHeaderSettings.h"
 #include "app/cli/CliCommand.h"
 #include "app/cli/ExitCode.h"
 #include "app/cli/FileCommands.h"
+#include "app/cli/HeaderOptions.h"
 #include "data/CKestrixDoc.h"
 #include "exec/CReportWriter.h"
 #include "exec/CTestProperty.h"
 #include "exec/OpenWithDesktop.h"
 #include "exec/ReportFolder.h"
+#include "exec/RunJournalFolder.h"
+
+namespace {
+
+// The document and header of the kept run named by --journal; on failure,
+// the message on err and the exit status.
+std::optional<int> OpenRun(const QString& strRun, CKestrixDoc& doc, CTestProperty& header, QTextStream& err)
+{
+    const JournalRun run = RunJournalFolder(DataFolders::RunJournals()).Find(strRun);
+    if (!run.m_strError.isEmpty()) {
+        err << "The run " << strRun << " could not be read: " << run.m_strError << '\n';
+        return EXIT_FILE_ERROR;
+    }
+    QString strError;
+    std::optional<CKestrixDoc> made = run.MakeDocument(strError);
+    if (!made) {
+        err << strError << '\n';
+        return EXIT_DAMAGED;
+    }
+    doc = std::move(*made);
+    header = run.m_header;
+    return std::nullopt;
+}
+
+QString UsageProblem(const QCommandLineParser& args)
+{
+    if (args.isSet(CliOptions::kOut) && args.value(CliOptions::kOut).isEmpty())
+        return QStringLiteral("--out needs the path of the workbook to write");
+    const bool bJournal = args.isSet(CliOptions::kJournal);
+    if (bJournal == !args.positionalArguments().isEmpty())
+        return QStringLiteral("give either FILE or --journal RUN");
+    if (bJournal && args.isSet(CliOptions::kMachine))
+        return QStringLiteral("--machine checks FILE; it does not go with --journal");
+    return {};
+}
+
+} // namespace
 
 int ReportCommand::Report(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
 {
-    const QString strOut = args.value(CliOptions::kOut);
-    if (args.isSet(CliOptions::kOut) && strOut.isEmpty()) {
-        err << "--out needs the path of the workbook to write\n";
+    if (const QString strProblem = UsageProblem(args); !strProblem.isEmpty()) {
+        err << strProblem << '\n';
         return EXIT_USAGE;
     }
     CKestrixDoc doc;
-    if (const std::optional<int> nFailed = FileCommands::OpenDocument(args, doc, err))
-        return *nFailed;
+    CTestProperty header;
+    if (args.isSet(CliOptions::kJournal)) {
+        if (const std::optional<int> nFailed = OpenRun(args.value(CliOptions::kJournal), doc, header, err))
+            return *nFailed;
+    } else {
+        // The file holds no judgements or comments: every step shows "------".
+        if (const std::optional<int> nFailed = FileCommands::OpenDocument(args, doc, err))
+            return *nFailed;
+        header = ReportHeaderSettings::Load();
+    }
+    header = HeaderOptions::Apply(args, header);
 
-    // The file holds no judgements or comments: every step shows "------".
-    const CTestProperty property;
-    CReportWriter writer(doc.m_Setting, doc.m_listExecData, property);
+    const QString strOut = args.value(CliOptions::kOut);
+    CReportWriter writer(doc.m_Setting, doc.m_listExecData, header);
     const CReportResult result = strOut.isEmpty()
         ? writer.CreateInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime(), OpenWithDesktop)
         : writer.CreateAt(strOut);

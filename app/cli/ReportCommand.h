@@ -6,7 +6,8 @@
 // kestrix-cli report: the test report workbook of a setting file.
 namespace ReportCommand {
 
-// report [--out PATH] [--machine N] FILE
+// report [--out PATH] [--machine N] [header options] FILE
+// report [--out PATH] [header options] --journal RUN
 int Report(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
 
 } // namespace ReportCommand

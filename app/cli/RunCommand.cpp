@@ -1,7 +1,9 @@
 #include "app/cli/RunCommand.h"
 
 #include "app/cli/ExitCode.h"
+#include "app/ReportHeaderSettings.h"
 #include "app/cli/FileCommands.h"
+#include "app/cli/HeaderOptions.h"
 #include "app/cli/RunEvent.h"
 #include "app/cli/RunEventPrinter.h"
 #include "app/cli/RunSession.h"
@@ -59,10 +61,10 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
 
 // The report holds the run's judgements. It fails the command only after a
 // completed run: otherwise how the run ended says more.
-int WriteReport(const CKestrixDoc& doc, const QString& strPath, RunEventPrinter& printer, int nExit)
+int WriteReport(const CKestrixDoc& doc, const CTestProperty& header, const QString& strPath, RunEventPrinter& printer,
+                int nExit)
 {
-    const CTestProperty property;
-    CReportWriter writer(doc.m_Setting, doc.m_listExecData, property);
+    CReportWriter writer(doc.m_Setting, doc.m_listExecData, header);
     const CReportResult result = strPath.isEmpty()
         ? writer.SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime())
         : writer.CreateAt(strPath);
@@ -74,7 +76,7 @@ int WriteReport(const CKestrixDoc& doc, const QString& strPath, RunEventPrinter&
 
 QList<QCommandLineOption> RunCommand::Options()
 {
-    return {
+    return QList<QCommandLineOption>{
         {kFrom, QStringLiteral("Start at step N (from 1) instead of step 1."), QStringLiteral("N")},
         {kYes, QStringLiteral("Answer yes to the questions before the high voltage comes on: "
                               "\"Test starting.\" and, with --line-on, the EUT line's.")},
@@ -85,7 +87,7 @@ QList<QCommandLineOption> RunCommand::Options()
                                  "is a new file in the reports folder."),
          QStringLiteral("PATH")},
         {kNoReport, QStringLiteral("Write no report.")},
-    };
+    } + HeaderOptions::Options();
 }
 
 int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
@@ -112,10 +114,11 @@ int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStrea
     // A reader of the events that goes away must not end the run before the instrument is stopped.
     std::signal(SIGPIPE, SIG_IGN);
     RunEventPrinter printer(out, args.isSet(kJson) ? RunEventPrinter::FORMAT_JSON : RunEventPrinter::FORMAT_TEXT);
-    RunSession session(doc, parsed->strPath, parsed->session, err);
+    CTestProperty header = HeaderOptions::Apply(args, ReportHeaderSettings::Load());
+    RunSession session(doc, header, parsed->strPath, parsed->session, err);
     QObject::connect(&session, &RunSession::Event, [&printer](const RunEvent& event) { printer.Print(event); });
     const int nExit = session.Exec();
     if (!session.HasResults() || !parsed->bReport)
         return nExit;
-    return WriteReport(doc, parsed->strReport, printer, nExit);
+    return WriteReport(doc, header, parsed->strReport, printer, nExit);
 }

@@ -1,10 +1,13 @@
 #include "app/cli/RunSession.h"
 
 #include "app/cli/ExitCode.h"
+#include "app/DataFolders.h"
 #include "app/cli/RunEvent.h"
 #include "data/CDocFileResult.h"
 #include "data/CKestrixDoc.h"
 #include "data/LoadResult.h"
+#include "exec/JournalRecorder.h"
+#include "exec/JournalRecords.h"
 
 #include <QFileInfo>
 
@@ -15,8 +18,10 @@ const QString kLineNotOn = QStringLiteral("The EUT line could not be switched on
 
 } // namespace
 
-RunSession::RunSession(CKestrixDoc& doc, const QString& strPath, Options options, QTextStream& err)
+RunSession::RunSession(CKestrixDoc& doc, CTestProperty& header, const QString& strPath, Options options,
+                       QTextStream& err)
     : m_doc(doc)
+    , m_header(header)
     , m_strPath(strPath)
     , m_options(options)
     , m_err(err)
@@ -47,6 +52,8 @@ int RunSession::Exec()
     Finish(End::Stopped); // when a signal came during the search
     // The sequencer's last word to the instrument is "CB", whatever it was doing.
     m_pSequencer.reset();
+    if (m_pRecorder)
+        m_pRecorder->End(m_nSignals > 0 ? TerminationSignals::Name(m_nFirstSignal) : JournalRecords::kCauseClosed);
     emit Event(RunEvent::RunEnded(HowName()));
     return ExitStatus();
 }
@@ -92,6 +99,8 @@ void RunSession::StartSequencer()
 {
     m_nPhase = Phase::Preparing;
     m_pSequencer = std::make_unique<CRunSequencer>(m_doc, m_cntl, m_link, m_operator);
+    // The journal hears of every event first: what is told has reached the disk.
+    StartJournal();
     const CRunSequencer* pSequencer = m_pSequencer.get();
     connect(pSequencer, &CRunSequencer::IdlePolled, this, &RunSession::OnIdlePolled);
     connect(pSequencer, &CRunSequencer::LineOnEnded, this, &RunSession::OnLineOnEnded);
@@ -101,6 +110,21 @@ void RunSession::StartSequencer()
     connect(pSequencer, &CRunSequencer::RunEnded, this, &RunSession::OnRunEnded);
     connect(pSequencer, &CRunSequencer::ViewChanged, this, &RunSession::OnViewChanged);
     m_pSequencer->Open();
+}
+
+// A journal that cannot be made is told, and the run goes on without it.
+void RunSession::StartJournal()
+{
+    m_pRecorder = std::make_unique<JournalRecorder>(DataFolders::RunJournals(), m_doc, m_header);
+    connect(m_pRecorder.get(), &JournalRecorder::WriteFailed, this,
+            [this](const QString& strMessage) { emit Event(RunEvent::Message(strMessage)); });
+    if (!m_pRecorder->IsOpen()) {
+        m_err << "The run journal could not be started: " << m_pRecorder->ErrorString()
+              << "\nThe test goes on without one.\n";
+        m_pRecorder.reset();
+        return;
+    }
+    m_pRecorder->Follow(*m_pSequencer);
 }
 
 // ---- before the run: as an operator would press LINE ON and START ----
@@ -204,6 +228,8 @@ void RunSession::OnSignal(int nSignal)
     if (m_nPhase == Phase::Ended && m_nSignals == 0)
         return;
     emit Event(RunEvent::Signal(nSignal));
+    if (m_nSignals == 0)
+        m_nFirstSignal = nSignal;
     if (++m_nSignals > 1) {
         m_bAbandoned = true;
         StopPastTheSequencer();

@@ -14,12 +14,15 @@
 #include <optional>
 
 class CKestrixDoc;
+class CTestProperty;
+class JournalRecorder;
 struct RunEvent;
 
 // One test run of kestrix-cli run: finds the instrument, then drives the run
 // sequencer as the execution dialog would, with the terminal in place of the
 // window: LINE ON first when asked for, START from the current step, and
-// STOP on SIGINT or SIGTERM. Tells what happens as events.
+// STOP on SIGINT or SIGTERM. Tells what happens as events, and keeps the
+// run's journal in the program's data folder.
 class RunSession : public QObject
 {
     Q_OBJECT
@@ -33,8 +36,9 @@ public:
     // How long a stop may take before "CB" is sent past the sequencer.
     static constexpr int kStopWaitMs = 5000;
 
-    // doc holds the steps, its current step the first to run.
-    RunSession(CKestrixDoc& doc, const QString& strPath, Options options, QTextStream& err);
+    // doc holds the steps, its current step the first to run; header is the
+    // report's, stamped with the run's first confirmed start.
+    RunSession(CKestrixDoc& doc, CTestProperty& header, const QString& strPath, Options options, QTextStream& err);
     ~RunSession() override;
 
     // The whole run; returns the exit status. Refusals go to err.
@@ -52,6 +56,7 @@ private:
     // The exit status when the instrument is missing or of another model.
     std::optional<int> FindInstrument();
     void StartSequencer();
+    void StartJournal();
     void OnIdlePolled(bool bAnswered);
     void OnLineOnEnded(bool bLineOn);
     void OnAnswered(const QString& strText, bool bConfirmed);
@@ -69,6 +74,7 @@ private:
     int StepCount() const;
 
     CKestrixDoc& m_doc;
+    CTestProperty& m_header;
     const QString m_strPath;
     const Options m_options;
     QTextStream& m_err;
@@ -79,6 +85,7 @@ private:
     LinkThread m_link;
     TerminalOperator m_operator;
     std::unique_ptr<CRunSequencer> m_pSequencer;
+    std::unique_ptr<JournalRecorder> m_pRecorder;
     TerminationSignals m_signals;
     QEventLoop m_loop;
     QTimer m_stopWait;
@@ -91,5 +98,6 @@ private:
     int m_nShownSeconds = -1;   // the timer last told of the running step
     bool m_bPaused = false;
     int m_nSignals = 0;
+    int m_nFirstSignal = 0;
     bool m_bAbandoned = false;  // left without waiting for the sequencer
 };

@@ -3,6 +3,8 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/ExitCode.h"
 #include "app/cli/FileCommands.h"
+#include "app/cli/HeaderOptions.h"
+#include "app/cli/JournalCommand.h"
 #include "app/cli/LinkCommands.h"
 #include "app/cli/ReportCommand.h"
 #include "app/cli/RunCommand.h"
@@ -33,17 +35,27 @@ const QList<CliCommand>& Commands()
          FileCommands::New},
         {"show", "FILE", "Show a setting file and its steps, one per line, separated by tabs.",
          {MachineOption(strRefuseOther)}, FileCommands::Show},
-        {"report", "FILE", "Write the test report workbook of a setting file and print its path.",
-         {QCommandLineOption(CliOptions::kOut,
-                             QStringLiteral("Write the workbook to PATH, which must not exist, and open nothing. "
-                                            "Without it the workbook is a new file in the documents folder, "
-                                            "opened with the desktop's application."),
-                             QStringLiteral("PATH")),
-          MachineOption(strRefuseOther)},
+        {"report", "[FILE]",
+         "Write the test report workbook of a setting file, or of a kept run with its judgements and comments, "
+         "and print its path.",
+         QList<QCommandLineOption>{
+             QCommandLineOption(CliOptions::kOut,
+                                QStringLiteral("Write the workbook to PATH, which must not exist, and open nothing. "
+                                               "Without it the workbook is a new file in the documents folder, "
+                                               "opened with the desktop's application."),
+                                QStringLiteral("PATH")),
+             QCommandLineOption(CliOptions::kJournal,
+                                QStringLiteral("The report of the kept run RUN (see journal list) in place of FILE, "
+                                               "with the header it ran with."),
+                                QStringLiteral("RUN")),
+             MachineOption(strRefuseOther)}
+             + HeaderOptions::Options(),
          ReportCommand::Report},
         {"run", "FILE",
          "Run the steps of a setting file on the instrument, print each event, then write the report.",
          RunCommand::Options(), RunCommand::Run},
+        {"journal", "list", "List the runs kept in the run journals: name, start, file, steps done, outcome.", {},
+         JournalCommand::Journal, "list: the runs kept."},
     };
     return commands;
 }
@@ -84,6 +96,8 @@ QString CommandHelp(const CliCommand& command, const QCommandLineParser& parser)
 // What is wrong with the arguments of a command parsed without error.
 QString PositionalError(const CliCommand& command, const QStringList& positional)
 {
+    if (command.positional[0] == '[' && positional.size() <= 1)
+        return {};
     if (*command.positional)
         return positional.size() == 1 ? QString()
                                       : QStringLiteral("expected one %1").arg(QLatin1String(command.positional));
@@ -98,7 +112,7 @@ int Execute(const CliCommand& command, const QStringList& args, QTextStream& out
     parser.addOption(help);
     parser.addOptions(command.options);
     if (*command.positional)
-        parser.addPositionalArgument(QLatin1String(command.positional), QStringLiteral("The setting file."));
+        parser.addPositionalArgument(QLatin1String(command.positional), QLatin1String(command.positionalHelp));
 
     const bool bParsed = parser.parse(QStringList{kProgram} + args);
     if (bParsed && parser.isSet(help)) {

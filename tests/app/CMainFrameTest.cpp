@@ -78,7 +78,7 @@ TEST_F(CMainFrameTest, MenusFollowWhetherASettingWindowIsOpen)
     EXPECT_EQ(Texts(MenuNamed(pBar, "&File")->actions()),
               QStringList({"&New", "&Open...", "&Close", "-", "Recent File", "-", "E&xit"}));
     EXPECT_EQ(Texts(MenuNamed(pBar, "&View")->actions()), QStringList({"&Tool Bar", "&Status Bar"}));
-    EXPECT_EQ(Texts(MenuNamed(pBar, "&Option")->actions()), QStringList({"&Connect..."}));
+    EXPECT_EQ(Texts(MenuNamed(pBar, "&Option")->actions()), QStringList({"&Connect...", "&Report Header..."}));
     EXPECT_EQ(Texts(MenuNamed(pBar, "&Help")->actions()), QStringList({"&About KESTRIX RS..."}));
     EXPECT_EQ(frame.windowTitle(), "KESTRIX");
 

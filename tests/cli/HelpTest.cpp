@@ -50,9 +50,15 @@ TEST(Help, EachCommandNamesItsOptions)
         {{"search", "--help"}, "Usage: kestrix-cli search\n"},
         {{"new", "-h"}, "Usage: kestrix-cli new [--machine N] [--force] FILE\n"},
         {{"show", "some.ksx", "--help"}, "Usage: kestrix-cli show [--machine N] FILE\n"},
-        {{"report", "--help"}, "Usage: kestrix-cli report [--out PATH] [--machine N] FILE\n"},
+        {{"report", "--help"},
+         "Usage: kestrix-cli report [--out PATH] [--journal RUN] [--machine N] [--company TEXT] [--location TEXT] "
+         "[--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] [--temperature TEXT] "
+         "[--humidity TEXT] [--atmospheric TEXT] [FILE]\n"},
+        {{"journal", "--help"}, "Usage: kestrix-cli journal list\n"},
         {{"run", "--help"},
-         "Usage: kestrix-cli run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--no-report] FILE\n"},
+         "Usage: kestrix-cli run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--no-report] "
+         "[--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
+         "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] FILE\n"},
     };
     for (const auto& command : commands) {
         const CliRun run = Cli(command.args);

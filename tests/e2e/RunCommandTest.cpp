@@ -99,7 +99,7 @@ protected:
 TEST_F(RunCommandTest, ACompletedRunPassesEveryStepAndReportsIt)
 {
     StartSim({"--time-scale", "50"});
-    const Finished run = Run({"--yes", "--report", m_strReport});
+    const Finished run = Run({"--yes", "--operator", "Tester", "--report", m_strReport});
     EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString();
     for (int nStep = 1; nStep <= 8; ++nStep)
         EXPECT_TRUE(run.strOut.contains(QString("\nStep %1 of 8 ended: PASS\n").arg(nStep))) << nStep;
@@ -108,9 +108,14 @@ TEST_F(RunCommandTest, ACompletedRunPassesEveryStepAndReportsIt)
         << run.strOut.toStdString();
     EXPECT_EQ(SimCommands(), RunCommandLog::Expected(m_doc.m_listExecData, 0));
 
-    const QMap<QString, QString> content = XlsxWorkbook(m_strReport).SheetTexts("Content");
+    const XlsxWorkbook report(m_strReport);
+    const QMap<QString, QString> content = report.SheetTexts("Content");
     for (int nRow = 11; nRow <= 18; ++nRow)
         EXPECT_EQ(content[QString("G%1").arg(nRow)], "PASS") << nRow;
+    // The header as given, dated with the run's start.
+    const QMap<QString, QString> condition = report.SheetTexts("Condition");
+    EXPECT_EQ(condition["C7"], "Tester");
+    EXPECT_NE(condition["H5"], "----");
 }
 
 TEST_F(RunCommandTest, JsonEventsOfARunFromAGivenStep)

@@ -3,6 +3,8 @@
 #include "data/CKestrixDoc.h"
 #include "exec/CExecDlg.h"
 #include "exec/ReportFolder.h"
+#include "exec/RunGuard.h"
+#include "exec/RunJournalFolder.h"
 #include "support/FakeRun.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
@@ -258,6 +260,59 @@ TEST_F(CExecDlgTest, TheInstrumentIsStoppedWhenTheDialogGoesAway)
     QStringList sent = run.instrument.Commands();
     sent.removeAll("QB");
     EXPECT_EQ(sent, QStringList({"CB"}));
+}
+
+// The dialog keeps the journal of its run: the operator's judgements go in
+// as they are made, and closing ends it.
+TEST_F(CExecDlgTest, TheJournalHoldsTheJudgementsAndEndsWhenTheDialogCloses)
+{
+    Open(3);
+    user.then([](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("resultCombo")->setCurrentIndex(1);
+        dialog.findChild<QPlainTextEdit*>("commentEdit")->setPlainText("flashover\nat 1 kV");
+        dialog.findChild<QPushButton*>("okButton")->click();
+        return dialog.result();
+    });
+    DoubleClickRow(2);
+    pDialog->findChild<QComboBox*>("resultCombo")->setCurrentIndex(2);
+    user.answer(MessageService::AnswerOk);
+    Button("setAllButton")->click();
+    const QString strName = pDialog->Recorder().Name();
+    JournalRun during = run.journals.Find(strName);
+    EXPECT_EQ(during.Outcome(), "running");
+    user.answer(MessageService::AnswerNo);
+    Close();
+    pDialog.reset();
+
+    const JournalRun after = run.journals.Find(strName);
+    EXPECT_EQ(after.Outcome(), "not started");
+    ASSERT_EQ(after.m_steps.size(), 3u);
+    EXPECT_EQ(after.m_steps[0].nResult, 2);
+    EXPECT_EQ(after.m_steps[2].nResult, 2);
+    EXPECT_EQ(after.m_steps[2].strComment, "flashover\nat 1 kV");
+}
+
+// Closing the program, SIGTERM, SIGINT or a lost display in the middle of a
+// test: the test is stopped first, the journal says so, the dialog goes.
+TEST_F(CExecDlgTest, TheProgramGoingAwayStopsTheTestAndClosesTheDialog)
+{
+    Open(3);
+    ASSERT_TRUE(WaitForIdle());
+    run.instrument.SetStepPolls(1000000);
+    user.answer(MessageService::AnswerOk);
+    Button("startButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Button("stopButton")->isEnabled(); }));
+    ASSERT_TRUE(run.instrument.IsRunning());
+
+    RunGuard::StopAll("SIGTERM");
+    EXPECT_FALSE(run.instrument.IsRunning()); // waited for
+    EXPECT_FALSE(pDialog->isVisible());
+    EXPECT_EQ(pDialog->result(), QDialog::Rejected);
+    const QString strName = pDialog->Recorder().Name();
+    pDialog.reset();
+    QTest::qWait(50);
+    EXPECT_FALSE(run.instrument.IsRunning()); // nothing was started again
+    EXPECT_EQ(run.journals.Find(strName).Outcome(), "stopped (SIGTERM)");
 }
 
 } // namespace

@@ -1,14 +1,24 @@
 // kestrix-cli report, run as a separate program; always with --out, so no
 // application is ever asked to open a workbook.
+#include "app/AppInfo.h"
+#include "app/ReportHeaderSettings.h"
 #include "data/CKestrixDoc.h"
+#include "exec/CRunSequencer.h"
+#include "exec/CTestProperty.h"
+#include "exec/JournalRecorder.h"
 #include "exec/SweepSetting.h"
 #include "exec/XlsxWorkbook.h"
+#include "link/LinkThread.h"
 #include "support/CliRun.h"
+#include "support/FakeInstrument.h"
 #include "support/QtPrinters.h"
+#include "support/ScriptedOperator.h"
 #include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -116,6 +126,131 @@ TEST_F(ReportCommandTest, AFileSizeLimitFailsTheReportWithTheSystemsReasonAndLea
     EXPECT_TRUE(run.strErr.endsWith(QString("The report could not be saved in %1: File too large.\n").arg(m_dir.path())))
         << run.strErr.toStdString();
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+} // namespace
+
+namespace {
+
+// The report header and the run journals as kestrix-cli finds them.
+class RunReportTest : public ReportCommandTest
+{
+protected:
+    // Where kestrix-cli, a program of its own, keeps the run journals.
+    static QString JournalFolder()
+    {
+        return qEnvironmentVariable("XDG_DATA_HOME") + "/Orvantec/KESTRIX/journal";
+    }
+
+    // kestrix-cli reads the settings this test process writes, which are in
+    // the test-mode folder of QStandardPaths.
+    void SetUp() override
+    {
+        QDir(JournalFolder()).removeRecursively();
+        m_configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME",
+                QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toLocal8Bit());
+        QSettings(QLatin1String(AppInfo::kOrganization), QLatin1String(AppInfo::kApplication)).clear();
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", m_configHome); }
+
+    QByteArray m_configHome;
+
+    // A run of the setting: steps 1 and 2 ended, step 2 judged FAIL with a
+    // comment, stopped at step 3; the name of its journal.
+    QString KeptRun(const CTestProperty& header)
+    {
+        CKestrixDoc doc;
+        EXPECT_TRUE(doc.OpenFile(m_strSetting, 1).Ok());
+        doc.MakeExecList();
+        CTestProperty runHeader = header;
+        FakeInstrument instrument;
+        LinkThread link;
+        ScriptedOperator user;
+        CRunSequencer sequencer(doc, instrument, link, user);
+        JournalRecorder recorder(JournalFolder(), doc, runHeader);
+        recorder.Follow(sequencer);
+        for (int i = 0; i < 3; ++i) {
+            doc.m_nCurrentStep = i;
+            emit sequencer.StepStarted(i);
+            if (i < 2) {
+                doc.m_listExecData[size_t(i)].m_nResult = 2;
+                emit sequencer.StepEnded(i);
+            }
+        }
+        emit sequencer.RunEnded(CRunSequencer::RunEnd::Stopped, "Test is stopped.");
+        doc.m_listExecData[1].m_nResult = 1;
+        doc.m_listExecData[1].m_strComment = "flashover";
+        recorder.Judged(1);
+        recorder.End("closed");
+        m_timeTest = runHeader.m_timeTest;
+        return recorder.Name();
+    }
+
+    int64_t m_timeTest = 0;
+};
+
+TEST_F(RunReportTest, TheKeptHeaderReachesTheReportAndOptionsOverrideIt)
+{
+    CTestProperty kept;
+    for (const TestPropertyField& field : kTestPropertyFields)
+        kept.*field.pValue = QString("kept %1").arg(field.szKey);
+    ReportHeaderSettings::Save(kept);
+
+    const CliRun run = Run({"--out", m_strOut, "--serial", "SN 42", "--operator", "", m_strSetting});
+    ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString();
+    const QMap<QString, QString> condition = XlsxWorkbook(m_strOut).SheetTexts("Condition");
+    EXPECT_EQ(condition["C2"], "kept company");
+    EXPECT_EQ(condition["C3"], "kept location");
+    EXPECT_EQ(condition["C5"], "kept model");
+    EXPECT_EQ(condition["C6"], "SN 42");
+    EXPECT_EQ(condition["C7"], "");
+    EXPECT_EQ(condition["C8"], "kept standard");
+    EXPECT_EQ(condition["H7"], "kept temperature");
+    EXPECT_EQ(condition["H8"], "kept humidity");
+    EXPECT_EQ(condition["H9"], "kept atmospheric");
+    EXPECT_EQ(condition["H5"], "----"); // nothing has run
+    EXPECT_EQ(condition["H6"], "----");
+}
+
+TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComments)
+{
+    CTestProperty header;
+    header.m_strCompany = "Run Lab";
+    ReportHeaderSettings::Save(CTestProperty()); // the kept header is not the run's
+    const QString strRun = KeptRun(header);
+
+    const CliRun list = Cli({"journal", "list"});
+    ASSERT_EQ(list.nExit, 0) << list.strErr.toStdString();
+    const QStringList fields = list.strOut.trimmed().split('\t');
+    ASSERT_EQ(fields.size(), 5) << list.strOut.toStdString();
+    EXPECT_EQ(fields[0], strRun);
+    EXPECT_EQ(fields[2], m_strSetting);
+    EXPECT_EQ(fields[3], "2/8");
+    EXPECT_EQ(fields[4], "stopped");
+
+    const CliRun run = Run({"--out", m_strOut, "--journal", strRun});
+    ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString();
+    const XlsxWorkbook book(m_strOut);
+    const QMap<QString, QString> condition = book.SheetTexts("Condition");
+    EXPECT_EQ(condition["C2"], "Run Lab");
+    EXPECT_EQ(condition["H5"], QDateTime::fromSecsSinceEpoch(m_timeTest).toString("yyyy/MM/dd"));
+    EXPECT_EQ(condition["H6"], QDateTime::fromSecsSinceEpoch(m_timeTest).toString("HH:mm:ss"));
+    const QMap<QString, QString> content = book.SheetTexts("Content");
+    EXPECT_EQ(content["G11"], "PASS");
+    EXPECT_EQ(content["G12"], "FAIL");
+    EXPECT_EQ(content["H12"], "flashover");
+    EXPECT_EQ(content["G13"], "------");
+    EXPECT_EQ(content["N3"], "FAIL");
+}
+
+TEST_F(RunReportTest, AMissingRunOrAFileBesideARunIsRefused)
+{
+    EXPECT_EQ(Run({"--out", m_strOut, "--journal", "run-none"}).nExit, 6);
+    EXPECT_EQ(Run({"--out", m_strOut, "--journal", "run-none", m_strSetting}).nExit, 5);
+    EXPECT_EQ(Run({"--out", m_strOut}).nExit, 5);
+    EXPECT_EQ(Cli({"journal", "show"}).nExit, 5);
+    EXPECT_FALSE(QFile::exists(m_strOut));
 }
 
 } // namespace

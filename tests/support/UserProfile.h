@@ -8,7 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
-// Points the user's home, configuration and runtime folders of this test
+// Points the user's home, configuration, data and runtime folders of this test
 // process at a private folder, so tests running side by side never share a
 // configuration file, a recent-file list or the single-instance lock, and
 // nothing touches the real user's. Must run before the application object
@@ -17,6 +17,7 @@ inline void UsePrivateUserFolders(const QString& home)
 {
     qputenv("HOME", home.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + "/data").toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", home.toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
 }

@@ -1,0 +1,69 @@
+#include "app/CReportHeaderDlg.h"
+
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// As the report shows them: local time, "----" while nothing has run.
+QString TimeText(int64_t timeTest, const QString& strFormat)
+{
+    return timeTest == 0 ? QStringLiteral("----") : QDateTime::fromSecsSinceEpoch(timeTest).toString(strFormat);
+}
+
+QLabel* AddShownValue(QFormLayout& form, const QString& strLabel, const QString& strText, const QString& strName)
+{
+    auto* pValue = new QLabel(strText);
+    pValue->setObjectName(strName);
+    pValue->setAccessibleName(strLabel);
+    form.addRow(strLabel, pValue);
+    return pValue;
+}
+
+} // namespace
+
+CReportHeaderDlg::CReportHeaderDlg(const CTestProperty& header, QWidget* pParent)
+    : QDialog(pParent)
+    , m_header(header)
+{
+    setObjectName(QStringLiteral("reportHeaderDialog"));
+    setWindowTitle(QStringLiteral("Report Header"));
+
+    auto* pForm = new QFormLayout;
+    for (const TestPropertyField& field : kTestPropertyFields) {
+        auto* pEdit = new QLineEdit(header.*field.pValue);
+        pEdit->setObjectName(QLatin1String(field.szKey) + QStringLiteral("Edit"));
+        pEdit->setAccessibleName(QLatin1String(field.szLabel));
+        pEdit->setMinimumWidth(240);
+        pForm->addRow(QLatin1String(field.szLabel), pEdit);
+        m_edits << pEdit;
+    }
+    AddShownValue(*pForm, QStringLiteral("Date"), TimeText(header.m_timeTest, QStringLiteral("yyyy/MM/dd")),
+                  QStringLiteral("dateValue"));
+    AddShownValue(*pForm, QStringLiteral("Time"), TimeText(header.m_timeTest, QStringLiteral("HH:mm:ss")),
+                  QStringLiteral("timeValue"));
+
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    pButtons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
+    pButtons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
+    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addLayout(pForm);
+    pLayout->addWidget(pButtons);
+    pLayout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+CTestProperty CReportHeaderDlg::Header() const
+{
+    CTestProperty header = m_header;
+    for (qsizetype i = 0; i < m_edits.size(); ++i)
+        header.*kTestPropertyFields[i].pValue = m_edits[i]->text();
+    return header;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+class CTestProperty;
+
+// The report header's texts, kept in the user's settings of the program
+// (AppInfo's organisation and application) from one start to the next. The
+// date and time are the run's and are not kept.
+namespace ReportHeaderSettings {
+
+CTestProperty Load();
+void Save(const CTestProperty& header);
+
+} // namespace ReportHeaderSettings

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonObject>
+#include <optional>
+
+// One record of a run journal as a line a person can read: the record as a
+// JSON object, a tab, a check of its bytes (eight hexadecimal digits of their
+// SHA-256) and a line feed. A line cut short, or changed, fails its check.
+namespace JournalLine {
+
+// No record may be longer; a longer line is not one of ours.
+inline constexpr qsizetype kMaxBytes = 64 * 1024 * 1024;
+
+QByteArray Encode(const QJsonObject& record);
+
+// The record of one whole line, its line feed taken off; none when the line
+// fails its check.
+std::optional<QJsonObject> Decode(QByteArrayView line);
+
+} // namespace JournalLine

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+// The events of a run journal and the names of their fields. Steps are
+// numbered from 1, as the operator sees them; judgements are their texts.
+namespace JournalRecords {
+
+// Events.
+inline const QString kRunStarted = QStringLiteral("run-started");
+inline const QString kRestored = QStringLiteral("restored");
+inline const QString kStepStarted = QStringLiteral("step-started");
+inline const QString kStepEnded = QStringLiteral("step-ended");
+inline const QString kTestCompleted = QStringLiteral("test-completed");
+inline const QString kTestStopped = QStringLiteral("test-stopped");
+inline const QString kInstrumentError = QStringLiteral("instrument-error");
+inline const QString kCommunicationLost = QStringLiteral("communication-lost");
+inline const QString kJudged = QStringLiteral("judged");
+inline const QString kAllJudged = QStringLiteral("all-judged");
+inline const QString kCommentsDeleted = QStringLiteral("comments-deleted");
+inline const QString kRunEnded = QStringLiteral("run-ended");
+
+// Fields.
+inline const QString kEvent = QStringLiteral("event");
+inline const QString kTime = QStringLiteral("time");
+inline const QString kFile = QStringLiteral("file");
+inline const QString kSha256 = QStringLiteral("sha256");
+inline const QString kSetting = QStringLiteral("setting");
+inline const QString kStepCount = QStringLiteral("steps");
+inline const QString kHeader = QStringLiteral("header");
+inline const QString kVersion = QStringLiteral("version");
+inline const QString kStep = QStringLiteral("step");
+inline const QString kResult = QStringLiteral("result");
+inline const QString kComment = QStringLiteral("comment");
+inline const QString kDone = QStringLiteral("done");
+inline const QString kText = QStringLiteral("text");
+inline const QString kFrom = QStringLiteral("from");
+inline const QString kFirstStart = QStringLiteral("first-start");
+inline const QString kResume = QStringLiteral("resume");
+inline const QString kHow = QStringLiteral("how");
+inline const QString kCause = QStringLiteral("cause");
+
+// How a run ended.
+inline const QString kHowCompleted = QStringLiteral("completed");
+inline const QString kHowStopped = QStringLiteral("stopped");
+inline const QString kHowInstrumentError = QStringLiteral("instrument error");
+inline const QString kHowCommunicationLost = QStringLiteral("communication lost");
+inline const QString kHowNotStarted = QStringLiteral("not started");
+inline const QString kHowInterrupted = QStringLiteral("interrupted");
+
+// What ended it, when not the closing of its window.
+inline const QString kCauseClosed = QStringLiteral("closed");
+
+} // namespace JournalRecords

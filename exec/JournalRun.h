@@ -1,0 +1,81 @@
+#pragma once
+
+#include "exec/CTestProperty.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class CKestrixDoc;
+
+// A run as its journal tells it: the setting file and the bytes it ran, the
+// header, and for every step its judgement, its comment and whether it ran
+// to its end; the step to go on from, and how the run ended, if it did.
+// Records that fail their check (the last one cut short by a crash, or a
+// damaged line) are passed over; those before and after them count.
+class JournalRun
+{
+public:
+    struct Step {
+        int32_t nResult = 0;
+        QString strComment;
+        bool bDone = false; // ran to its normal end
+
+        bool operator==(const Step&) const = default;
+    };
+
+    // The whole journal at strPath.
+    static JournalRun Read(const QString& strPath);
+    // Only its first record: enough to tell which file it ran.
+    static JournalRun ReadStart(const QString& strPath);
+
+    // The journal's file name without its suffix: what kestrix-cli calls the run.
+    QString Name() const;
+    // It holds the start of a run.
+    bool IsRun() const { return m_nStepCount >= 0; }
+    // Started, never ended, and nobody writes it any more: a crash or a kill.
+    bool IsUnfinished() const { return IsRun() && !m_bEnded && !m_bLive; }
+    // It ran exactly these bytes of this file.
+    bool Ran(const QString& strFile, const QByteArray& fileSha256) const;
+    int StepsDone() const;
+    // "unfinished", "running", or how it ended, and why when not closed.
+    QString Outcome() const;
+
+    // Puts the judgements, the comments and the step to go on from into the
+    // document's steps, which must be those of the run's setting.
+    void ApplyTo(CKestrixDoc& doc) const;
+    // The document of the run: its setting, its steps and their judgements;
+    // none, with the reason, when the journal holds no setting to read.
+    std::optional<CKestrixDoc> MakeDocument(QString& strError) const;
+
+    QString m_strPath;
+    QString m_strError; // why the journal could not be read at all
+    QString m_strSettingFile;  // empty for a setting that matched no file
+    QByteArray m_fileSha256;   // of the setting file's bytes; empty as above
+    QByteArray m_settingBytes; // the setting as the program saves it, without steps
+    int m_nStepCount = -1;
+    CTestProperty m_header; // m_timeTest: the first confirmed start, 0 before
+    QDateTime m_started;
+    std::vector<Step> m_steps;
+    int m_nResumeStep = 0; // index of the step to go on from
+    bool m_bTestUnderWay = false;
+    QString m_strLastOutcome; // how the last test of the run ended
+    bool m_bEnded = false;
+    QString m_strHow;
+    QString m_strCause;
+    bool m_bLive = false; // a program still writes it
+    int m_nSkipped = 0;   // records that failed their check
+
+private:
+    enum class Reading { Whole, StartOnly };
+    static JournalRun ReadFile(const QString& strPath, Reading nReading);
+    void Apply(const QJsonObject& record);
+    void OnRunStarted(const QJsonObject& record);
+    void OnRestored(const QJsonObject& record);
+    void OnStep(const QString& strEvent, int nIndex, const QJsonObject& record);
+    void OnTestEnded(const QString& strHow);
+};

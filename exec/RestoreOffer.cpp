@@ -1,0 +1,46 @@
+#include "exec/RestoreOffer.h"
+
+#include "data/CKestrixDoc.h"
+#include "exec/RunJournalFolder.h"
+#include "ui/MessageService.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString Question(const JournalRun& run)
+{
+    return QStringLiteral("An unfinished test run of %1 was found: started %2, %3 of %4 steps done.\n"
+                          "Do you want to restore its judgements and comments and go on from step %5?")
+        .arg(QFileInfo(run.m_strSettingFile).fileName(),
+             run.m_started.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")))
+        .arg(run.StepsDone())
+        .arg(run.m_nStepCount)
+        .arg(run.m_nResumeStep + 1);
+}
+
+} // namespace
+
+std::optional<JournalRun> RestoreOffer::Ask(const CKestrixDoc& doc, RunJournalFolder& journals)
+{
+    std::optional<JournalRun> run = journals.FindUnfinished(doc.m_strFilePath, doc.m_fileSha256);
+    // The run's steps are those "Test..." makes from the setting.
+    if (!run || run->m_nStepCount != doc.m_Setting.GetExecCount())
+        return std::nullopt;
+    if (MessageService::Show(Question(*run), MessageService::YesNo) == MessageService::AnswerYes)
+        return run;
+    QString strError;
+    if (!journals.SetAside(*run, QStringLiteral("not restored"), strError))
+        MessageService::Show(QStringLiteral("The unfinished run %1 could not be set aside: %2\n"
+                                            "It will be offered again.")
+                                 .arg(run->Name(), strError));
+    return std::nullopt;
+}
+
+std::optional<JournalRun> RestoreOffer::AtTest(const CKestrixDoc& doc, RunJournalFolder& journals)
+{
+    if (std::optional<JournalRun> kept = journals.TakeRestore(doc.m_strFilePath, doc.m_fileSha256))
+        return kept;
+    return Ask(doc, journals);
+}

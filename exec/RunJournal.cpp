@@ -1,0 +1,138 @@
+#include "exec/RunJournal.h"
+
+#include "data/SafeFile.h"
+#include "exec/JournalLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Journals started in one millisecond get the numbers 01, 02, ...
+constexpr int kMaxNamesPerTime = 99;
+
+QString FileName(const QDateTime& time, int n)
+{
+    return QStringLiteral("run-%1-%2%3")
+        .arg(time.toUTC().toString(QStringLiteral("yyyy-MM-dd-HHmmss.zzz'Z'")))
+        .arg(n, 2, 10, QLatin1Char('0'))
+        .arg(RunJournal::kSuffix);
+}
+
+bool Lock(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// Whether the file of fd ends inside a line.
+bool EndsInsideLine(int fd)
+{
+    struct stat st {};
+    char c = '\n';
+    return ::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &c, 1, st.st_size - 1) == 1 && c != '\n';
+}
+
+} // namespace
+
+RunJournal::RunJournal(int fd, const QString& strPath, bool bLineOpen)
+    : m_fd(fd), m_strPath(strPath), m_bLineOpen(bLineOpen)
+{
+}
+
+RunJournal::~RunJournal()
+{
+    ::close(m_fd);
+}
+
+std::unique_ptr<RunJournal> RunJournal::Create(const QString& strFolder, const QDateTime& time, QString& strError)
+{
+    const QFileInfo folder(strFolder);
+    if (!QDir().mkpath(folder.absolutePath()) || !SafeFile::MakePrivateFolder(folder.absoluteFilePath(), strError)) {
+        if (strError.isEmpty())
+            strError = QStringLiteral("%1 could not be made.").arg(QDir::toNativeSeparators(folder.absolutePath()));
+        return nullptr;
+    }
+    for (int n = 1; n <= kMaxNamesPerTime; ++n) {
+        const QString strPath = QDir(strFolder).absoluteFilePath(FileName(time, n));
+        bool bExists = false;
+        const int fd = SafeFile::CreateNewFile(strPath, strError, &bExists);
+        if (fd < 0 && bExists)
+            continue;
+        if (fd < 0)
+            return nullptr;
+        Lock(fd); // nobody else knows the file yet
+        return std::unique_ptr<RunJournal>(new RunJournal(fd, strPath, false));
+    }
+    strError = QStringLiteral("no free journal name is left in %1").arg(QDir::toNativeSeparators(strFolder));
+    return nullptr;
+}
+
+std::unique_ptr<RunJournal> RunJournal::OpenToEnd(const QString& strPath, QString& strError)
+{
+    const int fd = SafeFile::OpenForAppending(strPath, strError);
+    if (fd < 0)
+        return nullptr;
+    if (!Lock(fd)) {
+        ::close(fd);
+        strError = QStringLiteral("%1 is being written by a run that goes on.").arg(QDir::toNativeSeparators(strPath));
+        return nullptr;
+    }
+    return std::unique_ptr<RunJournal>(new RunJournal(fd, strPath, EndsInsideLine(fd)));
+}
+
+bool RunJournal::IsLocked(const QString& strPath)
+{
+    const int fd = ::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool bLocked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return bLocked;
+}
+
+bool RunJournal::Append(QJsonObject record)
+{
+    record.insert(QStringLiteral("time"),
+                  QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    QByteArray line = JournalLine::Encode(record);
+    if (line.size() > JournalLine::kMaxBytes) {
+        m_strError = QStringLiteral("a record of %1 bytes is too long for the journal").arg(line.size());
+        return false;
+    }
+    // A record cut short before stays a line of its own, and is passed over on reading.
+    if (m_bLineOpen)
+        line.prepend('\n');
+    if (!WriteAll(line)) {
+        m_bLineOpen = true;
+        return false;
+    }
+    m_bLineOpen = false;
+    if (::fsync(m_fd) != 0) {
+        m_strError = SafeFile::SystemError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool RunJournal::WriteAll(const QByteArray& bytes)
+{
+    qsizetype nDone = 0;
+    while (nDone < bytes.size()) {
+        const ssize_t nWritten = ::write(m_fd, bytes.constData() + nDone, size_t(bytes.size() - nDone));
+        if (nWritten < 0 && errno == EINTR)
+            continue;
+        if (nWritten <= 0) {
+            m_strError = SafeFile::SystemError(nWritten < 0 ? errno : EIO);
+            return false;
+        }
+        nDone += nWritten;
+    }
+    return true;
+}

@@ -1,0 +1,168 @@
+// Test records as a lab keeps them: a run killed in the middle is offered
+// for restoring when its file is opened again, only for the same bytes, and
+// the report header is kept from one start of the program to the next.
+#include "app/CChildFrame.h"
+#include "app/CKestrixApp.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "app/DocumentWindows.h"
+#include "app/InstanceLock.h"
+#include "app/OpenDocument.h"
+#include "exec/CExecDlg.h"
+#include "exec/RunJournalFolder.h"
+#include "support/FakeRun.h"
+#include "support/JournalDriver.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedUser.h"
+#include "support/SimFixture.h"
+#include "support/SimProcess.h"
+#include "support/TableText.h"
+#include "support/UserProfile.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RunRecordsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UseFreshUserProfile();
+        frame.resize(1000, 800);
+        frame.show();
+        JournalDriver::SaveSetting(SettingFile());
+    }
+
+    QString SettingFile() const { return dir.filePath("eight.ksx"); }
+
+    // A run of the setting file, killed outright once three steps have ended.
+    void KilledRun()
+    {
+        SimProcess sim({"--model", "1", "--time-scale", "20"});
+        JournalDriver driver(SettingFile(), run.dataHome.path(), sim.devicePath());
+        ASSERT_TRUE(driver.WaitForStepEnded(3));
+        driver.process().kill();
+        ASSERT_TRUE(driver.process().waitForFinished(10000));
+    }
+
+    std::vector<JournalRun> Runs() const { return run.journals.Runs(); }
+
+    // Presses "Test..." of the document's window; inspect sees the execution dialog.
+    void PressTest(OpenDocument& document, std::function<void(CExecDlg&)> inspect)
+    {
+        user.then([inspect](QDialog& dialog) {
+            inspect(static_cast<CExecDlg&>(dialog));
+            return int(QDialog::Rejected);
+        });
+        document.Frames().first()->findChild<QPushButton*>("testButton")->click();
+    }
+
+    QTemporaryDir dir;
+    ScriptedUser user;
+    CMainFrame frame;
+    int nMachineType = 1;
+    int nHWVersion = 0;
+    FakeRun run;
+    DocumentWindows documents{frame, nMachineType, nHWVersion, run.services};
+};
+
+TEST_F(RunRecordsTest, AKilledRunIsRestoredWhenItsFileIsOpenedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(KilledRun());
+    const JournalRun killed = Runs().front();
+    const int nDone = killed.StepsDone();
+    ASSERT_GE(nDone, 3);
+
+    user.answer(MessageService::AnswerYes);
+    OpenDocument* pDocument = documents.OpenDocumentFile(SettingFile());
+    ASSERT_NE(pDocument, nullptr);
+    ASSERT_EQ(user.messages.size(), 1);
+    EXPECT_TRUE(user.messages[0].startsWith("An unfinished test run of eight.ksx was found: started "));
+    EXPECT_TRUE(user.messages[0].endsWith(
+        QString(", %1 of 8 steps done.\nDo you want to restore its judgements and comments and go on from step %2?")
+            .arg(nDone)
+            .arg(nDone + 1)));
+
+    PressTest(*pDocument, [nDone](CExecDlg& dialog) {
+        const QAbstractItemModel& steps = *dialog.findChild<QTableView*>("stepList")->model();
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(RowTexts(steps, i)[4], i < nDone ? "PASS" : "------") << "step " << i + 1;
+        EXPECT_EQ(dialog.findChild<QLabel*>("stepNumber")->text(), QString::number(nDone + 1));
+    });
+    EXPECT_EQ(user.messages.size(), 1); // accepted at opening: not asked again
+
+    const std::vector<JournalRun> runs = Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].Outcome(), QString("interrupted (restored in %1)").arg(runs[1].Name()));
+    EXPECT_EQ(runs[1].Outcome(), "not started");
+    EXPECT_EQ(runs[1].StepsDone(), nDone);
+    EXPECT_EQ(runs[1].m_header.m_timeTest, killed.m_header.m_timeTest); // the run's first start
+    EXPECT_FALSE(run.journals.FindUnfinished(SettingFile(), pDocument->m_Doc.m_fileSha256));
+}
+
+TEST_F(RunRecordsTest, ADeclinedRunIsNotOfferedAgainAndOtherBytesNever)
+{
+    ASSERT_NO_FATAL_FAILURE(KilledRun());
+    // The same file with other bytes: a setting of six steps.
+    {
+        CKestrixDoc doc;
+        ASSERT_TRUE(doc.OpenFile(SettingFile(), 1).Ok());
+        doc.m_Setting.m_valVolt.m_lEnd = 550;
+        ASSERT_TRUE(doc.SaveFile(dir.filePath("changed.ksx")).Ok());
+    }
+    OpenDocument* pChanged = documents.OpenDocumentFile(dir.filePath("changed.ksx"));
+    ASSERT_NE(pChanged, nullptr);
+    PressTest(*pChanged, [](CExecDlg&) {});
+    EXPECT_TRUE(user.messages.isEmpty());
+
+    user.answer(MessageService::AnswerNo);
+    OpenDocument* pDocument = documents.OpenDocumentFile(SettingFile());
+    ASSERT_EQ(user.messages.size(), 1);
+    PressTest(*pDocument, [](CExecDlg& dialog) {
+        const QAbstractItemModel& steps = *dialog.findChild<QTableView*>("stepList")->model();
+        EXPECT_EQ(RowTexts(steps, 0)[4], "------");
+    });
+    EXPECT_EQ(user.messages.size(), 1);
+    EXPECT_EQ(Runs().front().Outcome(), "interrupted (not restored)");
+}
+
+// The header is edited in "Report Header...", kept, and there again at the next start.
+TEST(ReportHeader, TheFieldsAreKeptFromOneStartToTheNext)
+{
+    UseFreshUserProfile();
+    QTemporaryDir dir;
+    InstanceLock::SetBaseFolder(dir.path());
+    SimFixture sims;
+    SimFixture::setPorts({sims.add({.model = 1}).devicePath()});
+    ScriptedUser user;
+    {
+        CKestrixApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        user.then([](QDialog& dialog) {
+            EXPECT_EQ(dialog.findChild<QLabel*>("dateValue")->text(), "----");
+            EXPECT_EQ(dialog.findChild<QLabel*>("timeValue")->text(), "----");
+            dialog.findChild<QLineEdit*>("companyEdit")->setText("Orvantec Lab");
+            dialog.findChild<QLineEdit*>("humidityEdit")->setText("45 %");
+            dialog.findChild<QPushButton*>("okButton")->click();
+            return dialog.result();
+        });
+        app.MainFrame()->Action(ID_REPORT_HEADER)->trigger();
+        EXPECT_EQ(app.m_TestProperty.m_strCompany, "Orvantec Lab");
+        app.ExitInstance();
+    }
+    CKestrixApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_EQ(app.m_TestProperty.m_strCompany, "Orvantec Lab");
+    EXPECT_EQ(app.m_TestProperty.m_strHumidity, "45 %");
+    EXPECT_EQ(app.m_TestProperty.m_strSerial, "");
+    EXPECT_EQ(app.m_TestProperty.m_timeTest, 0);
+    app.ExitInstance();
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+// Run journals: what a run writes reads back the same, a record cut short
+// by a crash is passed over, and only an unfinished run of the very same
+// bytes is found for restoring.
+#include "data/CKestrixDoc.h"
+#include "exec/CRunSequencer.h"
+#include "exec/CTestProperty.h"
+#include "exec/JournalLine.h"
+#include "exec/JournalRecorder.h"
+#include "exec/JournalRun.h"
+#include "exec/RunJournal.h"
+#include "exec/RunJournalFolder.h"
+#include "link/LinkThread.h"
+#include "support/FakeInstrument.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedOperator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using Step = JournalRun::Step;
+
+class RunJournalTest : public testing::Test
+{
+protected:
+    RunJournalTest()
+    {
+        doc.OnNewDocument(1, 0);
+        doc.m_Setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 570, 10, {}, {}}; // 8 steps
+        const QString strPath = dir.filePath("setting.ksx");
+        EXPECT_TRUE(doc.SaveFile(strPath).Ok());
+        doc.MakeExecList();
+        header.m_strCompany = "Lab & Co";
+        header.m_strOperator = "Ann \"A\" Smith";
+    }
+
+    QString Folder() const { return dir.filePath("journal"); }
+
+    // A run of steps 1 to nEnded ended normally and step nEnded + 1 started,
+    // as the sequencer reports it.
+    void RunSteps(CRunSequencer& sequencer, int nEnded)
+    {
+        for (int i = 0; i < nEnded; ++i) {
+            doc.m_nCurrentStep = i;
+            doc.m_listExecData[size_t(i)].m_nResult = 0;
+            emit sequencer.StepStarted(i);
+            doc.m_listExecData[size_t(i)].m_nResult = 2;
+            emit sequencer.StepEnded(i);
+        }
+        doc.m_nCurrentStep = nEnded;
+        doc.m_listExecData[size_t(nEnded)].m_nResult = 0;
+        emit sequencer.StepStarted(nEnded);
+    }
+
+    std::vector<Step> DocSteps(const std::vector<bool>& done) const
+    {
+        std::vector<Step> steps;
+        for (size_t i = 0; i < doc.m_listExecData.size(); ++i)
+            steps.push_back({doc.m_listExecData[i].m_nResult, doc.m_listExecData[i].m_strComment, done[i]});
+        return steps;
+    }
+
+    // The journal of the only run in the folder.
+    QString JournalPath() const
+    {
+        const QStringList names = QDir(Folder()).entryList({"*.journal"}, QDir::Files);
+        EXPECT_EQ(names.size(), 1);
+        return QDir(Folder()).filePath(names.value(0));
+    }
+
+    QTemporaryDir dir;
+    CKestrixDoc doc;
+    CTestProperty header;
+    FakeInstrument instrument;
+    LinkThread link;
+    ScriptedOperator user;
+};
+
+TEST(JournalLine, ARecordReadsBackAndAnyChangeFailsItsCheck)
+{
+    const QJsonObject record{{"event", "judged"}, {"comment", "two\nlines\tand a tab"}};
+    QByteArray line = JournalLine::Encode(record);
+    ASSERT_TRUE(line.endsWith('\n'));
+    EXPECT_EQ(line.count('\n'), 1);
+    line.chop(1);
+    EXPECT_EQ(JournalLine::Decode(line), record);
+    line[3] = line[3] ^ 1;
+    EXPECT_FALSE(JournalLine::Decode(line));
+    EXPECT_FALSE(JournalLine::Decode(""));
+    EXPECT_FALSE(JournalLine::Decode("{}\t"));
+}
+
+TEST_F(RunJournalTest, WhatARunWritesReadsBackTheSame)
+{
+    CRunSequencer sequencer(doc, instrument, link, user);
+    {
+        JournalRecorder recorder(Folder(), doc, header);
+        ASSERT_TRUE(recorder.IsOpen()) << recorder.ErrorString().toStdString();
+        recorder.Follow(sequencer);
+        RunSteps(sequencer, 5);
+        emit sequencer.RunEnded(CRunSequencer::RunEnd::Stopped, "Test is stopped.");
+        EXPECT_NE(header.m_timeTest, 0); // stamped at the first confirmed start
+
+        doc.m_listExecData[1].m_nResult = 1;
+        doc.m_listExecData[1].m_strComment = "arc at 510 V\nsecond line";
+        recorder.Judged(1);
+        doc.m_listExecData[6].m_strComment = "not run: ünïcödé";
+        recorder.Judged(6);
+        recorder.End("closed");
+    }
+    const JournalRun run = JournalRun::Read(JournalPath());
+    EXPECT_TRUE(run.m_strError.isEmpty());
+    EXPECT_EQ(run.m_nSkipped, 0);
+    EXPECT_EQ(run.m_strSettingFile, dir.filePath("setting.ksx"));
+    EXPECT_EQ(run.m_fileSha256, doc.m_fileSha256);
+    EXPECT_EQ(run.m_header.m_strCompany, "Lab & Co");
+    EXPECT_EQ(run.m_header.m_strOperator, "Ann \"A\" Smith");
+    EXPECT_EQ(run.m_header.m_timeTest, header.m_timeTest);
+    EXPECT_EQ(run.m_steps, DocSteps({true, true, true, true, true, false, false, false}));
+    EXPECT_EQ(run.StepsDone(), 5);
+    EXPECT_EQ(run.m_nResumeStep, 5); // the stopped step
+    EXPECT_EQ(run.Outcome(), "stopped");
+    EXPECT_FALSE(run.IsUnfinished());
+
+    // The report of the run rebuilds the same steps with the same judgements.
+    QString strError;
+    const std::optional<CKestrixDoc> made = run.MakeDocument(strError);
+    ASSERT_TRUE(made) << strError.toStdString();
+    EXPECT_EQ(made->m_listExecData, doc.m_listExecData);
+}
+
+TEST_F(RunJournalTest, AllJudgedAndCommentsDeletedReachEveryStep)
+{
+    CRunSequencer sequencer(doc, instrument, link, user);
+    JournalRecorder recorder(Folder(), doc, header);
+    recorder.Follow(sequencer);
+    doc.m_listExecData[2].m_strComment = "gone soon";
+    recorder.Judged(2);
+    recorder.AllJudged(1);
+    recorder.CommentsDeleted();
+    RunSteps(sequencer, 1);
+    const JournalRun run = JournalRun::Read(JournalPath());
+    EXPECT_EQ(run.m_steps[0], (Step{2, {}, true}));
+    EXPECT_EQ(run.m_steps[1], (Step{0, {}, false}));
+    EXPECT_EQ(run.m_steps[2], (Step{1, {}, false}));
+    EXPECT_EQ(run.Outcome(), "running"); // its recorder still holds it
+    EXPECT_FALSE(run.IsUnfinished());
+}
+
+// Wherever a crash cuts the last record, the records before it count and the
+// journal is an unfinished run; ending it later still works.
+TEST_F(RunJournalTest, ARecordCutShortIsPassedOverAtEveryByte)
+{
+    CRunSequencer sequencer(doc, instrument, link, user);
+    QByteArray before;
+    QByteArray whole;
+    {
+        JournalRecorder recorder(Folder(), doc, header);
+        recorder.Follow(sequencer);
+        RunSteps(sequencer, 2);
+        doc.m_listExecData[0].m_strComment = "kept";
+        recorder.Judged(0);
+        QFile file(JournalPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+        file.close();
+        emit sequencer.StepEnded(2);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        whole = file.readAll();
+    }
+    const QString strCut = dir.filePath("cut.journal");
+    const JournalRun expected = [&] {
+        QFile file(strCut);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(before);
+        file.close();
+        return JournalRun::Read(strCut);
+    }();
+    EXPECT_EQ(expected.m_steps[0], (Step{2, "kept", true}));
+    EXPECT_EQ(expected.m_nResumeStep, 2);
+    for (qsizetype nCut = before.size(); nCut < whole.size(); ++nCut) {
+        QFile file(strCut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole.left(nCut));
+        file.close();
+        const JournalRun run = JournalRun::Read(strCut);
+        SCOPED_TRACE(nCut);
+        EXPECT_EQ(run.m_steps, expected.m_steps);
+        EXPECT_EQ(run.m_nResumeStep, expected.m_nResumeStep);
+        EXPECT_EQ(run.m_nSkipped, nCut == before.size() ? 0 : 1);
+        EXPECT_TRUE(run.IsUnfinished());
+    }
+    // Setting aside a cut journal ends it; the cut record stays passed over.
+    {
+        QFile file(strCut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole.left(before.size() + 5));
+    }
+    QString strError;
+    ASSERT_TRUE(RunJournalFolder(dir.path()).SetAside(JournalRun::Read(strCut), "not restored", strError))
+        << strError.toStdString();
+    const JournalRun ended = JournalRun::Read(strCut);
+    EXPECT_EQ(ended.Outcome(), "interrupted (not restored)");
+    EXPECT_EQ(ended.m_steps, expected.m_steps);
+}
+
+TEST_F(RunJournalTest, OnlyAnUnfinishedRunOfTheSameBytesIsFoundForRestoring)
+{
+    CRunSequencer sequencer(doc, instrument, link, user);
+    const QString strFile = doc.m_strFilePath;
+    const QByteArray sha = doc.m_fileSha256;
+    RunJournalFolder folder(Folder());
+    {
+        JournalRecorder finished(Folder(), doc, header);
+        finished.End("closed");
+    }
+    EXPECT_FALSE(folder.FindUnfinished(strFile, sha));
+    {
+        JournalRecorder live(Folder(), doc, header);
+        live.Follow(sequencer);
+        RunSteps(sequencer, 3);
+        // A run that goes on is never taken for an unfinished one.
+        EXPECT_FALSE(folder.FindUnfinished(strFile, sha));
+    }
+    const std::optional<JournalRun> found = folder.FindUnfinished(strFile, sha);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->StepsDone(), 3);
+
+    QByteArray otherSha = sha;
+    otherSha[0] = otherSha[0] ^ 1;
+    EXPECT_FALSE(folder.FindUnfinished(strFile, otherSha));
+    EXPECT_FALSE(folder.FindUnfinished(dir.filePath("other.ksx"), sha));
+    EXPECT_FALSE(folder.FindUnfinished(strFile, {}));
+
+    // A setting changed since it was opened matches no file.
+    doc.SetSetting(doc.m_Setting);
+    EXPECT_TRUE(doc.m_fileSha256.isEmpty());
+
+    QString strError;
+    ASSERT_TRUE(folder.SetAside(*found, "not restored", strError));
+    EXPECT_FALSE(folder.FindUnfinished(strFile, sha));
+}
+
+TEST_F(RunJournalTest, AKeptRestoreIsTakenOnceAndOnlyForTheSameBytes)
+{
+    RunJournalFolder folder(Folder());
+    JournalRun run;
+    run.m_nStepCount = 8;
+    run.m_strSettingFile = doc.m_strFilePath;
+    run.m_fileSha256 = doc.m_fileSha256;
+    folder.KeepRestore(run);
+    EXPECT_FALSE(folder.TakeRestore(doc.m_strFilePath, "other bytes"));
+    EXPECT_FALSE(folder.TakeRestore(doc.m_strFilePath, doc.m_fileSha256)); // dropped by the mismatch
+    folder.KeepRestore(run);
+    EXPECT_TRUE(folder.TakeRestore(doc.m_strFilePath, doc.m_fileSha256));
+    EXPECT_FALSE(folder.TakeRestore(doc.m_strFilePath, doc.m_fileSha256));
+}
+
+TEST_F(RunJournalTest, JournalsArePrivateAndNeverWrittenThroughALink)
+{
+    {
+        JournalRecorder recorder(Folder(), doc, header);
+        ASSERT_TRUE(recorder.IsOpen());
+        recorder.End("closed");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Folder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(JournalPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A folder that is a link elsewhere is refused, and nothing is made there.
+    QTemporaryDir elsewhere;
+    const QString strLinked = dir.filePath("linked");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), strLinked));
+    JournalRecorder refused(strLinked, doc, header);
+    EXPECT_FALSE(refused.IsOpen());
+    EXPECT_FALSE(refused.ErrorString().isEmpty());
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+
+    // Ending a journal that is a link is refused too.
+    const QString strLink = dir.filePath("link.journal");
+    ASSERT_TRUE(QFile::link(JournalPath(), strLink));
+    QString strError;
+    JournalRun run = JournalRun::Read(JournalPath());
+    run.m_strPath = strLink;
+    EXPECT_FALSE(RunJournalFolder(Folder()).SetAside(run, "not restored", strError));
+    EXPECT_EQ(JournalRun::Read(JournalPath()).Outcome(), "not started");
+}
+
+TEST_F(RunJournalTest, ReadingADamagedOrForeignFileNeverFails)
+{
+    const QString strPath = dir.filePath("damaged.journal");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"no records", QByteArray("garbage\n\n\0\1\n", 13)},
+        {"a huge step count", JournalLine::Encode({{"event", "run-started"}, {"steps", 1e12}})},
+        {"a step out of range",
+         JournalLine::Encode({{"event", "run-started"}, {"steps", 2}})
+             + JournalLine::Encode({{"event", "step-ended"}, {"step", 3}})
+             + JournalLine::Encode({{"event", "step-ended"}, {"step", -1}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(strPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        const JournalRun run = JournalRun::Read(strPath);
+        EXPECT_TRUE(run.StepsDone() == 0);
+        QString strError;
+        EXPECT_FALSE(run.MakeDocument(strError));
+    }
+    EXPECT_FALSE(JournalRun::Read(dir.filePath("missing.journal")).m_strError.isEmpty());
+}
+
+} // namespace
