@@ -301,21 +301,28 @@ void CExecDlg::OnClosingAnswer(bool bRunning)
 // ---- the report ----
 
 // Written on a thread of its own, so the dialog keeps painting and the idle
-// poll goes on; the operator waits for it.
+// poll goes on; the operator waits for it and sees the step rows fill up.
+// The bar stays full while the finished rows are packed into the file.
 void CExecDlg::OnCreateReport()
 {
     m_sequencer.SetResultsExist(false);
-    QProgressDialog progress(QStringLiteral("Writing the test report..."), QString(), 0, 0, this);
+    const int nSteps = int(m_doc.m_listExecData.size());
+    QProgressDialog progress(QStringLiteral("Writing the test report..."), QString(), 0, nSteps, this);
     progress.setObjectName(QStringLiteral("reportProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
     progress.reset();
     QTimer::singleShot(kReportProgressDelayMs, &progress, &QProgressDialog::show);
 
     CReportResult result;
     const QDateTime time = QDateTime::currentDateTime();
-    std::unique_ptr<QThread> pWriter(QThread::create([this, &result, time] {
+    std::unique_ptr<QThread> pWriter(QThread::create([this, &result, &progress, time] {
         CReportWriter writer(m_doc.m_Setting, m_doc.m_listExecData, m_services.testProperty);
+        writer.SetProgress([&progress](int64_t nWritten) {
+            QMetaObject::invokeMethod(&progress, [&progress, nWritten] { progress.setValue(int(nWritten)); });
+        });
         result = writer.SaveInFolder(ReportFolder::DefaultPath(), time);
     }));
     QEventLoop loop;
