@@ -306,8 +306,7 @@ void CExecDlg::OnClosingAnswer(bool bRunning)
 void CExecDlg::OnCreateReport()
 {
     m_sequencer.SetResultsExist(false);
-    const int nSteps = int(m_doc.m_listExecData.size());
-    QProgressDialog progress(QStringLiteral("Writing the test report..."), QString(), 0, nSteps, this);
+    QProgressDialog progress(QStringLiteral("Writing the test report..."), QString(), 0, 0, this);
     progress.setObjectName(QStringLiteral("reportProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
@@ -320,8 +319,11 @@ void CExecDlg::OnCreateReport()
     const QDateTime time = QDateTime::currentDateTime();
     std::unique_ptr<QThread> pWriter(QThread::create([this, &result, &progress, time] {
         CReportWriter writer(m_doc.m_Setting, m_doc.m_listExecData, m_services.testProperty);
-        writer.SetProgress([&progress](int64_t nWritten) {
-            QMetaObject::invokeMethod(&progress, [&progress, nWritten] { progress.setValue(int(nWritten)); });
+        writer.SetProgress([&progress](int64_t nWritten, int64_t nRows) {
+            QMetaObject::invokeMethod(&progress, [&progress, nWritten, nRows] {
+                progress.setMaximum(int(nRows));
+                progress.setValue(int(nWritten));
+            });
         });
         result = writer.SaveInFolder(ReportFolder::DefaultPath(), time);
     }));

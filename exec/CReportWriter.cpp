@@ -85,6 +85,12 @@ QString TextEntry(const QString& strText)
     return "'" + strText;
 }
 
+// Rows and columns as the workbook counts them, from 0.
+uint32_t RowIndex(int64_t nRow)
+{
+    return uint32_t(nRow - 1);
+}
+
 uint16_t ColumnIndex(char cColumn)
 {
     return uint16_t(cColumn - 'A');
@@ -240,7 +246,8 @@ void CReportWriter::WriteContent(CMsExcelControl& excel)
         excel.SetCellText(field.szValueCell, SettingValue(m_setting, field.nItem));
     excel.SetCellText("N3", TextEntry(ChoiceText(kResultChoices, OverallJudgement())));
     for (const StepColumn& column : kStepColumns)
-        excel.SetCellText(kStepHeaderRow - 1, ColumnIndex(column.cColumn), GetSettingItemTitle(m_setting, column.nItem));
+        excel.SetCellText(RowIndex(kStepHeaderRow), ColumnIndex(column.cColumn),
+                          GetSettingItemTitle(m_setting, column.nItem));
     WriteSteps(excel);
 }
 
@@ -260,12 +267,12 @@ void CReportWriter::WriteSteps(CMsExcelControl& excel)
     const int64_t nShown = std::min(nSteps, nRowsForSteps);
     for (int64_t nStep = 1; nStep <= nShown; ++nStep) {
         const CExecData& step = m_steps[size_t(nStep - 1)];
-        const uint32_t nRow = uint32_t(kStepHeaderRow - 1 + nStep); // from 0
-        excel.SetCellText(nRow, 0, TextEntry(QStringLiteral("Step") + IntegerText(nStep, 1, 4)));
+        const uint32_t nRow = RowIndex(kStepHeaderRow + nStep);
+        excel.SetCellText(nRow, ColumnIndex('A'), TextEntry(QStringLiteral("Step") + IntegerText(nStep, 1, 4)));
         for (const StepColumn& column : kStepColumns)
             excel.SetCellText(nRow, ColumnIndex(column.cColumn), TextEntry(step.GetItemText(column.nItem)));
         if (m_progress && (nStep % kProgressSteps == 0 || nStep == nShown))
-            m_progress(nStep);
+            m_progress(nStep, nShown);
     }
     if (nSteps > nRowsForSteps)
         m_strNote = QString("The report lists steps 1 to %1 of %2: a sheet holds no more rows. "

@@ -20,9 +20,10 @@ class CReportWriter
 {
 public:
     using Opener = std::function<bool(const QString& strPath)>;
-    // Told every so many steps how many rows of steps are written, on the
-    // thread that writes the report.
-    using Progress = std::function<void(int64_t nStepsWritten)>;
+    // Told every so many steps how many of the rows of steps are written, on
+    // the thread that writes the report; packing the finished rows into the
+    // file follows the last of them.
+    using Progress = std::function<void(int64_t nWritten, int64_t nRows)>;
 
     CReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& property);
 
