@@ -85,6 +85,19 @@ bool HasRows(const lxw_worksheet* pSheet)
     return pSheet->dim_rowmin != LXW_ROW_MAX;
 }
 
+// Why a write of finished rows to a sheet's scratch file failed, once what
+// it still holds back is written too; 0 when none did. The library does not
+// look: a full disk or a file-size limit would leave a short sheet in a
+// workbook that seems whole.
+int RowFileError(lxw_worksheet* pSheet)
+{
+    std::FILE* pFile = pSheet->optimize_tmpfile;
+    errno = 0;
+    if (!pFile || (std::fflush(pFile) == 0 && !std::ferror(pFile)))
+        return 0;
+    return errno != 0 ? errno : EIO;
+}
+
 } // namespace
 
 // Dropping a workbook writes nothing.
@@ -256,6 +269,10 @@ CMsExcelControl::SaveResult CMsExcelControl::SaveAs(const QString& strFileName)
 // known only now, and writes the workbook into the part file.
 bool CMsExcelControl::CloseWorkbook()
 {
+    for (const Sheet& sheet : m_sheets) {
+        if (const int nError = RowFileError(sheet.pSheet))
+            return Fail(SafeFile::SystemError(nError));
+    }
     for (const Sheet& sheet : m_sheets) {
         for (const auto& [nCol, dWidth] : sheet.widths)
             worksheet_set_column(sheet.pSheet, nCol, nCol, dWidth, nullptr);
