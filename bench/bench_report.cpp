@@ -141,7 +141,8 @@ void BM_Report(benchmark::State& state)
     state.counters["direct_rise_MiB"] = dDirectRise;
 }
 
-BENCHMARK(BM_Report)->Arg(461)->Arg(46)->Unit(benchmark::kSecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Report)->Arg(461)->Unit(benchmark::kSecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Report)->Arg(46)->Unit(benchmark::kSecond)->Iterations(10)->UseManualTime();
 
 } // namespace
 

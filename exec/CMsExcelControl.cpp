@@ -235,8 +235,9 @@ bool CMsExcelControl::SetCellText(uint32_t nRow, uint16_t nCol, QStringView text
 void CMsExcelControl::NoteWidth(Sheet& sheet, uint16_t nCol) const
 {
     const double dWidth = std::min(LongestLine(m_utf8) + kWidthMargin, kMaxColumnWidth);
-    double& dColumn = sheet.widths.try_emplace(nCol, LXW_DEF_COL_WIDTH).first->second;
-    dColumn = std::max(dColumn, dWidth);
+    if (nCol >= sheet.widths.size())
+        sheet.widths.resize(nCol + 1u, 0.0);
+    sheet.widths[nCol] = std::max({sheet.widths[nCol], dWidth, LXW_DEF_COL_WIDTH});
 }
 
 CMsExcelControl::SaveResult CMsExcelControl::SaveAs(const QString& strFileName)
@@ -274,8 +275,10 @@ bool CMsExcelControl::CloseWorkbook()
             return Fail(SafeFile::SystemError(nError));
     }
     for (const Sheet& sheet : m_sheets) {
-        for (const auto& [nCol, dWidth] : sheet.widths)
-            worksheet_set_column(sheet.pSheet, nCol, nCol, dWidth, nullptr);
+        for (size_t nCol = 0; nCol < sheet.widths.size(); ++nCol) {
+            if (sheet.widths[nCol] > 0)
+                worksheet_set_column(sheet.pSheet, lxw_col_t(nCol), lxw_col_t(nCol), sheet.widths[nCol], nullptr);
+        }
         if (!HasRows(sheet.pSheet))
             CloseRowFile(sheet.pSheet);
     }

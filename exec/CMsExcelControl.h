@@ -5,7 +5,6 @@
 #include <QStringEncoder>
 #include <QStringView>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -78,7 +77,7 @@ private:
     };
     struct Sheet {
         lxw_worksheet* pSheet; // the workbook owns it
-        std::map<uint16_t, double> widths; // by column, in characters
+        std::vector<double> widths; // by column, in characters; 0 for a column without cells
     };
 
     bool HasSheet() const;

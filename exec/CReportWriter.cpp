@@ -265,12 +265,18 @@ void CReportWriter::WriteSteps(CMsExcelControl& excel)
     const int64_t nRowsForSteps = CMsExcelControl::kMaxRows - kStepHeaderRow;
     const int64_t nSteps = int64_t(m_steps.size());
     const int64_t nShown = std::min(nSteps, nRowsForSteps);
+    QString strCell; // reused: a text entry per cell, without a string of its own
+    auto textEntry = [&strCell](const QString& strText) -> const QString& {
+        strCell = u'\'';
+        strCell += strText;
+        return strCell;
+    };
     for (int64_t nStep = 1; nStep <= nShown; ++nStep) {
         const CExecData& step = m_steps[size_t(nStep - 1)];
         const uint32_t nRow = RowIndex(kStepHeaderRow + nStep);
-        excel.SetCellText(nRow, ColumnIndex('A'), TextEntry(QStringLiteral("Step") + IntegerText(nStep, 1, 4)));
+        excel.SetCellText(nRow, ColumnIndex('A'), textEntry(QStringLiteral("Step") + IntegerText(nStep, 1, 4)));
         for (const StepColumn& column : kStepColumns)
-            excel.SetCellText(nRow, ColumnIndex(column.cColumn), TextEntry(step.GetItemText(column.nItem)));
+            excel.SetCellText(nRow, ColumnIndex(column.cColumn), textEntry(step.GetItemText(column.nItem)));
         if (m_progress && (nStep % kProgressSteps == 0 || nStep == nShown))
             m_progress(nStep, nShown);
     }
