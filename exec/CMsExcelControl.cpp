@@ -266,8 +266,9 @@ CMsExcelControl::SaveResult CMsExcelControl::SaveAs(const QString& strFileName)
     return SAVE_FAILED;
 }
 
-// Sets the column widths, which go before the rows in the file but are
-// known only now, and writes the workbook into the part file.
+// Makes sure every finished row reached its scratch file, sets the column
+// widths, which go before the rows in the file but are known only now, and
+// writes the workbook into the part file.
 bool CMsExcelControl::CloseWorkbook()
 {
     for (const Sheet& sheet : m_sheets) {
