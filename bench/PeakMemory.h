@@ -2,15 +2,18 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <malloc.h>
 
 // How far the resident memory of this process rose above where it stood at
 // construction (Linux): the kernel's high-water mark is reset first, so
-// earlier work does not hide the peak.
+// earlier work does not hide the peak, and memory freed earlier goes back
+// to the system, so using it again counts too.
 class PeakMemory
 {
 public:
     PeakMemory()
     {
+        malloc_trim(0);
         QFile clear("/proc/self/clear_refs");
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");

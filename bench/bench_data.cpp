@@ -90,29 +90,41 @@ void BM_Save(benchmark::State& state)
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Loading, and reading the same bytes raw in the same run: raw_ratio is the
-// loading speed as a share of the raw reading speed.
+double LoadSeconds(const QString& strPath, benchmark::State& state)
+{
+    const Clock::time_point start = Clock::now();
+    CKestrixDoc doc;
+    if (!doc.OpenFile(strPath, 1).Ok())
+        state.SkipWithError("load failed");
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Loading, and reading the same bytes raw in the same run, the file in the
+// page cache: raw_ratio is the loading speed as a share of the raw reading
+// speed. The first loads of a process also wait for the system to hand out
+// fresh memory for the steps, which the raw read never asks for; they are
+// left out of raw_ratio, and first_load_ratio is the first of them.
 void BM_Load(benchmark::State& state)
 {
     const LargestFile& file = TheLargestFile();
+    const double dFirstRawSeconds = RawReadSeconds(file.strPath);
+    const double dFirstLoadSeconds = LoadSeconds(file.strPath, state);
+    LoadSeconds(file.strPath, state);
     double dLoadSeconds = 0;
     double dRawSeconds = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        CKestrixDoc doc;
-        if (!doc.OpenFile(file.strPath, 1).Ok())
-            state.SkipWithError("load failed");
-        dLoadSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        state.PauseTiming();
+        const double dSeconds = LoadSeconds(file.strPath, state);
+        state.SetIterationTime(dSeconds);
+        dLoadSeconds += dSeconds;
         dRawSeconds += RawReadSeconds(file.strPath);
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * file.nSize);
     state.counters["raw_MB/s"] = double(file.nSize) * double(state.iterations()) / dRawSeconds / 1e6;
     state.counters["raw_ratio"] = dRawSeconds / dLoadSeconds;
+    state.counters["first_load_ratio"] = dFirstRawSeconds / dFirstLoadSeconds;
     state.counters["file_MB"] = double(file.nSize) / 1e6;
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 // Heap bytes per step of an expanded and of a loaded list.
 void BM_MemoryPerStep(benchmark::State& state)

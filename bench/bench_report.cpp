@@ -1,67 +1,148 @@
 // The report of the largest setting the edit pages allow: 461 voltages
 // (200-4800 V by 10 V) x "+/-" x 361 synchronised angles (0-360 by 1) =
-// 332 842 steps.
-// peak_MiB:        the process's peak resident memory, steps included.
-// report_peak_MiB: how far the peak rose above the memory held before the first report.
+// 332 842 steps; the argument is the number of voltages, so a tenth of
+// them shows how time and memory grow with the steps.
+//
+// Each repetition writes the report and, beside it, the same step table
+// streamed straight into the library (the floor the report is held to):
+// report_s and direct_s:             their times;
+// time_ratio:                        report_s / direct_s;
+// report_rise_MiB, direct_rise_MiB:  how far each took the peak resident
+//                                    memory above what it held before (the steps).
 #include "LargestSetting.h"
+#include "PeakMemory.h"
+#include "data/ItemText.h"
+#include "data/NumberText.h"
 #include "exec/CReportWriter.h"
 #include "exec/CTestProperty.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <fstream>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <chrono>
+#include <xlsxwriter.h>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr double kMiB = 1024.0 * 1024.0;
 
-double PeakResidentMiB()
+CSettingData SettingWithVoltages(int nVoltages)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) * 1024.0 / kMiB; // ru_maxrss is in KiB
+    CSettingData setting = LargestSetting();
+    setting.m_valVolt.m_lEnd = setting.m_valVolt.m_lStart + (nVoltages - 1) * setting.m_valVolt.m_lStep;
+    return setting;
 }
 
-double ResidentMiB()
+// Characters of a UTF-8 text without line breaks.
+double Characters(const QByteArray& utf8)
 {
-    std::ifstream statm("/proc/self/statm");
-    long nPages = 0;
-    long nResident = 0;
-    statm >> nPages >> nResident;
-    return double(nResident) * double(sysconf(_SC_PAGESIZE)) / kMiB;
+    return double(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (uchar(c) & 0xC0) != 0x80; }));
 }
 
-void BM_ReportOfTheLargestSetting(benchmark::State& state)
+// The step table as the report writes it (texts, formats, column widths),
+// streamed straight into the library with nothing in between. The few dozen
+// fixed cells of the two sheets are left out: they weigh nothing here.
+void WriteDirectly(const QString& strPath, const QString& strScratchFolder, const CExecList& steps)
 {
-    const CSettingData setting = LargestSetting();
+    QByteArray scratch = QFile::encodeName(strScratchFolder);
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = scratch.data();
+    lxw_workbook* pBook = workbook_new_opt(QFile::encodeName(strPath).constData(), &options);
+    lxw_format* pTop = workbook_add_format(pBook);
+    format_set_align(pTop, LXW_ALIGN_VERTICAL_TOP);
+    lxw_format* pText = workbook_add_format(pBook);
+    format_set_align(pText, LXW_ALIGN_VERTICAL_TOP);
+    format_set_num_format_index(pText, 49);
+    workbook_add_worksheet(pBook, "Condition");
+    lxw_worksheet* pSheet = workbook_add_worksheet(pBook, "Content");
+    workbook_add_worksheet(pBook, " ");
+
+    const int anColumns[] = {1, 2, 3, 6, 7};
+    const int anItems[] = {ITEM_VOLTAGE, ITEM_POLARITY, ITEM_ANGLE, ITEM_RESULT, ITEM_COMMENT};
+    double adWidth[8] = {};
+    auto write = [&](uint32_t nRow, int nCol, const QString& strText, lxw_format* pFormat) {
+        const QByteArray utf8 = strText.toUtf8();
+        worksheet_write_string(pSheet, nRow, lxw_col_t(nCol), utf8.constData(), pFormat);
+        adWidth[nCol] = std::max(adWidth[nCol], Characters(utf8));
+    };
+    worksheet_write_string(pSheet, 2, 13, "PASS", pText);
+    for (int i = 0; i < 5; ++i)
+        write(9, anColumns[i], GetItemTitle(anItems[i]), pTop);
+    uint32_t nRow = 10;
+    for (const CExecData& step : steps) {
+        write(nRow, 0, QStringLiteral("Step") + IntegerText(nRow - 9, 1, 4), pText);
+        for (int i = 0; i < 5; ++i)
+            write(nRow, anColumns[i], step.GetItemText(anItems[i]), pText);
+        ++nRow;
+    }
+    for (int nCol = 0; nCol < 8; ++nCol) {
+        if (adWidth[nCol] > 0)
+            worksheet_set_column(pSheet, lxw_col_t(nCol), lxw_col_t(nCol), std::max(adWidth[nCol] + 1.5, 8.43), nullptr);
+    }
+    workbook_close(pBook);
+}
+
+template <typename Write> double Seconds(double& dRiseMiB, Write write)
+{
+    const PeakMemory peak;
+    const Clock::time_point start = Clock::now();
+    write();
+    const double dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    dRiseMiB = std::max(dRiseMiB, peak.RiseMB() * 1e6 / kMiB);
+    return dSeconds;
+}
+
+void BM_Report(benchmark::State& state)
+{
+    const CSettingData setting = SettingWithVoltages(int(state.range(0)));
     CExecList steps;
     setting.MakeExecList(steps);
     for (CExecData& step : steps)
         step.m_nResult = 2;
     const CTestProperty property;
     QTemporaryDir dir;
-    const double dResidentBefore = ResidentMiB();
     int nReport = 0;
     qint64 nBytes = 0;
+    double dReportSeconds = 0;
+    double dDirectSeconds = 0;
+    double dReportRise = 0;
+    double dDirectRise = 0;
     for (auto _ : state) {
         const QString strPath = dir.filePath(QString("report%1.xlsx").arg(++nReport));
-        const CReportResult result = CReportWriter(setting, steps, property).CreateAt(strPath);
+        CReportResult result;
+        const double dSeconds = Seconds(dReportRise, [&] {
+            result = CReportWriter(setting, steps, property).CreateAt(strPath);
+        });
         if (result.m_nCode != CReportResult::REPORT_SAVED) {
             state.SkipWithError(result.Message().toStdString().c_str());
             return;
         }
+        state.SetIterationTime(dSeconds);
+        dReportSeconds += dSeconds;
         nBytes = QFileInfo(strPath).size();
+        QFile::remove(strPath);
+
+        const QString strDirect = dir.filePath(QString("direct%1.xlsx").arg(nReport));
+        dDirectSeconds += Seconds(dDirectRise, [&] { WriteDirectly(strDirect, dir.path(), steps); });
+        QFile::remove(strDirect);
     }
+    const double dRepetitions = double(state.iterations());
     state.counters["steps"] = double(steps.size());
     state.counters["file_MiB"] = double(nBytes) / kMiB;
-    state.counters["peak_MiB"] = PeakResidentMiB();
-    state.counters["report_peak_MiB"] = PeakResidentMiB() - dResidentBefore;
+    state.counters["report_s"] = dReportSeconds / dRepetitions;
+    state.counters["direct_s"] = dDirectSeconds / dRepetitions;
+    state.counters["time_ratio"] = dReportSeconds / dDirectSeconds;
+    state.counters["report_rise_MiB"] = dReportRise;
+    state.counters["direct_rise_MiB"] = dDirectRise;
 }
 
-BENCHMARK(BM_ReportOfTheLargestSetting)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_Report)->Arg(461)->Unit(benchmark::kSecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Report)->Arg(46)->Unit(benchmark::kSecond)->Iterations(10)->UseManualTime();
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "data/CExecData.h"
 
+#include "data/CKsxImage.h"
 #include "data/CKsxReader.h"
 #include "data/CKsxWriter.h"
 #include "data/ItemText.h"
@@ -134,8 +135,20 @@ void CExecData::Store(CKsxWriter& ar) const
     ExchangeItems(ar, *this);
 }
 
+// A step group as this program writes it is recognised whole and its values
+// taken in place; any other is read item by item.
 int CExecData::Load(CKsxReader& ar)
 {
+    static const CKsxImage image([](auto& archive) {
+        const CExecData step;
+        archive.Marker(kVersion);
+        ExchangeItems(archive, step);
+    });
+    if (const char* pGroup = ar.TakeImage(image)) {
+        CKsxImage::Values values(image, pGroup);
+        ExchangeItems(values, *this);
+        return LOAD_OK;
+    }
     if (!ar.ReadTextOneOf({kVersion, "Exec Data Ver.1.0.1.0"}))
         return LOAD_VERSION_ERROR;
     ExchangeItems(ar, *this);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -31,6 +32,8 @@ QByteArray Sha256Of(QIODevice& file)
 // 21-character version text in 8-bit characters and twelve integers. A
 // count that cannot fit at this size is refused before any step is read.
 constexpr qint64 kMinStepBytes = 1 + (1 + 21) + 12 * (1 + 4);
+// A step group as the program writes it, with the shortest array label.
+constexpr qint64 kWrittenStepBytes = 516;
 
 } // namespace
 
@@ -160,8 +163,13 @@ int CKestrixDoc::LoadExecList(CKsxReader& ar)
     const int32_t nCount = ar.ReadInt();
     if (!ar.CanHold(nCount, kMinStepBytes))
         return LOAD_OK;
-    // The list grows as steps are read: a sparse file can claim room for
-    // more steps than memory holds without holding any.
+    // Room at once for the steps that the rest of the file holds if the
+    // program wrote it, so such a file never regrows the list, but never for
+    // more than a setting expands to: a sparse file can claim room for more
+    // steps than memory holds without holding any. Beyond that the list
+    // grows as steps are read.
+    m_listExecData.reserve(size_t(std::max<qint64>(
+        0, std::min<qint64>({nCount, ar.RoomFor(kWrittenStepBytes), CSettingData::kMaxExecSteps}))));
     for (int32_t i = 0; i < nCount && !ar.Failed(); ++i) {
         ar.SkipText();
         CExecData& step = m_listExecData.emplace_back();

@@ -42,7 +42,7 @@ const QString& CKsxReader::ReadText()
     return m_strText;
 }
 
-void CKsxReader::SkipText()
+void CKsxReader::SkipOtherText()
 {
     const TextLength length = ReadLength();
     const qint64 nBytes = length.nChars * (length.bWide ? 2 : 1);
@@ -67,7 +67,7 @@ bool CKsxReader::ReadTextOneOf(std::initializer_list<const char*> texts)
 
 bool CKsxReader::CanHold(qint64 nItems, qint64 nMinBytes)
 {
-    if (nItems > 0 && nItems > Remaining() / nMinBytes) {
+    if (nItems > 0 && nItems > RoomFor(nMinBytes)) {
         Fail(STATUS_TRUNCATED, QStringLiteral("The file is truncated or damaged: a count of %1 before byte %2 "
                                               "claims more items than the file can hold.")
                                    .arg(nItems)
@@ -80,6 +80,10 @@ bool CKsxReader::CanHold(qint64 nItems, qint64 nMinBytes)
 // older files, 8-bit with a one-byte length (n); those are taken at once.
 CKsxReader::TextLength CKsxReader::ReadLength()
 {
+    if (const int nChars = ShortWideTextChars(); nChars >= 0) {
+        m_nPos += 4;
+        return TextLength{nChars, true};
+    }
     const qint64 nStart = Offset();
     TextLength length;
     if (m_nEnd - m_nPos >= 4) {

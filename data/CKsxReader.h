@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/CKsxImage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtEndian>
@@ -33,7 +35,13 @@ public:
 
     // The next text; the reference stays valid until the next read.
     const QString& ReadText();
-    void SkipText();
+    void SkipText()
+    {
+        if (const int nChars = ShortWideTextChars(); nChars >= 0)
+            m_nPos += 4 + 2 * nChars;
+        else
+            SkipOtherText();
+    }
     // Reads a text and tells whether it is one of texts (compared without allocating).
     bool ReadTextOneOf(std::initializer_list<const char*> texts);
     int32_t ReadInt() { return static_cast<int32_t>(ReadUInt()); }
@@ -57,6 +65,27 @@ public:
         ulValue = ReadUInt();
     }
 
+    // The next bytes when they are the image of a group but for its values,
+    // moving past them; otherwise null, with nothing read. The image is one
+    // kept for as long as the program runs.
+    const char* TakeImage(const CKsxImage& image)
+    {
+        const qsizetype nBytes = image.Size();
+        if (m_nEnd - m_nPos < nBytes && (nBytes > Remaining() || !Fill(nBytes)))
+            return nullptr;
+        if (m_pImage != &image) {
+            m_pImage = &image;
+            m_imageCopy = image.Bytes();
+        }
+        const char* p = m_block.constData() + m_nPos;
+        if (!image.Matches(p, m_imageCopy.data()))
+            return nullptr;
+        m_nPos += nBytes;
+        return p;
+    }
+
+    // How many items of nBytes each the rest of the file has room for.
+    qint64 RoomFor(qint64 nBytes) const { return Remaining() / nBytes; }
     // True when nItems items of at least nMinBytes each can still follow;
     // otherwise the reader fails as truncated.
     bool CanHold(qint64 nItems, qint64 nMinBytes);
@@ -71,6 +100,19 @@ private:
         bool bWide = false;
     };
 
+    // The characters of the text at the read position when it has the form
+    // of nearly every text: 16-bit characters with a one-byte length, all of
+    // it in the block. -1 for any other form.
+    int ShortWideTextChars() const
+    {
+        if (m_nEnd - m_nPos < 4)
+            return -1;
+        const auto* p = reinterpret_cast<const uchar*>(m_block.constData() + m_nPos);
+        if (p[0] != 0xFF || p[1] != 0xFE || p[2] != 0xFF || p[3] == 0xFF || 4 + 2 * p[3] > m_nEnd - m_nPos)
+            return -1;
+        return p[3];
+    }
+    void SkipOtherText();
     TextLength ReadLength();
     TextLength ReadLongLength();
     bool CheckLength(qint64 nStart, uint64_t ulLength, TextLength& length);
@@ -96,6 +138,8 @@ private:
     qint64 m_nBlockOffset = 0;   // file offset of m_block[0]
     qint64 m_nDeviceLeft = 0;    // bytes not yet taken from the device
     QString m_strText;           // reused, so reading texts does not allocate
+    const CKsxImage* m_pImage = nullptr; // the image last taken, and the copy of it that Matches works in
+    QByteArray m_imageCopy;
     Status m_nStatus = STATUS_OK;
     QString m_strError;
 };

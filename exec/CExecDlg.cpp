@@ -332,7 +332,8 @@ void CExecDlg::OnClosingAnswer(bool bRunning)
 // ---- the report ----
 
 // Written on a thread of its own, so the dialog keeps painting and the idle
-// poll goes on; the operator waits for it.
+// poll goes on; the operator waits for it and sees the step rows fill up.
+// The bar stays full while the finished rows are packed into the file.
 void CExecDlg::OnCreateReport()
 {
     m_sequencer.SetResultsExist(false);
@@ -340,6 +341,8 @@ void CExecDlg::OnCreateReport()
     progress.setObjectName(QStringLiteral("reportProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
     progress.reset();
     QTimer showLater; // a quick report shows no progress at all
     showLater.setSingleShot(true);
@@ -348,8 +351,14 @@ void CExecDlg::OnCreateReport()
 
     CReportResult result;
     const QDateTime time = QDateTime::currentDateTime();
-    std::unique_ptr<QThread> pWriter(QThread::create([this, &result, time] {
+    std::unique_ptr<QThread> pWriter(QThread::create([this, &result, &progress, time] {
         CReportWriter writer(m_doc.m_Setting, m_doc.m_listExecData, m_services.testProperty);
+        writer.SetProgress([&progress](int64_t nWritten, int64_t nRows) {
+            QMetaObject::invokeMethod(&progress, [&progress, nWritten, nRows] {
+                progress.setMaximum(int(nRows));
+                progress.setValue(int(nWritten));
+            });
+        });
         result = writer.SaveInFolder(ReportFolder::DefaultPath(), time);
     }));
     QEventLoop loop;

@@ -8,18 +8,10 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
-#include <map>
-#include <memory>
-#include <numeric>
+#include <cstdio>
 #include <xlsxwriter.h>
 
 namespace {
-
-struct WorkbookFree {
-    void operator()(lxw_workbook* pBook) const { lxw_workbook_free(pBook); }
-};
-// Owns a workbook until workbook_close takes it over; dropping it writes nothing.
-using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
 // The built-in number format "@" (Text).
 constexpr uint8_t kTextNumberFormat = 49;
@@ -27,24 +19,6 @@ constexpr uint8_t kTextNumberFormat = 49;
 // Column widths, in characters of the default font.
 constexpr double kWidthMargin = 1.5;
 constexpr double kMaxColumnWidth = 60;
-
-// Cell formats by [text entry][wraps]; the workbook owns them.
-using CellFormats = lxw_format* [2][2];
-
-void MakeFormats(lxw_workbook* pBook, CellFormats& formats)
-{
-    for (int bTextEntry = 0; bTextEntry < 2; ++bTextEntry) {
-        for (int bWrap = 0; bWrap < 2; ++bWrap) {
-            lxw_format* pFormat = workbook_add_format(pBook);
-            format_set_align(pFormat, LXW_ALIGN_VERTICAL_TOP);
-            if (bTextEntry)
-                format_set_num_format_index(pFormat, kTextNumberFormat);
-            if (bWrap)
-                format_set_text_wrap(pFormat);
-            formats[bTextEntry][bWrap] = pFormat;
-        }
-    }
-}
 
 // "B2" -> row 1, column 1. False for anything that names no cell of a sheet.
 bool ParseCellName(const QString& strCell, uint32_t& nRow, uint16_t& nCol)
@@ -65,22 +39,22 @@ bool ParseCellName(const QString& strCell, uint32_t& nRow, uint16_t& nCol)
 }
 
 // At most kMaxCellText UTF-16 units, never splitting a surrogate pair.
-QString FitCell(const QString& strText)
+QStringView FitCell(QStringView text)
 {
-    if (strText.size() <= CMsExcelControl::kMaxCellText)
-        return strText;
-    QString strFit = strText.left(CMsExcelControl::kMaxCellText);
-    if (strFit.back().isHighSurrogate())
-        strFit.chop(1);
-    return strFit;
+    if (text.size() <= CMsExcelControl::kMaxCellText)
+        return text;
+    QStringView fit = text.first(CMsExcelControl::kMaxCellText);
+    if (fit.back().isHighSurrogate())
+        fit.chop(1);
+    return fit;
 }
 
 // Characters of the longest line of a UTF-8 text.
-double LongestLine(const std::string& strUtf8)
+double LongestLine(const QByteArray& utf8)
 {
     size_t nLongest = 0;
     size_t nLine = 0;
-    for (const char c : strUtf8) {
+    for (const char c : utf8) {
         if (c == '\n')
             nLine = 0;
         else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a continuation byte
@@ -95,24 +69,81 @@ bool IsPlainFileName(const QString& strFileName)
            !strFileName.contains(QDir::separator());
 }
 
+// The scratch file that holds a sheet's finished rows. The library closes it
+// only when it copies the rows into the workbook, so it stays open for a
+// sheet without rows and for a workbook that is dropped unsaved.
+void CloseRowFile(lxw_worksheet* pSheet)
+{
+    if (pSheet->optimize_tmpfile) {
+        std::fclose(pSheet->optimize_tmpfile);
+        pSheet->optimize_tmpfile = nullptr;
+    }
+}
+
+bool HasRows(const lxw_worksheet* pSheet)
+{
+    return pSheet->dim_rowmin != LXW_ROW_MAX;
+}
+
+// Why a write of finished rows to a sheet's scratch file failed, once what
+// it still holds back is written too; 0 when none did. The library does not
+// look: a full disk or a file-size limit would leave a short sheet in a
+// workbook that seems whole.
+int RowFileError(lxw_worksheet* pSheet)
+{
+    std::FILE* pFile = pSheet->optimize_tmpfile;
+    errno = 0;
+    if (!pFile || (std::fflush(pFile) == 0 && !std::ferror(pFile)))
+        return 0;
+    return errno != 0 ? errno : EIO;
+}
+
 } // namespace
+
+// Dropping a workbook writes nothing.
+void CMsExcelControl::WorkbookFree::operator()(lxw_workbook* pBook) const
+{
+    lxw_workbook_free(pBook);
+}
 
 CMsExcelControl::CMsExcelControl(const QString& strFolder) : m_strFolder(strFolder) {}
 
 CMsExcelControl::~CMsExcelControl()
 {
+    if (m_pBook) {
+        for (const Sheet& sheet : m_sheets)
+            CloseRowFile(sheet.pSheet);
+    }
+    m_pBook.reset();
     if (!m_strPartPath.isEmpty())
         QFile::remove(m_strPartPath);
 }
 
 bool CMsExcelControl::StartExcel()
 {
-    if (!MakeFolder())
+    if (!MakeFolder() || !ReservePartFile())
         return false;
-    if (!ReservePartFile())
-        return false;
-    m_sheets.assign(1, Sheet{"Sheet1", {}});
-    m_nSheet = 0;
+    lxw_workbook_options options = {};
+    // Rows go out as soon as a later one is begun, so the library holds one
+    // row of each sheet; its scratch files go beside the workbook, where we
+    // know we may write.
+    options.constant_memory = LXW_TRUE;
+    QByteArray folder = QFile::encodeName(m_strFolder);
+    options.tmpdir = folder.data();
+    m_pBook.reset(workbook_new_opt(QFile::encodeName(m_strPartPath).constData(), &options));
+    if (!m_pBook)
+        return Fail("the workbook cannot be made");
+    for (int bTextEntry = 0; bTextEntry < 2; ++bTextEntry) {
+        for (int bWrap = 0; bWrap < 2; ++bWrap) {
+            lxw_format* pFormat = workbook_add_format(m_pBook.get());
+            format_set_align(pFormat, LXW_ALIGN_VERTICAL_TOP);
+            if (bTextEntry)
+                format_set_num_format_index(pFormat, kTextNumberFormat);
+            if (bWrap)
+                format_set_text_wrap(pFormat);
+            m_apFormats[bTextEntry][bWrap] = pFormat;
+        }
+    }
     return true;
 }
 
@@ -143,15 +174,25 @@ bool CMsExcelControl::ReservePartFile()
     return Fail("no file can be made in it");
 }
 
+bool CMsExcelControl::AddSheet(const QString& strName)
+{
+    if (!m_pBook)
+        return Fail("the workbook was not started or is already saved");
+    const QByteArray name = strName.toUtf8();
+    if (strName.isEmpty() || workbook_validate_sheet_name(m_pBook.get(), name.constData()) != LXW_NO_ERROR)
+        return Fail(QString("\"%1\" cannot name a sheet").arg(strName));
+    errno = 0;
+    lxw_worksheet* pSheet = workbook_add_worksheet(m_pBook.get(), name.constData());
+    if (!pSheet)
+        return Fail(errno != 0 ? SafeFile::SystemError(errno) : QString("the sheet \"%1\" cannot be made").arg(strName));
+    m_sheets.push_back(Sheet{pSheet, {}});
+    m_nSheet = GetSheetCount() - 1;
+    return true;
+}
+
 int CMsExcelControl::GetSheetCount() const
 {
     return static_cast<int>(m_sheets.size());
-}
-
-void CMsExcelControl::AddSheet()
-{
-    if (HasSheet())
-        m_sheets.push_back(Sheet{QString("Sheet%1").arg(m_sheets.size() + 1), {}});
 }
 
 bool CMsExcelControl::HasSheet() const
@@ -161,27 +202,42 @@ bool CMsExcelControl::HasSheet() const
 
 void CMsExcelControl::SelectSheet(int n)
 {
-    if (!HasSheet())
-        return;
-    m_nSheet = std::clamp(n, 0, GetSheetCount() - 1);
-}
-
-void CMsExcelControl::SetSheetName(const QString& strName)
-{
     if (HasSheet())
-        m_sheets[m_nSheet].strName = strName;
+        m_nSheet = std::clamp(n, 0, GetSheetCount() - 1);
 }
 
 bool CMsExcelControl::SetCellText(const QString& strCell, const QString& strText)
 {
     uint32_t nRow = 0;
     uint16_t nCol = 0;
-    if (!HasSheet() || !ParseCellName(strCell, nRow, nCol))
+    return ParseCellName(strCell, nRow, nCol) && SetCellText(nRow, nCol, strText);
+}
+
+bool CMsExcelControl::SetCellText(uint32_t nRow, uint16_t nCol, QStringView text)
+{
+    if (!HasSheet() || nRow >= kMaxRows || nCol >= kMaxColumns)
         return false;
-    const bool bTextEntry = strText.startsWith('\'');
-    const QString strValue = FitCell(bTextEntry ? strText.mid(1) : strText);
-    m_sheets[m_nSheet].cells.push_back(Cell{nRow, nCol, bTextEntry, strValue.toStdString()});
+    const bool bTextEntry = text.startsWith(u'\'');
+    const QStringView value = FitCell(bTextEntry ? text.sliced(1) : text);
+    m_utf8.resize(m_toUtf8.requiredSpace(value.size()));
+    m_utf8.truncate(m_toUtf8.appendToBuffer(m_utf8.data(), value) - m_utf8.constData());
+    Sheet& sheet = m_sheets[m_nSheet];
+    lxw_format* pFormat = m_apFormats[bTextEntry][value.contains(u'\n')];
+    if (worksheet_write_string(sheet.pSheet, nRow, nCol, m_utf8.constData(), pFormat) != LXW_NO_ERROR)
+        return false;
+    NoteWidth(sheet, nCol);
     return true;
+}
+
+// Wide enough for the longest line of the column's cell being written, so
+// labels are not cut off by the value beside them; never narrower than a
+// new sheet's columns.
+void CMsExcelControl::NoteWidth(Sheet& sheet, uint16_t nCol) const
+{
+    const double dWidth = std::min(LongestLine(m_utf8) + kWidthMargin, kMaxColumnWidth);
+    if (nCol >= sheet.widths.size())
+        sheet.widths.resize(nCol + 1u, 0.0);
+    sheet.widths[nCol] = std::max({sheet.widths[nCol], dWidth, LXW_DEF_COL_WIDTH});
 }
 
 CMsExcelControl::SaveResult CMsExcelControl::SaveAs(const QString& strFileName)
@@ -194,11 +250,8 @@ CMsExcelControl::SaveResult CMsExcelControl::SaveAs(const QString& strFileName)
         Fail("the workbook was not started or is already saved");
         return SAVE_FAILED;
     }
-    if (!m_bWritten) {
-        if (!WriteWorkbook())
-            return SAVE_FAILED;
-        m_bWritten = true;
-    }
+    if (m_pBook && !CloseWorkbook())
+        return SAVE_FAILED;
     QString strError;
     switch (SafeFile::Publish(m_strPartPath, QDir(m_strFolder).filePath(strFileName), strError)) {
     case SafeFile::PUBLISHED:
@@ -213,74 +266,34 @@ CMsExcelControl::SaveResult CMsExcelControl::SaveAs(const QString& strFileName)
     return SAVE_FAILED;
 }
 
-bool CMsExcelControl::WriteWorkbook()
+// Makes sure every finished row reached its scratch file, sets the column
+// widths, which go before the rows in the file but are known only now, and
+// writes the workbook into the part file.
+bool CMsExcelControl::CloseWorkbook()
 {
-    lxw_workbook_options options = {};
-    // Cells go out row by row, so the library holds one row at a time;
-    // its scratch files go beside the workbook, where we know we may write.
-    options.constant_memory = LXW_TRUE;
-    QByteArray folder = QFile::encodeName(m_strFolder);
-    options.tmpdir = folder.data();
-    WorkbookPtr pBook(workbook_new_opt(QFile::encodeName(m_strPartPath).constData(), &options));
-    if (!pBook)
-        return Fail("the workbook cannot be made");
-    CellFormats formats;
-    MakeFormats(pBook.get(), formats);
     for (const Sheet& sheet : m_sheets) {
-        lxw_worksheet* pSheet = workbook_add_worksheet(pBook.get(), sheet.strName.toUtf8().constData());
-        if (!pSheet)
-            return Fail(QString("\"%1\" cannot name a sheet").arg(sheet.strName));
-        if (!WriteSheet(pSheet, sheet, formats))
-            return false;
+        if (const int nError = RowFileError(sheet.pSheet))
+            return Fail(SafeFile::SystemError(nError));
     }
+    for (const Sheet& sheet : m_sheets) {
+        for (size_t nCol = 0; nCol < sheet.widths.size(); ++nCol) {
+            if (sheet.widths[nCol] > 0)
+                worksheet_set_column(sheet.pSheet, lxw_col_t(nCol), lxw_col_t(nCol), sheet.widths[nCol], nullptr);
+        }
+        if (!HasRows(sheet.pSheet))
+            CloseRowFile(sheet.pSheet);
+    }
+    m_sheets.clear(); // closing frees them
+    m_nSheet = -1;
     // The library's errors do not say why a write failed; the system's do.
     errno = 0;
-    const lxw_error error = workbook_close(pBook.release());
-    if (error != LXW_NO_ERROR)
-        return Fail(errno != 0 ? SafeFile::SystemError(errno) : QString(lxw_strerror(error)));
-    return true;
-}
-
-bool CMsExcelControl::WriteSheet(lxw_worksheet* pSheet, const Sheet& sheet, lxw_format* const formats[2][2])
-{
-    for (const auto& [nCol, dWidth] : ColumnWidths(sheet))
-        worksheet_set_column(pSheet, nCol, nCol, dWidth, nullptr);
-    for (uint32_t i : RowOrder(sheet)) {
-        const Cell& cell = sheet.cells[i];
-        const bool bWrap = cell.strUtf8.find('\n') != std::string::npos;
-        const lxw_error error =
-            worksheet_write_string(pSheet, cell.nRow, cell.nCol, cell.strUtf8.c_str(), formats[cell.bTextEntry][bWrap]);
-        if (error != LXW_NO_ERROR)
-            return Fail(QString("a cell cannot be written: %1").arg(lxw_strerror(error)));
-    }
-    return true;
-}
-
-// Wide enough for the longest line of each column, so labels are not cut
-// off by the value beside them; never narrower than a new sheet's columns.
-std::map<uint16_t, double> CMsExcelControl::ColumnWidths(const Sheet& sheet)
-{
-    std::map<uint16_t, double> widths;
-    for (const Cell& cell : sheet.cells) {
-        const double dWidth = std::min(LongestLine(cell.strUtf8) + kWidthMargin, kMaxColumnWidth);
-        double& dColumn = widths.try_emplace(cell.nCol, LXW_DEF_COL_WIDTH).first->second;
-        dColumn = std::max(dColumn, dWidth);
-    }
-    return widths;
-}
-
-// The library takes rows in ascending order only; a stable sort keeps the
-// last write of a cell last, so it wins as it would on screen.
-std::vector<uint32_t> CMsExcelControl::RowOrder(const Sheet& sheet)
-{
-    std::vector<uint32_t> order(sheet.cells.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&sheet](uint32_t a, uint32_t b) {
-        const Cell& ca = sheet.cells[a];
-        const Cell& cb = sheet.cells[b];
-        return ca.nRow != cb.nRow ? ca.nRow < cb.nRow : ca.nCol < cb.nCol;
-    });
-    return order;
+    const lxw_error error = workbook_close(m_pBook.release());
+    const int nError = errno;
+    if (error == LXW_NO_ERROR)
+        return true;
+    QFile::remove(m_strPartPath); // half written
+    m_strPartPath.clear();
+    return Fail(nError != 0 ? SafeFile::SystemError(nError) : QString(lxw_strerror(error)));
 }
 
 bool CMsExcelControl::Fail(const QString& strError)

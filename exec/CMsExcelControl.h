@@ -1,23 +1,27 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
+#include <QStringView>
 #include <cstdint>
-#include <deque>
-#include <map>
-#include <string>
+#include <memory>
 #include <vector>
 
 struct lxw_format;
+struct lxw_workbook;
 struct lxw_worksheet;
 
-// A spreadsheet workbook built in memory and saved as an .xlsx file.
+// A spreadsheet workbook streamed into an .xlsx file, holding one row of
+// each sheet in memory whatever the size of the sheet.
 //
-// Sheets are addressed by index and cells by A1 names, in any order; nothing
-// is written to disk before SaveAs. A text that starts with an apostrophe is
-// a text entry: the apostrophe is dropped and the cell gets the Text number
-// format, so it stays text when someone edits it. Every written cell is
-// aligned to the top; cells with line breaks also wrap. Columns are saved
-// as wide as their longest text line.
+// Sheets are named when they are added. The cells of a sheet go out row by
+// row: within a row they may come in any order (the last write of a cell
+// wins), but once a later row is written the rows above it are closed. A
+// text that starts with an apostrophe is a text entry: the apostrophe is
+// dropped and the cell gets the Text number format, so it stays text when
+// someone edits it. Every written cell is aligned to the top; cells with
+// line breaks also wrap. Columns are saved as wide as their longest text line.
 class CMsExcelControl
 {
 public:
@@ -39,23 +43,27 @@ public:
     CMsExcelControl(const CMsExcelControl&) = delete;
     CMsExcelControl& operator=(const CMsExcelControl&) = delete;
 
-    // Starts a new workbook with one sheet, making sure first that a file can
+    // Starts a new workbook without sheets, making sure first that a file can
     // be created in the folder (creating the folder when it is missing).
     // False, with GetErrorText, when it cannot.
     bool StartExcel();
 
+    // Adds a sheet after the others and makes it the one written. False,
+    // with GetErrorText, when the name cannot name a sheet or the sheet's
+    // scratch file cannot be made.
+    bool AddSheet(const QString& strName);
     int GetSheetCount() const;
-    void AddSheet();
-
     // Makes sheet n (0-based, clamped to the sheets there are) the one written.
     void SelectSheet(int n);
-    void SetSheetName(const QString& strName);
 
-    // False when strCell names no cell of a sheet; texts longer than a cell
-    // holds are cut at kMaxCellText characters.
+    // False when strCell names no cell of a sheet or a cell in a row above
+    // one already written on the sheet; texts longer than a cell holds are
+    // cut at kMaxCellText characters.
     bool SetCellText(const QString& strCell, const QString& strText);
+    // The same by 0-based row and column, for tables written row by row.
+    bool SetCellText(uint32_t nRow, uint16_t nCol, QStringView text);
 
-    // Writes the workbook and gives it strFileName in the folder, never
+    // Finishes the workbook and gives it strFileName in the folder, never
     // replacing anything of that name and never writing through a symbolic
     // link. May be called again with another name after SAVE_NAME_TAKEN.
     SaveResult SaveAs(const QString& strFileName);
@@ -64,30 +72,28 @@ public:
     QString GetErrorText() const;
 
 private:
-    struct Cell {
-        uint32_t nRow;
-        uint16_t nCol;
-        bool bTextEntry;
-        std::string strUtf8; // short texts stay inside the string object
+    struct WorkbookFree {
+        void operator()(lxw_workbook* pBook) const;
     };
     struct Sheet {
-        QString strName;
-        std::deque<Cell> cells; // in the order written
+        lxw_worksheet* pSheet; // the workbook owns it
+        std::vector<double> widths; // by column, in characters; 0 for a column without cells
     };
 
     bool HasSheet() const;
     bool MakeFolder();
     bool ReservePartFile();
-    bool WriteWorkbook();
-    bool WriteSheet(lxw_worksheet* pSheet, const Sheet& sheet, lxw_format* const formats[2][2]);
-    static std::map<uint16_t, double> ColumnWidths(const Sheet& sheet);
-    static std::vector<uint32_t> RowOrder(const Sheet& sheet);
+    bool CloseWorkbook();
+    void NoteWidth(Sheet& sheet, uint16_t nCol) const;
     bool Fail(const QString& strError);
 
     QString m_strFolder;
     QString m_strPartPath; // the workbook while it is written, beside its final name
-    bool m_bWritten = false;
+    std::unique_ptr<lxw_workbook, WorkbookFree> m_pBook; // until it is closed
+    lxw_format* m_apFormats[2][2] = {}; // by [text entry][wraps]; the workbook owns them
     std::vector<Sheet> m_sheets;
     int m_nSheet = -1;
+    QStringEncoder m_toUtf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    QByteArray m_utf8; // the cell text being written, reused
     QString m_strError;
 };

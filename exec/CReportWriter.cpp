@@ -11,14 +11,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <span>
 
 namespace {
 
 enum Judgement { JUDGED_NONE = 0, JUDGED_FAIL = 1, JUDGED_PASS = 2 };
 
-constexpr int kSheetCount = 3;
-constexpr int64_t kStepHeaderRow = 10;
+constexpr uint32_t kStepHeaderRow = 10;
+// Steps between two reports of progress.
+constexpr int64_t kProgressSteps = 4096;
 // Report names tried in one folder before giving up: far more than one
 // operator makes in a second.
 constexpr int kMaxNameTries = 1000;
@@ -27,20 +29,23 @@ struct HeaderField {
     const char* szLabelCell;
     const char* szLabel;
     const char* szValueCell;
-    QString CTestProperty::*pValue;
+    QString CTestProperty::*pValue; // null for date and time, shown from m_timeTest
+    const char* szTimeFormat;
 };
 
-// The header record on "Condition"; date and time come separately.
+// The header record on "Condition", row by row: cells go out in row order.
 const HeaderField kHeaderFields[] = {
-    {"B2", "Company", "C2", &CTestProperty::m_strCompany},
-    {"B3", "Test location", "C3", &CTestProperty::m_strTestLocation},
-    {"B5", "Model", "C5", &CTestProperty::m_strModel},
-    {"B6", "Serial", "C6", &CTestProperty::m_strSerial},
-    {"B7", "Operator", "C7", &CTestProperty::m_strOperator},
-    {"B8", "Standard", "C8", &CTestProperty::m_strStandard},
-    {"G7", "Temperature", "H7", &CTestProperty::m_strTemperature},
-    {"G8", "Humidity", "H8", &CTestProperty::m_strHumidity},
-    {"G9", "Atmospheric", "H9", &CTestProperty::m_strAtmospheric},
+    {"B2", "Company", "C2", &CTestProperty::m_strCompany, nullptr},
+    {"B3", "Test location", "C3", &CTestProperty::m_strTestLocation, nullptr},
+    {"B5", "Model", "C5", &CTestProperty::m_strModel, nullptr},
+    {"G5", "Date", "H5", nullptr, "yyyy/MM/dd"},
+    {"B6", "Serial", "C6", &CTestProperty::m_strSerial, nullptr},
+    {"G6", "Time", "H6", nullptr, "HH:mm:ss"},
+    {"B7", "Operator", "C7", &CTestProperty::m_strOperator, nullptr},
+    {"G7", "Temperature", "H7", &CTestProperty::m_strTemperature, nullptr},
+    {"B8", "Standard", "C8", &CTestProperty::m_strStandard, nullptr},
+    {"G8", "Humidity", "H8", &CTestProperty::m_strHumidity, nullptr},
+    {"G9", "Atmospheric", "H9", &CTestProperty::m_strAtmospheric, nullptr},
 };
 
 struct SettingField {
@@ -51,17 +56,17 @@ struct SettingField {
 
 // The setting on "Condition": titles in column B, values beside them.
 const SettingField kConditionFields[] = {
-    {"B15", "C15", ITEM_POLARITY},    {"B16", "C16", ITEM_VOLTAGE},      {"B17", "C17", ITEM_FREQUENCY},
+    {"B15", "C15", ITEM_POLARITY},     {"B16", "C16", ITEM_VOLTAGE},      {"B17", "C17", ITEM_FREQUENCY},
     {"B18", "C18", ITEM_BURST_PERIOD}, {"B19", "C19", ITEM_PULSE},        {"B20", "C20", ITEM_BURST_DURA},
     {"B22", "C22", ITEM_OUTPUT_PORT},  {"B23", "C23", ITEM_OUTPUT_LINES}, {"B24", "C24", ITEM_INJ},
-    {"B25", "C25", ITEM_SYNC},         {"B26", "C26", ITEM_ANGLE},
+    {"B25", "C25", ITEM_SYNC},         {"B26", "C26", ITEM_ANGLE},        {"B28", "C28", ITEM_TEST_HOUR},
 };
 
 // The burst parameters on "Content": titles in row 2, values below them.
 const SettingField kContentFields[] = {
-    {"B2", "B3", ITEM_FREQUENCY}, {"C2", "C3", ITEM_BURST_PERIOD}, {"D2", "D3", ITEM_PULSE},
+    {"B2", "B3", ITEM_FREQUENCY},  {"C2", "C3", ITEM_BURST_PERIOD}, {"D2", "D3", ITEM_PULSE},
     {"E2", "E3", ITEM_BURST_DURA}, {"G2", "G3", ITEM_OUTPUT_PORT},  {"H2", "H3", ITEM_OUTPUT_LINES},
-    {"I2", "I3", ITEM_INJ},        {"J2", "J3", ITEM_SYNC},
+    {"I2", "I3", ITEM_INJ},        {"J2", "J3", ITEM_SYNC},         {"L2", "L3", ITEM_TEST_HOUR},
 };
 
 struct StepColumn {
@@ -80,9 +85,15 @@ QString TextEntry(const QString& strText)
     return "'" + strText;
 }
 
-QString CellName(char cColumn, int64_t nRow)
+// Rows and columns as the workbook counts them, from 0.
+uint32_t RowIndex(int64_t nRow)
 {
-    return QLatin1Char(cColumn) + QString::number(nRow);
+    return uint32_t(nRow - 1);
+}
+
+uint16_t ColumnIndex(char cColumn)
+{
+    return uint16_t(cColumn - 'A');
 }
 
 // FAIL stays FAIL; an unjudged step turns PASS into "------".
@@ -95,11 +106,22 @@ int CombineJudgement(int nOverall, int nResult)
     return nOverall;
 }
 
+// The value of a setting item as the report shows it; under the title of
+// the hours stands the whole test time.
+QString SettingValue(const CSettingData& setting, int nItem)
+{
+    if (nItem == ITEM_TEST_HOUR)
+        return TextEntry(setting.GetItemText(ITEM_TEST_HOUR) + " h " + setting.GetItemText(ITEM_TEST_MIN) + " m " +
+                         setting.GetItemText(ITEM_TEST_SEC) + " s");
+    return TextEntry(setting.GetItemText(nItem));
+}
+
+// Titles and values side by side, each field in a row of its own.
 void WriteSettingFields(CMsExcelControl& excel, std::span<const SettingField> fields, const CSettingData& setting)
 {
     for (const SettingField& field : fields) {
         excel.SetCellText(field.szTitleCell, GetSettingItemTitle(setting, field.nItem));
-        excel.SetCellText(field.szValueCell, TextEntry(setting.GetItemText(field.nItem)));
+        excel.SetCellText(field.szValueCell, SettingValue(setting, field.nItem));
     }
 }
 
@@ -138,6 +160,11 @@ QString TargetProblem(const QString& strPath)
 CReportWriter::CReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& property)
     : m_setting(setting), m_steps(steps), m_property(property)
 {
+}
+
+void CReportWriter::SetProgress(Progress progress)
+{
+    m_progress = std::move(progress);
 }
 
 CReportResult CReportWriter::CreateInFolder(const QString& strFolder, const QDateTime& time, const Opener& open)
@@ -189,74 +216,73 @@ CReportResult CReportWriter::CreateAt(const QString& strPath)
 
 bool CReportWriter::Write(CMsExcelControl& excel)
 {
-    if (!excel.StartExcel())
+    if (!excel.StartExcel() || !excel.AddSheet("Condition"))
         return false;
-    while (excel.GetSheetCount() < kSheetCount)
-        excel.AddSheet();
-    excel.SelectSheet(0);
-    excel.SetSheetName("Condition");
     WriteCondition(excel);
-    excel.SelectSheet(1);
-    excel.SetSheetName("Content");
+    if (!excel.AddSheet("Content"))
+        return false;
     WriteContent(excel);
-    excel.SelectSheet(2);
-    excel.SetSheetName(" ");
-    return true;
+    return excel.AddSheet(" ");
 }
 
 void CReportWriter::WriteCondition(CMsExcelControl& excel) const
 {
     for (const HeaderField& field : kHeaderFields) {
         excel.SetCellText(field.szLabelCell, field.szLabel);
-        excel.SetCellText(field.szValueCell, TextEntry(m_property.*field.pValue));
+        excel.SetCellText(field.szValueCell, field.pValue ? TextEntry(m_property.*field.pValue)
+                                                          : DateValue(m_property.m_timeTest, field.szTimeFormat));
     }
-    excel.SetCellText("G5", "Date");
-    excel.SetCellText("H5", DateValue(m_property.m_timeTest, "yyyy/MM/dd"));
-    excel.SetCellText("G6", "Time");
-    excel.SetCellText("H6", DateValue(m_property.m_timeTest, "HH:mm:ss"));
     WriteSettingFields(excel, kConditionFields, m_setting);
-    excel.SetCellText("B28", GetSettingItemTitle(m_setting, ITEM_TEST_HOUR));
-    excel.SetCellText("C28", TestTimeValue());
 }
 
+// Rows 2 and 3 hold the overall result beside the burst parameters, so it is
+// worked out before any step row is written.
 void CReportWriter::WriteContent(CMsExcelControl& excel)
 {
-    WriteSettingFields(excel, kContentFields, m_setting);
-    excel.SetCellText("L2", GetSettingItemTitle(m_setting, ITEM_TEST_HOUR));
-    excel.SetCellText("L3", TestTimeValue());
+    for (const SettingField& field : kContentFields)
+        excel.SetCellText(field.szTitleCell, GetSettingItemTitle(m_setting, field.nItem));
     excel.SetCellText("N2", "Test result");
+    for (const SettingField& field : kContentFields)
+        excel.SetCellText(field.szValueCell, SettingValue(m_setting, field.nItem));
+    excel.SetCellText("N3", TextEntry(ChoiceText(kResultChoices, OverallJudgement())));
     for (const StepColumn& column : kStepColumns)
-        excel.SetCellText(CellName(column.cColumn, kStepHeaderRow), GetSettingItemTitle(m_setting, column.nItem));
-    const int nOverall = WriteSteps(excel);
-    excel.SetCellText("N3", TextEntry(ChoiceText(kResultChoices, nOverall)));
+        excel.SetCellText(RowIndex(kStepHeaderRow), ColumnIndex(column.cColumn),
+                          GetSettingItemTitle(m_setting, column.nItem));
+    WriteSteps(excel);
 }
 
-// One row per step from row 11; returns the overall judgement of all steps.
-int CReportWriter::WriteSteps(CMsExcelControl& excel)
+int CReportWriter::OverallJudgement() const
 {
-    const int64_t nRowsForSteps = CMsExcelControl::kMaxRows - kStepHeaderRow;
     int nOverall = JUDGED_PASS;
-    int64_t nStep = 0;
-    for (const CExecData& step : m_steps) {
-        ++nStep;
+    for (const CExecData& step : m_steps)
         nOverall = CombineJudgement(nOverall, step.CorrectedResult());
-        if (nStep > nRowsForSteps)
-            continue;
-        const int64_t nRow = kStepHeaderRow + nStep;
-        excel.SetCellText(CellName('A', nRow), TextEntry(QStringLiteral("Step") + IntegerText(nStep, 1, 4)));
-        for (const StepColumn& column : kStepColumns)
-            excel.SetCellText(CellName(column.cColumn, nRow), TextEntry(step.GetItemText(column.nItem)));
-    }
-    if (nStep > nRowsForSteps)
-        m_strNote = QString("The report lists steps 1 to %1 of %2: a sheet holds no more rows. "
-                            "The test result covers every step.")
-                        .arg(nRowsForSteps)
-                        .arg(nStep);
     return nOverall;
 }
 
-QString CReportWriter::TestTimeValue() const
+// One row per step from row 11, as far as the sheet's rows go.
+void CReportWriter::WriteSteps(CMsExcelControl& excel)
 {
-    return TextEntry(m_setting.GetItemText(ITEM_TEST_HOUR) + " h " + m_setting.GetItemText(ITEM_TEST_MIN) + " m " +
-                     m_setting.GetItemText(ITEM_TEST_SEC) + " s");
+    const int64_t nRowsForSteps = CMsExcelControl::kMaxRows - kStepHeaderRow;
+    const int64_t nSteps = int64_t(m_steps.size());
+    const int64_t nShown = std::min(nSteps, nRowsForSteps);
+    QString strCell; // reused: a text entry per cell, without a string of its own
+    auto textEntry = [&strCell](const QString& strText) -> const QString& {
+        strCell = u'\'';
+        strCell += strText;
+        return strCell;
+    };
+    for (int64_t nStep = 1; nStep <= nShown; ++nStep) {
+        const CExecData& step = m_steps[size_t(nStep - 1)];
+        const uint32_t nRow = RowIndex(kStepHeaderRow + nStep);
+        excel.SetCellText(nRow, ColumnIndex('A'), textEntry(QStringLiteral("Step") + IntegerText(nStep, 1, 4)));
+        for (const StepColumn& column : kStepColumns)
+            excel.SetCellText(nRow, ColumnIndex(column.cColumn), textEntry(step.GetItemText(column.nItem)));
+        if (m_progress && (nStep % kProgressSteps == 0 || nStep == nShown))
+            m_progress(nStep, nShown);
+    }
+    if (nSteps > nRowsForSteps)
+        m_strNote = QString("The report lists steps 1 to %1 of %2: a sheet holds no more rows. "
+                            "The test result covers every step.")
+                        .arg(nRowsForSteps)
+                        .arg(nSteps);
 }

@@ -13,13 +13,21 @@ class CTestProperty;
 
 // The test report workbook of a setting and its steps: the sheets
 // "Condition" (header record and setting), "Content" (burst parameters, one
-// row per step, the overall result) and a third, blank-named one.
+// row per step, the overall result) and a third, blank-named one. The
+// workbook is streamed row by row, so writing it takes next to no memory
+// beside the steps, however many there are.
 class CReportWriter
 {
 public:
     using Opener = std::function<bool(const QString& strPath)>;
+    // Told every so many steps how many of the rows of steps are written, on
+    // the thread that writes the report; packing the finished rows into the
+    // file follows the last of them.
+    using Progress = std::function<void(int64_t nWritten, int64_t nRows)>;
 
     CReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& property);
+
+    void SetProgress(Progress progress);
 
     // Saves into strFolder under a new name made from time, then opens it;
     // a name that is taken, by a symbolic link too, is passed over.
@@ -34,12 +42,12 @@ private:
     bool Write(CMsExcelControl& excel);
     void WriteCondition(CMsExcelControl& excel) const;
     void WriteContent(CMsExcelControl& excel);
-    int WriteSteps(CMsExcelControl& excel);
-
-    QString TestTimeValue() const;
+    void WriteSteps(CMsExcelControl& excel);
+    int OverallJudgement() const;
 
     const CSettingData& m_setting;
     const CExecList& m_steps;
     const CTestProperty& m_property;
+    Progress m_progress;
     QString m_strNote;
 };

@@ -138,6 +138,35 @@ TEST(KsxFile, RoundTripKeepsEveryStoredField)
     EXPECT_EQ(loaded.doc.m_listExecData, expectedSteps);
 }
 
+// Labels are read past, not checked: a step whose labels are not the ones
+// the program writes is read item by item, and gets the same values as the
+// steps around it, which are taken whole.
+TEST(KsxFile, LabelsAreReadPastWhateverTheySay)
+{
+    const QByteArray original = Stored(EveryFieldChanged());
+    const Loaded expected = Load(original, 17);
+    ASSERT_EQ(expected.nStatus, CKsxReader::STATUS_OK);
+    const struct {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"a label of another length", Wide("[m_lVolt]"), Wide("[volt]")},
+        {"a label with one character changed", Wide("[m_lAngle]"), Wide("[m_lAnglE]")},
+        {"a label in 8-bit characters", Wide("[m_nSync]"), Narrow("[m_nSync]")},
+        {"the other step version", Wide("Exec Data Ver.1.0.0.0"), Wide("Exec Data Ver.1.0.1.0")},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = original; // the fourth of ten steps changed
+        const qsizetype nAt = bytes.indexOf(c.before, bytes.indexOf(Wide("@ EXEC DATA STRUCTURE ARRAY[3 / 9] @")));
+        bytes.replace(nAt, c.before.size(), c.after);
+        const Loaded loaded = Load(bytes, 17);
+        EXPECT_EQ(loaded.nStatus, CKsxReader::STATUS_OK) << c.name;
+        EXPECT_EQ(loaded.nResult, LOAD_OK) << c.name;
+        EXPECT_EQ(loaded.doc.m_listExecData, expected.doc.m_listExecData) << c.name;
+    }
+}
+
 TEST(KsxFile, LoadLeavesLevelAndRangesAlone)
 {
     CKestrixDoc doc;

@@ -22,33 +22,41 @@ protected:
 
     QStringList Files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
 
+    // A new workbook with one sheet, "Sheet1".
+    bool Start() { return m_excel.StartExcel() && m_excel.AddSheet("Sheet1"); }
+
     QTemporaryDir m_dir;
     CMsExcelControl m_excel{m_dir.path()};
 };
 
-TEST_F(CMsExcelControlTest, SheetsAreAddedSelectedAndNamedInOrder)
+TEST_F(CMsExcelControlTest, SheetsAreNamedWhenAddedAndSelectedByIndex)
 {
     ASSERT_TRUE(m_excel.StartExcel());
-    EXPECT_EQ(m_excel.GetSheetCount(), 1);
-    m_excel.AddSheet();
-    m_excel.AddSheet();
+    EXPECT_EQ(m_excel.GetSheetCount(), 0);
+    EXPECT_FALSE(m_excel.SetCellText("A1", "nowhere"));
+    ASSERT_TRUE(m_excel.AddSheet("Condition"));
+    ASSERT_TRUE(m_excel.AddSheet("Content"));
+    ASSERT_TRUE(m_excel.AddSheet(" "));
+    for (const char* name : {"content", "a[b]", ""})
+        EXPECT_FALSE(m_excel.AddSheet(name)) << name;
+    EXPECT_EQ(m_excel.GetErrorText(), "\"\" cannot name a sheet");
     EXPECT_EQ(m_excel.GetSheetCount(), 3);
-    m_excel.SelectSheet(1);
-    m_excel.SetSheetName("Content");
-    m_excel.SelectSheet(-4); // clamped to the first
-    m_excel.SetSheetName("Condition");
+    m_excel.SetCellText("A1", "third"); // the sheet added last is the one written
+    m_excel.SelectSheet(-4);             // clamped to the first
+    m_excel.SetCellText("A1", "first");
     m_excel.SelectSheet(9); // clamped to the last
-    m_excel.SetSheetName(" ");
-    m_excel.SetCellText("A1", "last");
+    m_excel.SetCellText("B1", "last");
 
     const XlsxWorkbook book = Saved(m_excel);
     EXPECT_EQ(book.SheetNames(), QStringList({"Condition", "Content", " "}));
-    EXPECT_EQ(book.SheetTexts(" "), (QMap<QString, QString>{{"A1", "last"}}));
+    EXPECT_EQ(book.SheetTexts("Condition"), (QMap<QString, QString>{{"A1", "first"}}));
+    EXPECT_TRUE(book.SheetTexts("Content").isEmpty());
+    EXPECT_EQ(book.SheetTexts(" "), (QMap<QString, QString>{{"A1", "third"}, {"B1", "last"}}));
 }
 
 TEST_F(CMsExcelControlTest, TextEntriesLoseTheirApostropheAndKeepTheTextFormat)
 {
-    ASSERT_TRUE(m_excel.StartExcel());
+    ASSERT_TRUE(Start());
     m_excel.SetCellText("B2", "Company");
     m_excel.SetCellText("C2", "'0012");
     m_excel.SetCellText("C3", "'");
@@ -69,13 +77,17 @@ TEST_F(CMsExcelControlTest, TextEntriesLoseTheirApostropheAndKeepTheTextFormat)
         EXPECT_TRUE(cell.bTop) << cell.text.toStdString();
 }
 
-TEST_F(CMsExcelControlTest, CellsMayBeWrittenInAnyOrderAndTheLastWriteWins)
+// Within a row cells come in any order; a row above one already written is closed.
+TEST_F(CMsExcelControlTest, CellsGoOutRowByRowAndTheLastWriteOfACellWins)
 {
-    ASSERT_TRUE(m_excel.StartExcel());
-    m_excel.SetCellText("A22", "'Step  12");
-    m_excel.SetCellText("N3", "'first");
-    m_excel.SetCellText("B3", "'left");
-    m_excel.SetCellText("N3", "'PASS");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(m_excel.SetCellText("N3", "'first"));
+    EXPECT_TRUE(m_excel.SetCellText("B3", "'left"));
+    EXPECT_TRUE(m_excel.SetCellText("N3", "'PASS"));
+    EXPECT_TRUE(m_excel.SetCellText(21, 0, u"'Step  12"));
+    EXPECT_FALSE(m_excel.SetCellText("N3", "'too late"));
+    EXPECT_FALSE(m_excel.SetCellText(CMsExcelControl::kMaxRows, 0, u"below the last row"));
+    EXPECT_FALSE(m_excel.SetCellText(30, CMsExcelControl::kMaxColumns, u"beyond the last column"));
 
     EXPECT_EQ(Saved(m_excel).SheetTexts("Sheet1"),
               (QMap<QString, QString>{{"A22", "Step  12"}, {"B3", "left"}, {"N3", "PASS"}}));
@@ -84,12 +96,12 @@ TEST_F(CMsExcelControlTest, CellsMayBeWrittenInAnyOrderAndTheLastWriteWins)
 // The file holds widths with the cell padding added, a little over the characters.
 TEST_F(CMsExcelControlTest, ColumnsAreAsWideAsTheirLongestLine)
 {
-    ASSERT_TRUE(m_excel.StartExcel());
+    ASSERT_TRUE(Start());
     m_excel.SetCellText("A1", "x");
     m_excel.SetCellText("B1", "Burst duration[ms]"); // 18 characters
-    m_excel.SetCellText("B9", "'500");
     m_excel.SetCellText("C1", QString(200, 'c'));
     m_excel.SetCellText("D1", "'short\n\u00b5s \u00b5s \u00b5s \u00b5s\nend"); // 11 characters in 15 bytes
+    m_excel.SetCellText("B9", "'500");
 
     const QMap<int, double> widths = Saved(m_excel).ColumnWidths("Sheet1");
     ASSERT_EQ(widths.keys(), QList<int>({1, 2, 3, 4}));
@@ -104,7 +116,7 @@ TEST_F(CMsExcelControlTest, ColumnsAreAsWideAsTheirLongestLine)
 
 TEST_F(CMsExcelControlTest, OnlyNamesOfCellsOfASheetAreWritten)
 {
-    ASSERT_TRUE(m_excel.StartExcel());
+    ASSERT_TRUE(Start());
     for (const char* name : {"", "2", "B", "B0", "b2", "2B", "B2x", "B 2", "XFE1", "AAAA1", "A1048577", "A-1"})
         EXPECT_FALSE(m_excel.SetCellText(name, "x")) << name;
     EXPECT_TRUE(m_excel.SetCellText("XFD1048576", "corner"));
@@ -113,7 +125,7 @@ TEST_F(CMsExcelControlTest, OnlyNamesOfCellsOfASheetAreWritten)
 
 TEST_F(CMsExcelControlTest, OverlongTextsAreCutWithoutSplittingACharacter)
 {
-    ASSERT_TRUE(m_excel.StartExcel());
+    ASSERT_TRUE(Start());
     const QString strSmile = QString::fromUtf8("\xF0\x9F\x99\x82"); // two UTF-16 units
     const QString strLong = "'" + QString(CMsExcelControl::kMaxCellText - 1, 'x') + strSmile + "tail";
     m_excel.SetCellText("H11", strLong);
@@ -123,7 +135,7 @@ TEST_F(CMsExcelControlTest, OverlongTextsAreCutWithoutSplittingACharacter)
 
 TEST_F(CMsExcelControlTest, ControlCharactersInATextSurviveTheRoundTrip)
 {
-    ASSERT_TRUE(m_excel.StartExcel());
+    ASSERT_TRUE(Start());
     m_excel.SetCellText("H11", QString("'bell\a tab\t <&>"));
     EXPECT_EQ(Saved(m_excel).SheetTexts("Sheet1")["H11"], QString("bell\a tab\t <&>"));
 }
@@ -134,7 +146,7 @@ TEST_F(CMsExcelControlTest, AnExistingFileIsNeverReplaced)
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("an earlier report");
     existing.close();
-    ASSERT_TRUE(m_excel.StartExcel());
+    ASSERT_TRUE(Start());
     m_excel.SetCellText("A1", "new");
 
     EXPECT_EQ(m_excel.SaveAs("book.xlsx"), CMsExcelControl::SAVE_NAME_TAKEN);
@@ -147,20 +159,36 @@ TEST_F(CMsExcelControlTest, AnExistingFileIsNeverReplaced)
 
 TEST_F(CMsExcelControlTest, NamesThatReachOutsideTheFolderAreRefused)
 {
-    ASSERT_TRUE(m_excel.StartExcel());
+    ASSERT_TRUE(Start());
     for (const char* name : {"", "..", "../escape.xlsx", "sub/book.xlsx"})
         EXPECT_EQ(m_excel.SaveAs(name), CMsExcelControl::SAVE_FAILED) << name;
     EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath("../escape.xlsx")));
 }
 
-TEST_F(CMsExcelControlTest, AWorkbookNotSavedLeavesNothingBehind)
+// The sheets' scratch files are closed however the workbook ends, also
+// for a sheet without cells.
+TEST_F(CMsExcelControlTest, AWorkbookLeavesNoFileOpenAndADroppedOneNothingBehind)
 {
+    auto openFiles = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(); };
+    auto start = [](CMsExcelControl& excel) {
+        const bool bStarted = excel.StartExcel() && excel.AddSheet("rows") && excel.AddSheet("none");
+        excel.SelectSheet(0);
+        excel.SetCellText("A1", "a cell");
+        return bStarted;
+    };
+    const qsizetype nOpenBefore = openFiles();
     {
-        CMsExcelControl excel(Path("new folder"));
-        ASSERT_TRUE(excel.StartExcel());
-        excel.SetCellText("A1", "never saved");
+        CMsExcelControl excel(Path("saved"));
+        ASSERT_TRUE(start(excel));
+        ASSERT_EQ(excel.SaveAs("book.xlsx"), CMsExcelControl::SAVE_OK);
     }
-    EXPECT_TRUE(QDir(Path("new folder")).isEmpty(QDir::Files | QDir::Hidden));
+    {
+        CMsExcelControl excel(Path("dropped"));
+        ASSERT_TRUE(start(excel));
+    }
+    EXPECT_EQ(openFiles(), nOpenBefore);
+    EXPECT_EQ(QDir(Path("saved")).entryList(QDir::Files | QDir::Hidden), QStringList({"book.xlsx"}));
+    EXPECT_TRUE(QDir(Path("dropped")).isEmpty(QDir::Files | QDir::Hidden));
 }
 
 TEST_F(CMsExcelControlTest, AFolderThatCannotBeMadeFailsTheStart)

@@ -150,6 +150,23 @@ TEST_F(CReportWriterTest, OverallResultIsTheWorstJudgement)
     }
 }
 
+TEST_F(CReportWriterTest, ProgressCountsTheStepRowsNowAndThenUpToTheLast)
+{
+    m_steps.assign(10000, CExecData());
+    std::vector<int64_t> written;
+    CReportWriter writer(m_setting, m_steps, m_property);
+    writer.SetProgress([&written](int64_t nWritten, int64_t nRows) {
+        EXPECT_EQ(nRows, 10000);
+        written.push_back(nWritten);
+    });
+    ASSERT_EQ(writer.CreateAt(m_dir.filePath("progress.xlsx")).m_nCode, CReportResult::REPORT_SAVED);
+
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), 10000);
+    EXPECT_TRUE(std::is_sorted(written.begin(), written.end()));
+    EXPECT_LT(written.size(), 10u);
+}
+
 TEST_F(CReportWriterTest, AJudgementOutOfRangeShowsAsNoneAndTheStepStaysAsItWas)
 {
     m_steps.assign(1, CExecData());

@@ -117,15 +117,35 @@ TEST_F(ReportCommandTest, TargetsThatAreNoNewFileAreRefusedBeforeAnythingIsMade)
     EXPECT_EQ(earlier.readAll(), "an earlier report");
 }
 
-// The size limit is an error of the write, not the end of the program.
+// The size limit is an error of the write, not the end of the program: also
+// where the finished workbook would fit but the rows written on the way to
+// it do not, which must not leave a workbook short of rows.
 TEST_F(ReportCommandTest, AFileSizeLimitFailsTheReportWithTheSystemsReasonAndLeavesNothing)
 {
-    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
-    const CliRun run = Cli({"report", "--out", m_strOut, m_strSetting}, FileSizeLimit(4096));
-    EXPECT_EQ(run.nExit, 7);
-    EXPECT_TRUE(run.strErr.endsWith(QString("The report could not be saved in %1: File too large.\n").arg(m_dir.path())))
-        << run.strErr.toStdString();
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    CKestrixDoc many; // 46 voltages x "+/-" x 361 angles: rows of some 13 MB, a workbook under 1 MB
+    many.m_Setting = SweepSetting();
+    many.m_Setting.m_ulMachineType = 1;
+    many.m_Setting.m_valVolt = {CSettingData::VALUE_SWEEP, 200, 200, 650, 10, {}, {}};
+    many.m_Setting.m_outOutput.m_aopOutputPort[0].m_valAngle = {CSettingData::VALUE_SWEEP, 0, 0, 360, 1, {}, {}};
+    many.MakeExecList();
+    const QString strMany = m_dir.filePath("many.ksx");
+    ASSERT_TRUE(many.SaveFile(strMany).Ok());
+    const struct {
+        const char* name;
+        QString strSetting;
+        rlim_t nLimit;
+    } cases[] = {
+        {"the workbook does not fit", m_strSetting, 4096},
+        {"only its rows do not fit", strMany, 4 * 1024 * 1024},
+    };
+    for (const auto& c : cases) {
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+        const CliRun run = Cli({"report", "--out", m_strOut, c.strSetting}, FileSizeLimit(c.nLimit));
+        EXPECT_EQ(run.nExit, 7) << c.name;
+        EXPECT_TRUE(run.strErr.endsWith(QString("The report could not be saved in %1: File too large.\n").arg(m_dir.path())))
+            << c.name << ": " << run.strErr.toStdString();
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before) << c.name;
+    }
 }
 
 } // namespace
