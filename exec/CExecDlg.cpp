@@ -32,9 +32,10 @@ namespace {
 constexpr int kIconSize = 32;
 constexpr int kReportProgressDelayMs = 300;
 
-// Widths in eightieths of the list's width; the rest of the row stays empty.
+// Widths in eightieths of the list's width; the rest of the row stays
+// empty. The step number takes 10, not 8: six digits fit.
 constexpr StepListModel::Column kStepColumns[] = {
-    {"Step", Qt::AlignRight, 0, 8},
+    {"Step", Qt::AlignRight, 0, 10},
     {"Voltage [V]", Qt::AlignRight, ITEM_VOLTAGE, 9},
     {"Polarity", Qt::AlignHCenter, ITEM_POLARITY, 8},
     {"Angle [deg]", Qt::AlignRight, ITEM_ANGLE, 11},
@@ -207,12 +208,12 @@ void CExecDlg::CreateControls()
     m_pLamp = form.AddPicture(QStringLiteral(":/icons/lamp_off.svg"), {410, 10, 13, 12}, QStringLiteral("lamp"));
     form.AddCaptions(kCaptions);
     form.AddPictures(kPictures);
-    m_pStepNumber = form.AddLabel({}, {60, 10, 20, 10}, QStringLiteral("stepNumber"));
+    // Wider than designed, so six-digit step numbers fit on either side of the "/".
+    m_pStepNumber = form.AddLabel({}, {45, 10, 35, 10}, QStringLiteral("stepNumber"));
     m_pStepNumber->setAccessibleName(QStringLiteral("Step No."));
-    m_pStepCount = form.AddLabel({}, {95, 10, 20, 10}, QStringLiteral("stepCount"));
+    m_pStepNumber->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_pStepCount = form.AddLabel({}, {95, 10, 40, 10}, QStringLiteral("stepCount"));
     m_pStepCount->setAccessibleName(QStringLiteral("Number of steps"));
-    for (QLabel* pLabel : {m_pStepNumber, m_pStepCount})
-        pLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     AddTimeFields(form, kTestTimeFields, m_apTestTime);
     AddTimeFields(form, kRemainingTimeFields, m_apRemainingTime);
     m_pUnconnected = form.AddLabel(QStringLiteral("Unconnected"), {348, 78, 80, 10}, QStringLiteral("unconnectedText"));
