@@ -54,7 +54,7 @@ bool CKestrixDoc::MakeExecList()
 void CKestrixDoc::SetSetting(const CSettingData& setting)
 {
     m_Setting = setting;
-    m_fileSha256.clear();
+    m_bHoldsFile = false;
     MakeExecList();
 }
 
@@ -66,10 +66,8 @@ CDocFileResult CKestrixDoc::OpenFile(const QString& strPath, uint32_t ulMachineT
     if (!SafeFile::OpenForReading(file, strPath, strError))
         return CDocFileResult::OpenFailed(CDocFileResult::DOC_FILE_ERROR, strError);
     const CDocFileResult result = LoadFile(file, ulMachineType);
-    if (result.Ok() || result.m_nCode == CDocFileResult::DOC_OTHER_MACHINE) {
-        m_strFilePath = QFileInfo(strPath).absoluteFilePath();
-        m_fileSha256 = Sha256Of(file);
-    }
+    if (result.Ok() || result.m_nCode == CDocFileResult::DOC_OTHER_MACHINE)
+        NoteFile(strPath);
     return result;
 }
 
@@ -112,12 +110,33 @@ CDocFileResult CKestrixDoc::SaveFile(const QString& strPath)
     }
     if (!file.commit())
         return CDocFileResult::SaveFailed(file.errorString());
-    // Read back, so the hash is of the bytes that reached the file.
-    QFile saved;
-    QString strError;
-    m_strFilePath = QFileInfo(strPath).absoluteFilePath();
-    m_fileSha256 = SafeFile::OpenForReading(saved, strPath, strError) ? Sha256Of(saved) : QByteArray();
+    NoteFile(strPath);
     return {};
+}
+
+void CKestrixDoc::NoteFile(const QString& strPath)
+{
+    const QFileInfo info(strPath);
+    m_strFilePath = info.absoluteFilePath();
+    m_bHoldsFile = true;
+    m_nFileSize = info.size();
+    m_fileModified = info.lastModified();
+    m_fileSha256.reset();
+}
+
+QByteArray CKestrixDoc::FileSha256() const
+{
+    if (!m_bHoldsFile)
+        return {};
+    if (!m_fileSha256) {
+        const QFileInfo info(m_strFilePath);
+        QFile file;
+        QString strError;
+        const bool bUnchanged = info.size() == m_nFileSize && info.lastModified() == m_fileModified;
+        m_fileSha256 = bUnchanged && SafeFile::OpenForReading(file, m_strFilePath, strError) ? Sha256Of(file)
+                                                                                             : QByteArray();
+    }
+    return *m_fileSha256;
 }
 
 void CKestrixDoc::Store(CKsxWriter& ar) const

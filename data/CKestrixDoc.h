@@ -4,8 +4,10 @@
 #include "data/CExecData.h"
 #include "data/CSettingData.h"
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class CKsxReader;
 class QIODevice;
@@ -19,12 +21,15 @@ public:
     CSettingData m_Setting;
     CExecList m_listExecData;
     int32_t m_nCurrentStep = 0; // the execution dialog's current step; never stored
-    // The setting file this document holds byte for byte: its path and the
-    // SHA-256 of its bytes as last read or saved. Both empty for a new
-    // document; the hash also once the setting has been changed, as the
-    // steps then come from no file. A run journal names its run by them.
+    // The setting file this document was last read from or saved to; empty
+    // for a new document. A run journal names its run by it and its hash.
     QString m_strFilePath;
-    QByteArray m_fileSha256;
+
+    // The SHA-256 of that file's bytes, read when first asked for (a large
+    // file takes a while). Empty for a new document, once the setting has
+    // been changed (its steps then come from no file), and when the file
+    // changed on disk since it was read or saved.
+    QByteArray FileSha256() const;
 
     // Defaults for the machine type and hardware version of the run, and
     // the steps they expand to.
@@ -58,4 +63,13 @@ public:
     int LoadDocument(CKsxReader& ar, uint32_t ulMachineType);
     void StoreExecList(CKsxWriter& ar) const;
     int LoadExecList(CKsxReader& ar);
+
+private:
+    // Remembers the file as it is now; its hash is read when first asked for.
+    void NoteFile(const QString& strPath);
+
+    bool m_bHoldsFile = false; // the setting is that of m_strFilePath
+    qint64 m_nFileSize = -1;
+    QDateTime m_fileModified;
+    mutable std::optional<QByteArray> m_fileSha256;
 };

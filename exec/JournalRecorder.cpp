@@ -63,7 +63,7 @@ JournalRecorder::JournalRecorder(const QString& strFolder, const CKestrixDoc& do
     m_header.m_timeTest = 0; // nothing of this run has started yet
     Write({{kEvent, kRunStarted},
            {kFile, doc.m_strFilePath},
-           {kSha256, QString::fromLatin1(doc.m_fileSha256.toHex())},
+           {kSha256, QString::fromLatin1(doc.FileSha256().toHex())},
            {kStepCount, qint64(doc.m_listExecData.size())},
            {kHeader, HeaderObject(header)},
            {kVersion, QCoreApplication::applicationVersion()},

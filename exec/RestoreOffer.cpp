@@ -24,7 +24,9 @@ QString Question(const JournalRun& run)
 
 std::optional<JournalRun> RestoreOffer::Ask(const CKestrixDoc& doc, RunJournalFolder& journals)
 {
-    std::optional<JournalRun> run = journals.FindUnfinished(doc.m_strFilePath, doc.m_fileSha256);
+    if (doc.m_strFilePath.isEmpty() || !journals.HasUnfinished(doc.m_strFilePath))
+        return std::nullopt;
+    std::optional<JournalRun> run = journals.FindUnfinished(doc.m_strFilePath, doc.FileSha256());
     // The run's steps are those "Test..." makes from the setting.
     if (!run || run->m_nStepCount != doc.m_Setting.GetExecCount())
         return std::nullopt;
@@ -40,7 +42,9 @@ std::optional<JournalRun> RestoreOffer::Ask(const CKestrixDoc& doc, RunJournalFo
 
 std::optional<JournalRun> RestoreOffer::AtTest(const CKestrixDoc& doc, RunJournalFolder& journals)
 {
-    if (std::optional<JournalRun> kept = journals.TakeRestore(doc.m_strFilePath, doc.m_fileSha256))
-        return kept;
+    if (journals.HasRestore(doc.m_strFilePath)) {
+        if (std::optional<JournalRun> kept = journals.TakeRestore(doc.m_strFilePath, doc.FileSha256()))
+            return kept;
+    }
     return Ask(doc, journals);
 }

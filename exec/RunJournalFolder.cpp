@@ -4,6 +4,7 @@
 #include "exec/RunJournal.h"
 
 #include <QDir>
+#include <algorithm>
 
 RunJournalFolder::RunJournalFolder(const QString& strPath)
     : m_strPath(strPath)
@@ -50,6 +51,14 @@ std::optional<JournalRun> RunJournalFolder::FindUnfinished(const QString& strFil
             return run;
     }
     return std::nullopt;
+}
+
+bool RunJournalFolder::HasUnfinished(const QString& strFile) const
+{
+    const QStringList paths = JournalPaths();
+    return std::any_of(paths.begin(), paths.end(), [&strFile](const QString& strPath) {
+        return JournalRun::ReadStart(strPath).m_strSettingFile == strFile && JournalRun::Read(strPath).IsUnfinished();
+    });
 }
 
 bool RunJournalFolder::SetAside(const JournalRun& run, const QString& strWhy, QString& strError) const

@@ -24,12 +24,16 @@ public:
     // The newest unfinished run of exactly these bytes of this file; none
     // for a document that matches no file.
     std::optional<JournalRun> FindUnfinished(const QString& strFile, const QByteArray& fileSha256) const;
+    // Whether any unfinished run was of this file, whatever its bytes: only
+    // then is the file's hash worth reading.
+    bool HasUnfinished(const QString& strFile) const;
 
     // Ends an unfinished run that will not be restored again, so that it is
     // offered no more: its last record says it was interrupted, and why.
     bool SetAside(const JournalRun& run, const QString& strWhy, QString& strError) const;
 
     void KeepRestore(const JournalRun& run);
+    bool HasRestore(const QString& strFile) const { return m_restores.contains(strFile); }
     // The restore kept for these bytes of this file, if any; it is kept no more.
     std::optional<JournalRun> TakeRestore(const QString& strFile, const QByteArray& fileSha256);
 

@@ -103,7 +103,7 @@ TEST_F(RunRecordsTest, AKilledRunIsRestoredWhenItsFileIsOpenedAgain)
     EXPECT_EQ(runs[1].Outcome(), "not started");
     EXPECT_EQ(runs[1].StepsDone(), nDone);
     EXPECT_EQ(runs[1].m_header.m_timeTest, killed.m_header.m_timeTest); // the run's first start
-    EXPECT_FALSE(run.journals.FindUnfinished(SettingFile(), pDocument->m_Doc.m_fileSha256));
+    EXPECT_FALSE(run.journals.FindUnfinished(SettingFile(), pDocument->m_Doc.FileSha256()));
 }
 
 TEST_F(RunRecordsTest, ADeclinedRunIsNotOfferedAgainAndOtherBytesNever)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,6 +91,33 @@ TEST_F(KestrixDoc, DamagedStepFieldsComeInCorrected)
     ASSERT_TRUE(reopened.OpenFile(Path("damaged.ksx"), 1).Ok());
     EXPECT_EQ(reopened.m_listExecData[0].m_nPola, 1);
     EXPECT_EQ(reopened.m_listExecData[0].m_nOutputPort, 0);
+}
+
+// The hash that ties a run to its file is of the bytes the document holds:
+// none once the setting was edited or the file changed on disk.
+TEST_F(KestrixDoc, TheFileHashIsOfTheBytesTheDocumentHolds)
+{
+    CKestrixDoc doc;
+    doc.OnNewDocument(1, 0);
+    EXPECT_TRUE(doc.FileSha256().isEmpty());
+    ASSERT_TRUE(doc.SaveFile(Path("held.ksx")).Ok());
+    const QByteArray saved = QCryptographicHash::hash(Read(Path("held.ksx")), QCryptographicHash::Sha256);
+    EXPECT_EQ(doc.FileSha256(), saved);
+
+    CKestrixDoc opened;
+    ASSERT_TRUE(opened.OpenFile(Path("held.ksx"), 1).Ok());
+    EXPECT_EQ(opened.FileSha256(), saved);
+    CKestrixDoc edited = opened;
+    edited.SetSetting(edited.m_Setting);
+    EXPECT_TRUE(edited.FileSha256().isEmpty());
+
+    CKestrixDoc overwritten;
+    ASSERT_TRUE(overwritten.OpenFile(Path("held.ksx"), 1).Ok());
+    QFile file(Path("held.ksx"));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("x");
+    file.close();
+    EXPECT_TRUE(overwritten.FileSha256().isEmpty());
 }
 
 TEST_F(KestrixDoc, RefusalsGiveTheProgramsMessages)

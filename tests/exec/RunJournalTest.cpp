@@ -118,7 +118,7 @@ TEST_F(RunJournalTest, WhatARunWritesReadsBackTheSame)
     EXPECT_TRUE(run.m_strError.isEmpty());
     EXPECT_EQ(run.m_nSkipped, 0);
     EXPECT_EQ(run.m_strSettingFile, dir.filePath("setting.ksx"));
-    EXPECT_EQ(run.m_fileSha256, doc.m_fileSha256);
+    EXPECT_EQ(run.m_fileSha256, doc.FileSha256());
     EXPECT_EQ(run.m_header.m_strCompany, "Lab & Co");
     EXPECT_EQ(run.m_header.m_strOperator, "Ann \"A\" Smith");
     EXPECT_EQ(run.m_header.m_timeTest, header.m_timeTest);
@@ -214,7 +214,7 @@ TEST_F(RunJournalTest, OnlyAnUnfinishedRunOfTheSameBytesIsFoundForRestoring)
 {
     CRunSequencer sequencer(doc, instrument, link, user);
     const QString strFile = doc.m_strFilePath;
-    const QByteArray sha = doc.m_fileSha256;
+    const QByteArray sha = doc.FileSha256();
     RunJournalFolder folder(Folder());
     {
         JournalRecorder finished(Folder(), doc, header);
@@ -240,7 +240,7 @@ TEST_F(RunJournalTest, OnlyAnUnfinishedRunOfTheSameBytesIsFoundForRestoring)
 
     // A setting changed since it was opened matches no file.
     doc.SetSetting(doc.m_Setting);
-    EXPECT_TRUE(doc.m_fileSha256.isEmpty());
+    EXPECT_TRUE(doc.FileSha256().isEmpty());
 
     QString strError;
     ASSERT_TRUE(folder.SetAside(*found, "not restored", strError));
@@ -253,13 +253,13 @@ TEST_F(RunJournalTest, AKeptRestoreIsTakenOnceAndOnlyForTheSameBytes)
     JournalRun run;
     run.m_nStepCount = 8;
     run.m_strSettingFile = doc.m_strFilePath;
-    run.m_fileSha256 = doc.m_fileSha256;
+    run.m_fileSha256 = doc.FileSha256();
     folder.KeepRestore(run);
     EXPECT_FALSE(folder.TakeRestore(doc.m_strFilePath, "other bytes"));
-    EXPECT_FALSE(folder.TakeRestore(doc.m_strFilePath, doc.m_fileSha256)); // dropped by the mismatch
+    EXPECT_FALSE(folder.TakeRestore(doc.m_strFilePath, doc.FileSha256())); // dropped by the mismatch
     folder.KeepRestore(run);
-    EXPECT_TRUE(folder.TakeRestore(doc.m_strFilePath, doc.m_fileSha256));
-    EXPECT_FALSE(folder.TakeRestore(doc.m_strFilePath, doc.m_fileSha256));
+    EXPECT_TRUE(folder.TakeRestore(doc.m_strFilePath, doc.FileSha256()));
+    EXPECT_FALSE(folder.TakeRestore(doc.m_strFilePath, doc.FileSha256()));
 }
 
 TEST_F(RunJournalTest, JournalsArePrivateAndNeverWrittenThroughALink)
