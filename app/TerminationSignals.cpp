@@ -26,6 +26,9 @@ void Handle(int nSignal, void (*pHandler)(int))
     sigaction(nSignal, &action, nullptr);
 }
 
+// A closed terminal (SIGHUP) ends a run as surely as a kill does.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 } // namespace
 
 TerminationSignals::TerminationSignals(QObject* pParent)
@@ -35,14 +38,14 @@ TerminationSignals::TerminationSignals(QObject* pParent)
         return;
     m_pNotifier = new QSocketNotifier(g_anPipe[1], QSocketNotifier::Read, this);
     connect(m_pNotifier, &QSocketNotifier::activated, this, &TerminationSignals::OnReadable);
-    Handle(SIGINT, OnSignal);
-    Handle(SIGTERM, OnSignal);
+    for (int nSignal : kSignals)
+        Handle(nSignal, OnSignal);
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    Handle(SIGINT, SIG_DFL);
-    Handle(SIGTERM, SIG_DFL);
+    for (int nSignal : kSignals)
+        Handle(nSignal, SIG_DFL);
     for (int& nFd : g_anPipe) {
         if (nFd >= 0)
             ::close(nFd);
@@ -52,7 +55,14 @@ TerminationSignals::~TerminationSignals()
 
 QString TerminationSignals::Name(int nSignal)
 {
-    return nSignal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
+    switch (nSignal) {
+    case SIGINT:
+        return QStringLiteral("SIGINT");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QStringLiteral("SIGTERM");
+    }
 }
 
 void TerminationSignals::OnReadable()

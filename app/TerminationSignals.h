@@ -4,9 +4,9 @@
 
 class QSocketNotifier;
 
-// Turns SIGINT and SIGTERM into a signal on the event loop, so the program
+// Turns SIGINT, SIGTERM and SIGHUP into a signal on the event loop, so the program
 // can stop the instrument and record how the run ended before it goes. While
-// one exists, the two signals no longer end the process by themselves. Only
+// one exists, these signals no longer end the process by themselves. Only
 // one may exist at a time.
 class TerminationSignals : public QObject
 {
@@ -16,7 +16,7 @@ public:
     explicit TerminationSignals(QObject* pParent = nullptr);
     ~TerminationSignals() override;
 
-    // "SIGTERM", "SIGINT".
+    // "SIGTERM", "SIGINT", "SIGHUP".
     static QString Name(int nSignal);
 
 signals:

@@ -1,11 +1,10 @@
 #include "app/cli/RunEvent.h"
 
+#include "app/TerminationSignals.h"
 #include "data/CExecData.h"
 #include "data/ItemText.h"
 #include "data/MachineType.h"
 #include "exec/CReportResult.h"
-
-#include <csignal>
 
 namespace {
 
@@ -109,7 +108,7 @@ RunEvent RunEvent::StepEnded(const CExecData& step, int nIndex, int nCount)
 
 RunEvent RunEvent::Signal(int nSignal)
 {
-    const QString strName = nSignal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
+    const QString strName = TerminationSignals::Name(nSignal);
     return {"signal", QStringLiteral("Signal %1: stopping the test").arg(strName), {{"signal", strName}}};
 }
 

@@ -12,11 +12,13 @@ TEST(TerminationSignals, ArriveOnTheEventLoop)
 {
     TerminationSignals termination;
     QSignalSpy received(&termination, &TerminationSignals::Received);
-    std::raise(SIGTERM);
-    std::raise(SIGINT);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }));
+    for (int nSignal : {SIGTERM, SIGINT, SIGHUP})
+        std::raise(nSignal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 3; }));
     EXPECT_EQ(received[0][0].toInt(), SIGTERM);
     EXPECT_EQ(received[1][0].toInt(), SIGINT);
+    EXPECT_EQ(received[2][0].toInt(), SIGHUP);
+    EXPECT_EQ(TerminationSignals::Name(SIGHUP), "SIGHUP");
 }
 
 } // namespace
