@@ -3,6 +3,7 @@
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
 #include "exec/CJudgeDlg.h"
+#include "exec/ChoiceCombo.h"
 #include "exec/CReportWriter.h"
 #include "exec/JournalRecords.h"
 #include "exec/JournalRun.h"
@@ -146,9 +147,8 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     connect(&m_sequencer, &CRunSequencer::RowSelected, this, &CExecDlg::OnRowSelected);
     connect(&m_sequencer, &CRunSequencer::RunningPolled, this, &CExecDlg::OnRunningPolled);
 
-    for (const ChoiceItem& choice : kResultChoices)
-        m_pResultCombo->addItem(QLatin1String(choice.text), choice.value);
-    m_pResultCombo->setCurrentIndex(std::max(0, m_pResultCombo->findData(0)));
+    FillChoiceCombo(*m_pResultCombo, kResultChoices);
+    SelectChoice(*m_pResultCombo, 0);
     m_pStepCount->setText(QString::number(m_doc.m_listExecData.size()));
     ShowSettingHeader();
     StartJournal(pRestored);
@@ -170,8 +170,7 @@ void CExecDlg::StartJournal(const JournalRun* pRestored)
     // The program going away under the run closes the dialog too.
     m_guard.SetOnStopped([this] { done(QDialog::Rejected); });
     if (!m_recorder.IsOpen()) {
-        const QString strMessage = QStringLiteral("The run journal could not be started: %1\nThe test goes on without one.")
-                                       .arg(m_recorder.ErrorString());
+        const QString strMessage = m_recorder.NotStartedMessage();
         QTimer::singleShot(0, this, [strMessage] { MessageService::Show(strMessage); });
         return;
     }
@@ -382,7 +381,7 @@ void CExecDlg::OnSetAllResult()
     if (MessageService::Show(QStringLiteral("All the test results will be rewritten.\nAre you sure?"),
                              MessageService::OkCancel) != MessageService::AnswerOk)
         return;
-    const int nResult = m_pResultCombo->currentData().toInt();
+    const int nResult = SelectedChoice(*m_pResultCombo);
     for (CExecData& step : m_doc.m_listExecData)
         step.m_nResult = nResult;
     m_recorder.AllJudged(nResult);

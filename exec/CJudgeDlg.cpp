@@ -1,6 +1,7 @@
 #include "exec/CJudgeDlg.h"
 
 #include "data/CExecData.h"
+#include "exec/ChoiceCombo.h"
 #include "ui/FormPlacer.h"
 
 #include <QComboBox>
@@ -38,19 +39,18 @@ CJudgeDlg::CJudgeDlg(QWidget* pParent)
     setTabOrder(m_pResult, m_pComment);
     connect(pOk, &QPushButton::clicked, this, &CJudgeDlg::accept);
     connect(pCancel, &QPushButton::clicked, this, &CJudgeDlg::reject);
-    for (const ChoiceItem& choice : kResultChoices)
-        m_pResult->addItem(QLatin1String(choice.text), choice.value);
+    FillChoiceCombo(*m_pResult, kResultChoices);
 }
 
 void CJudgeDlg::OnInitDialog()
 {
-    m_pResult->setCurrentIndex(std::max(0, m_pResult->findData(m_nResult)));
+    SelectChoice(*m_pResult, m_nResult);
     m_pComment->setPlainText(m_strComment);
 }
 
 void CJudgeDlg::accept()
 {
-    m_nResult = m_pResult->currentData().toInt();
+    m_nResult = SelectedChoice(*m_pResult);
     m_strComment = m_pComment->toPlainText();
     QDialog::accept();
 }

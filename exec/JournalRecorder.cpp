@@ -72,6 +72,11 @@ JournalRecorder::JournalRecorder(const QString& strFolder, const CKestrixDoc& do
 
 JournalRecorder::~JournalRecorder() = default;
 
+QString JournalRecorder::NotStartedMessage() const
+{
+    return QStringLiteral("The run journal could not be started: %1\nThe test goes on without one.").arg(m_strError);
+}
+
 QString JournalRecorder::Name() const
 {
     if (!m_pJournal)

@@ -30,6 +30,8 @@ public:
 
     bool IsOpen() const { return m_pJournal != nullptr; }
     QString ErrorString() const { return m_strError; }
+    // What the operator is told when no journal could be started.
+    QString NotStartedMessage() const;
     // The journal's file name without its suffix; empty when none is open.
     QString Name() const;
 

@@ -3,7 +3,7 @@
 #include "data/CSettingData.h"
 #include "data/SettingChoices.h"
 #include "setup/CValueDlg.h"
-#include "setup/ChoiceCombo.h"
+#include "exec/ChoiceCombo.h"
 #include "ui/DialogUnits.h"
 
 #include <QCheckBox>

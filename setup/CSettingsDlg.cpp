@@ -6,7 +6,7 @@
 #include "setup/COutputPulseDlg.h"
 #include "setup/CSpinEdit.h"
 #include "setup/CValueDlg.h"
-#include "setup/ChoiceCombo.h"
+#include "exec/ChoiceCombo.h"
 #include "ui/DialogUnits.h"
 #include "ui/FormPlacer.h"
 

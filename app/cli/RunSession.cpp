@@ -119,8 +119,7 @@ void RunSession::StartJournal()
     connect(m_pRecorder.get(), &JournalRecorder::WriteFailed, this,
             [this](const QString& strMessage) { emit Event(RunEvent::Message(strMessage)); });
     if (!m_pRecorder->IsOpen()) {
-        m_err << "The run journal could not be started: " << m_pRecorder->ErrorString()
-              << "\nThe test goes on without one.\n";
+        m_err << m_pRecorder->NotStartedMessage() << '\n';
         m_pRecorder.reset();
         return;
     }

@@ -1,4 +1,4 @@
-#include "setup/ChoiceCombo.h"
+#include "exec/ChoiceCombo.h"
 
 #include <QComboBox>
 #include <QLabel>
