@@ -10,7 +10,7 @@
 #include "app/DocumentWindows.h"
 #include "app/CommandIds.h"
 #include "app/IniFile.h"
-#include "exec/RunGuard.h"
+#include "run/RunGuard.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
 

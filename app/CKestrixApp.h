@@ -2,8 +2,8 @@
 
 #include "app/InstanceLock.h"
 #include "app/TerminationSignals.h"
-#include "exec/CTestProperty.h"
-#include "exec/RunJournalFolder.h"
+#include "records/CTestProperty.h"
+#include "records/JournalFolder.h"
 #include "exec/RunServices.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
@@ -54,7 +54,7 @@ public:
     int m_nMachineType = -1;
     int m_nHWVersion = 0;
     CTestProperty m_TestProperty; // the report's header texts, kept from one start to the next
-    RunJournalFolder m_Journals;
+    JournalFolder m_Journals;
     const RunServices m_run{m_Cntl, m_Link, m_TestProperty, m_Journals};
 
 private:

@@ -5,7 +5,7 @@
 #include "app/CommandIds.h"
 #include "app/LockKeyIndicators.h"
 #include "app/RecentFileList.h"
-#include "exec/RunGuard.h"
+#include "run/RunGuard.h"
 #include "ui/ModalRunner.h"
 
 #include <QActionGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exec/CTestProperty.h"
+#include "records/CTestProperty.h"
 
 #include <QDialog>
 

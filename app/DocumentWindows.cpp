@@ -7,7 +7,7 @@
 #include "app/OpenDocument.h"
 #include "app/RecentFileList.h"
 #include "exec/RestoreOffer.h"
-#include "exec/RunJournalFolder.h"
+#include "records/JournalFolder.h"
 #include "exec/RunServices.h"
 #include "ui/MessageService.h"
 
@@ -81,7 +81,7 @@ OpenDocument* DocumentWindows::OpenDocumentFile(const QString& strPath)
     }
     pDoc->SetPathName(strFullPath);
     OpenDocument* pOpened = AddDocument(std::move(pDoc));
-    if (std::optional<JournalRun> run = RestoreOffer::Ask(pOpened->m_Doc, m_run.journals))
+    if (std::optional<KeptRun> run = RestoreOffer::Ask(pOpened->m_Doc, m_run.journals))
         m_run.journals.KeepRestore(*run);
     return pOpened;
 }

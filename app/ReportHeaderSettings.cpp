@@ -1,7 +1,7 @@
 #include "app/ReportHeaderSettings.h"
 
 #include "app/AppInfo.h"
-#include "exec/CTestProperty.h"
+#include "records/CTestProperty.h"
 
 #include <QSettings>
 

@@ -2,7 +2,7 @@
 #include "app/AppInfo.h"
 #include "app/CKestrixApp.h"
 #include "data/SafeFile.h"
-#include "exec/RunGuard.h"
+#include "run/RunGuard.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -10,8 +10,8 @@
 #include "app/IniFile.h"
 #include "app/OpenDocument.h"
 #include "data/CKestrixDoc.h"
-#include "exec/CTestProperty.h"
-#include "exec/RunJournalFolder.h"
+#include "records/CTestProperty.h"
+#include "records/JournalFolder.h"
 #include "exec/RunServices.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
@@ -72,7 +72,7 @@ void BM_OpenWindow(benchmark::State& state)
     CDiduzovIntl instrument; // never searched: the windows only show the file
     LinkThread link;
     CTestProperty testProperty;
-    RunJournalFolder journals(QDir::temp().filePath(QStringLiteral("kestrix-bench-journal")));
+    JournalFolder journals(QDir::temp().filePath(QStringLiteral("kestrix-bench-journal")));
     const RunServices run{instrument, link, testProperty, journals};
     DocumentWindows documents(frame, nMachineType, nHWVersion, run);
     double dWindowSeconds = 0;

@@ -4,10 +4,10 @@
 // synced to the disk before the run goes on). Arguments: the poll period in
 // ms (200 is the program's) and 1 with the journal, 0 without.
 #include "data/CKestrixDoc.h"
-#include "exec/CRunSequencer.h"
-#include "exec/CTestProperty.h"
-#include "exec/JournalRecorder.h"
-#include "exec/RunOperator.h"
+#include "run/CRunSequencer.h"
+#include "records/CTestProperty.h"
+#include "run/JournalRecorder.h"
+#include "run/RunOperator.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
 #include "sim/SimPtyServer.h"

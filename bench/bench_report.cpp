@@ -13,8 +13,8 @@
 #include "PeakMemory.h"
 #include "data/ItemText.h"
 #include "data/NumberText.h"
-#include "exec/CReportWriter.h"
-#include "exec/CTestProperty.h"
+#include "report/CReportWriter.h"
+#include "records/CTestProperty.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 #include "app/CRemoteDlg.h"
 #include "data/CKestrixDoc.h"
 #include "exec/CExecDlg.h"
-#include "exec/CTestProperty.h"
-#include "exec/RunJournalFolder.h"
+#include "records/CTestProperty.h"
+#include "records/JournalFolder.h"
 #include "exec/RunServices.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
@@ -57,7 +57,7 @@ public:
     LinkThread m_link;
     CTestProperty m_property;
     QTemporaryDir m_journalDir;
-    RunJournalFolder m_journals{m_journalDir.filePath(QStringLiteral("journal"))};
+    JournalFolder m_journals{m_journalDir.filePath(QStringLiteral("journal"))};
     RunServices m_services{m_cntl, m_link, m_property, m_journals};
 
 private:

@@ -4,12 +4,12 @@
 #include "data/ItemText.h"
 #include "exec/CJudgeDlg.h"
 #include "exec/ChoiceCombo.h"
-#include "exec/CReportWriter.h"
-#include "exec/JournalRecords.h"
-#include "exec/JournalRun.h"
-#include "exec/RunJournalFolder.h"
-#include "exec/OpenWithDesktop.h"
-#include "exec/ReportFolder.h"
+#include "report/CReportWriter.h"
+#include "records/JournalRecords.h"
+#include "records/KeptRun.h"
+#include "records/JournalFolder.h"
+#include "report/OpenWithDesktop.h"
+#include "report/ReportFolder.h"
 #include "exec/RunServices.h"
 #include "exec/StepListModel.h"
 #include "ui/FormPlacer.h"
@@ -129,7 +129,7 @@ void ShowTimes(QLabel* const* ppLabels, const CRunSequencer::TimeTexts& texts)
 } // namespace
 
 CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pParent, CRunSequencer::Timing timing,
-                   const JournalRun* pRestored)
+                   const KeptRun* pRestored)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_doc(doc)
     , m_services(services)
@@ -161,7 +161,7 @@ CExecDlg::~CExecDlg()
     m_guard.Stop(JournalRecords::kCauseClosed);
 }
 
-void CExecDlg::StartJournal(const JournalRun* pRestored)
+void CExecDlg::StartJournal(const KeptRun* pRestored)
 {
     m_recorder.Follow(m_sequencer);
     connect(&m_recorder, &JournalRecorder::WriteFailed, this, [](const QString& strMessage) {

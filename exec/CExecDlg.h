@@ -1,15 +1,15 @@
 #pragma once
 
-#include "exec/CRunSequencer.h"
-#include "exec/JournalRecorder.h"
+#include "run/CRunSequencer.h"
+#include "run/JournalRecorder.h"
 #include "exec/MessageBoxOperator.h"
-#include "exec/RunGuard.h"
+#include "run/RunGuard.h"
 
 #include <QDialog>
 #include <QHash>
 
 class CKestrixDoc;
-class JournalRun;
+class KeptRun;
 class QComboBox;
 class QLabel;
 class QModelIndex;
@@ -30,7 +30,7 @@ class CExecDlg : public QDialog
 
 public:
     CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pParent = nullptr,
-             CRunSequencer::Timing timing = {}, const JournalRun* pRestored = nullptr);
+             CRunSequencer::Timing timing = {}, const KeptRun* pRestored = nullptr);
     ~CExecDlg() override;
 
     CRunSequencer& Sequencer() { return m_sequencer; }
@@ -47,7 +47,7 @@ private:
     void CreateControls();
     QPushButton* AddRunButton(const QString& strText, const QString& strIcon, QRect rectUnits, const QString& strName);
     void InitResultList();
-    void StartJournal(const JournalRun* pRestored);
+    void StartJournal(const KeptRun* pRestored);
     void ShowSettingHeader();
     void ShowView();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exec/RunOperator.h"
+#include "run/RunOperator.h"
 
 // The person at the execution dialog, asked and told through message boxes.
 class MessageBoxOperator : public RunOperator

@@ -1,7 +1,7 @@
 #include "exec/RestoreOffer.h"
 
 #include "data/CKestrixDoc.h"
-#include "exec/RunJournalFolder.h"
+#include "records/JournalFolder.h"
 #include "ui/MessageService.h"
 
 #include <QDir>
@@ -9,7 +9,7 @@
 
 namespace {
 
-QString Question(const JournalRun& run)
+QString Question(const KeptRun& run)
 {
     return QStringLiteral("An unfinished test run of %1 was found: started %2, %3 of %4 steps done.\n"
                           "Do you want to restore its judgements and comments and go on from step %5?")
@@ -22,11 +22,11 @@ QString Question(const JournalRun& run)
 
 } // namespace
 
-std::optional<JournalRun> RestoreOffer::Ask(const CKestrixDoc& doc, RunJournalFolder& journals)
+std::optional<KeptRun> RestoreOffer::Ask(const CKestrixDoc& doc, JournalFolder& journals)
 {
     if (doc.m_strFilePath.isEmpty() || !journals.HasUnfinished(doc.m_strFilePath))
         return std::nullopt;
-    std::optional<JournalRun> run = journals.FindUnfinished(doc.m_strFilePath, doc.FileSha256());
+    std::optional<KeptRun> run = journals.FindUnfinished(doc.m_strFilePath, doc.FileSha256());
     // The run's steps are those "Test..." makes from the setting.
     if (!run || run->m_nStepCount != doc.m_Setting.GetExecCount())
         return std::nullopt;
@@ -40,10 +40,10 @@ std::optional<JournalRun> RestoreOffer::Ask(const CKestrixDoc& doc, RunJournalFo
     return std::nullopt;
 }
 
-std::optional<JournalRun> RestoreOffer::AtTest(const CKestrixDoc& doc, RunJournalFolder& journals)
+std::optional<KeptRun> RestoreOffer::AtTest(const CKestrixDoc& doc, JournalFolder& journals)
 {
     if (journals.HasRestore(doc.m_strFilePath)) {
-        if (std::optional<JournalRun> kept = journals.TakeRestore(doc.m_strFilePath, doc.FileSha256()))
+        if (std::optional<KeptRun> kept = journals.TakeRestore(doc.m_strFilePath, doc.FileSha256()))
             return kept;
     }
     return Ask(doc, journals);

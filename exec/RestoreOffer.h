@@ -1,11 +1,11 @@
 #pragma once
 
-#include "exec/JournalRun.h"
+#include "records/KeptRun.h"
 
 #include <optional>
 
 class CKestrixDoc;
-class RunJournalFolder;
+class JournalFolder;
 
 // Offers the operator to go on from an unfinished run (cut short by a
 // crash, a kill or a power cut) of the very bytes of the document's setting
@@ -14,10 +14,10 @@ class RunJournalFolder;
 namespace RestoreOffer {
 
 // On opening a file: the run accepted, to be restored at the next "Test...".
-std::optional<JournalRun> Ask(const CKestrixDoc& doc, RunJournalFolder& journals);
+std::optional<KeptRun> Ask(const CKestrixDoc& doc, JournalFolder& journals);
 
 // At "Test...", after the steps were made afresh: the run accepted when the
 // file was opened, else one accepted now.
-std::optional<JournalRun> AtTest(const CKestrixDoc& doc, RunJournalFolder& journals);
+std::optional<KeptRun> AtTest(const CKestrixDoc& doc, JournalFolder& journals);
 
 } // namespace RestoreOffer

@@ -3,7 +3,7 @@
 class CTestProperty;
 class Instrument;
 class LinkThread;
-class RunJournalFolder;
+class JournalFolder;
 
 // What a test run needs of the application: the instrument, the thread its
 // exchanges run on, the report's header record and the run journals.
@@ -11,5 +11,5 @@ struct RunServices {
     Instrument& instrument;
     LinkThread& link;
     CTestProperty& testProperty;
-    RunJournalFolder& journals;
+    JournalFolder& journals;
 };

@@ -195,7 +195,7 @@ void CKestrixView::OnSize(QSize client)
 void CKestrixView::OnTestButton()
 {
     m_doc.MakeExecList();
-    const std::optional<JournalRun> restored = RestoreOffer::AtTest(m_doc, m_run.journals);
+    const std::optional<KeptRun> restored = RestoreOffer::AtTest(m_doc, m_run.journals);
     if (restored)
         restored->ApplyTo(m_doc);
     FillStepList();

@@ -2,13 +2,13 @@
 
 #include "app/DataFolders.h"
 #include "app/cli/ExitCode.h"
-#include "exec/RunJournalFolder.h"
+#include "records/JournalFolder.h"
 
 #include <QDir>
 
 namespace {
 
-QString StartText(const JournalRun& run)
+QString StartText(const KeptRun& run)
 {
     return run.m_started.isValid() ? run.m_started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                    : QStringLiteral("----");
@@ -24,11 +24,11 @@ int JournalCommand::Journal(const QCommandLineParser& args, QTextStream& out, QT
         err << "kestrix-cli journal: the one action is list\n";
         return EXIT_USAGE;
     }
-    const RunJournalFolder folder(DataFolders::RunJournals());
-    const std::vector<JournalRun> runs = folder.Runs();
+    const JournalFolder folder(DataFolders::RunJournals());
+    const std::vector<KeptRun> runs = folder.Runs();
     if (runs.empty())
         err << "No runs are kept in " << QDir::toNativeSeparators(folder.Path()) << "\n";
-    for (const JournalRun& run : runs) {
+    for (const KeptRun& run : runs) {
         if (!run.IsRun())
             continue;
         const QString strFile =

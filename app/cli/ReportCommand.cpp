@@ -7,11 +7,11 @@
 #include "app/cli/FileCommands.h"
 #include "app/cli/HeaderOptions.h"
 #include "data/CKestrixDoc.h"
-#include "exec/CReportWriter.h"
-#include "exec/CTestProperty.h"
-#include "exec/OpenWithDesktop.h"
-#include "exec/ReportFolder.h"
-#include "exec/RunJournalFolder.h"
+#include "report/CReportWriter.h"
+#include "records/CTestProperty.h"
+#include "report/OpenWithDesktop.h"
+#include "report/ReportFolder.h"
+#include "records/JournalFolder.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ namespace {
 // the message on err and the exit status.
 std::optional<int> OpenRun(const QString& strRun, CKestrixDoc& doc, CTestProperty& header, QTextStream& err)
 {
-    const JournalRun run = RunJournalFolder(DataFolders::RunJournals()).Find(strRun);
+    const KeptRun run = JournalFolder(DataFolders::RunJournals()).Find(strRun);
     if (!run.m_strError.isEmpty()) {
         err << "The run " << strRun << " could not be read: " << run.m_strError << '\n';
         return EXIT_FILE_ERROR;

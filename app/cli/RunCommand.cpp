@@ -8,9 +8,9 @@
 #include "app/cli/RunEventPrinter.h"
 #include "app/cli/RunSession.h"
 #include "data/CKestrixDoc.h"
-#include "exec/CReportWriter.h"
-#include "exec/CTestProperty.h"
-#include "exec/ReportFolder.h"
+#include "report/CReportWriter.h"
+#include "records/CTestProperty.h"
+#include "report/ReportFolder.h"
 
 #include <csignal>
 #include <optional>

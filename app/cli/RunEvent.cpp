@@ -4,7 +4,7 @@
 #include "data/CExecData.h"
 #include "data/ItemText.h"
 #include "data/MachineType.h"
-#include "exec/CReportResult.h"
+#include "report/CReportResult.h"
 
 namespace {
 

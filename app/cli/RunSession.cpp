@@ -6,8 +6,8 @@
 #include "data/CDocFileResult.h"
 #include "data/CKestrixDoc.h"
 #include "data/LoadResult.h"
-#include "exec/JournalRecorder.h"
-#include "exec/JournalRecords.h"
+#include "run/JournalRecorder.h"
+#include "records/JournalRecords.h"
 
 #include <QFileInfo>
 

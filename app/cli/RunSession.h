@@ -2,7 +2,7 @@
 
 #include "app/TerminationSignals.h"
 #include "app/cli/TerminalOperator.h"
-#include "exec/CRunSequencer.h"
+#include "run/CRunSequencer.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
 

@@ -9,7 +9,7 @@
 #include "app/InstanceLock.h"
 #include "app/OpenDocument.h"
 #include "exec/CExecDlg.h"
-#include "exec/RunJournalFolder.h"
+#include "records/JournalFolder.h"
 #include "support/FakeRun.h"
 #include "support/JournalDriver.h"
 #include "support/QtPrinters.h"
@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(driver.process().waitForFinished(10000));
     }
 
-    std::vector<JournalRun> Runs() const { return run.journals.Runs(); }
+    std::vector<KeptRun> Runs() const { return run.journals.Runs(); }
 
     // Presses "Test..." of the document's window; inspect sees the execution dialog.
     void PressTest(OpenDocument& document, std::function<void(CExecDlg&)> inspect)
@@ -75,7 +75,7 @@ protected:
 TEST_F(RunRecordsTest, AKilledRunIsRestoredWhenItsFileIsOpenedAgain)
 {
     ASSERT_NO_FATAL_FAILURE(KilledRun());
-    const JournalRun killed = Runs().front();
+    const KeptRun killed = Runs().front();
     const int nDone = killed.StepsDone();
     ASSERT_GE(nDone, 3);
 
@@ -97,7 +97,7 @@ TEST_F(RunRecordsTest, AKilledRunIsRestoredWhenItsFileIsOpenedAgain)
     });
     EXPECT_EQ(user.messages.size(), 1); // accepted at opening: not asked again
 
-    const std::vector<JournalRun> runs = Runs();
+    const std::vector<KeptRun> runs = Runs();
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].Outcome(), QString("interrupted (restored in %1)").arg(runs[1].Name()));
     EXPECT_EQ(runs[1].Outcome(), "not started");

@@ -1,8 +1,8 @@
 // A run killed with SIGTERM or SIGINT stops the instrument before it goes
 // and its journal says so; one killed outright leaves an unfinished journal
 // whose steps done are all there.
-#include "exec/JournalRun.h"
-#include "exec/RunJournalFolder.h"
+#include "records/KeptRun.h"
+#include "records/JournalFolder.h"
 #include "support/JournalDriver.h"
 #include "support/SimProcess.h"
 
@@ -31,11 +31,11 @@ protected:
         return QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts);
     }
 
-    JournalRun OnlyRun() const
+    KeptRun OnlyRun() const
     {
-        const std::vector<JournalRun> runs = RunJournalFolder(Folder()).Runs();
+        const std::vector<KeptRun> runs = JournalFolder(Folder()).Runs();
         EXPECT_EQ(runs.size(), 1u);
-        return runs.empty() ? JournalRun() : runs.front();
+        return runs.empty() ? KeptRun() : runs.front();
     }
 
     QTemporaryDir dir;
@@ -57,7 +57,7 @@ TEST_F(JournalSignalTest, ATerminationSignalStopsTheTestAndTheJournalSaysStopped
         const QStringList commands = Commands().mid(nBefore);
         ASSERT_TRUE(commands.contains("CA"));
         EXPECT_TRUE(commands.lastIndexOf("CB") > commands.lastIndexOf("CA")) << commands.join(' ').toStdString();
-        const JournalRun run = OnlyRun();
+        const KeptRun run = OnlyRun();
         EXPECT_EQ(run.Outcome(), nSignal == SIGTERM ? "stopped (SIGTERM)" : "stopped (SIGINT)");
         EXPECT_GE(run.StepsDone(), 3);
     }
@@ -70,7 +70,7 @@ TEST_F(JournalSignalTest, AKilledRunLeavesAnUnfinishedJournalWithItsStepsDone)
     driver.process().kill();
     ASSERT_TRUE(driver.process().waitForFinished(10000));
 
-    const JournalRun run = OnlyRun();
+    const KeptRun run = OnlyRun();
     EXPECT_TRUE(run.IsUnfinished());
     EXPECT_EQ(run.Outcome(), "unfinished");
     ASSERT_GE(run.StepsDone(), 3);

@@ -2,8 +2,8 @@
 // run prints, what reaches the instrument, the exit status and the report.
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
-#include "exec/SweepSetting.h"
-#include "exec/XlsxWorkbook.h"
+#include "report/SweepSetting.h"
+#include "report/XlsxWorkbook.h"
 #include "support/QtPrinters.h"
 #include "support/RunCommandLog.h"
 #include "support/SimProcess.h"

@@ -2,7 +2,7 @@
 // instrument: the commands it received, and a link pulled mid-run.
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
-#include "exec/CRunSequencer.h"
+#include "run/CRunSequencer.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
 #include "sim/SimPtyServer.h"

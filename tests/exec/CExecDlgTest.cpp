@@ -2,9 +2,9 @@
 // while running, the step list, judgements, closing and the report question.
 #include "data/CKestrixDoc.h"
 #include "exec/CExecDlg.h"
-#include "exec/ReportFolder.h"
-#include "exec/RunGuard.h"
-#include "exec/RunJournalFolder.h"
+#include "report/ReportFolder.h"
+#include "run/RunGuard.h"
+#include "records/JournalFolder.h"
 #include "support/FakeRun.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
@@ -278,13 +278,13 @@ TEST_F(CExecDlgTest, TheJournalHoldsTheJudgementsAndEndsWhenTheDialogCloses)
     user.answer(MessageService::AnswerOk);
     Button("setAllButton")->click();
     const QString strName = pDialog->Recorder().Name();
-    JournalRun during = run.journals.Find(strName);
+    KeptRun during = run.journals.Find(strName);
     EXPECT_EQ(during.Outcome(), "running");
     user.answer(MessageService::AnswerNo);
     Close();
     pDialog.reset();
 
-    const JournalRun after = run.journals.Find(strName);
+    const KeptRun after = run.journals.Find(strName);
     EXPECT_EQ(after.Outcome(), "not started");
     ASSERT_EQ(after.m_steps.size(), 3u);
     EXPECT_EQ(after.m_steps[0].nResult, 2);

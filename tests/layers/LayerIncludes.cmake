@@ -1,19 +1,23 @@
 # Fails when a layer includes a header of a layer above it, or of one it must
 # not know. Run as: cmake -DSOURCE_DIR=<tree> -P LayerIncludes.cmake
 #
-# Top to bottom: app (with app/cli) > setup > exec > ui, link > data.
-# ui knows nothing of the others, link only data; sim stands alone; nothing
+# Top to bottom: app (with app/cli) > setup > exec > ui, report > run >
+# records > link > data. ui knows nothing of the others; report needs the
+# records only, run the records and the link; sim stands alone; nothing
 # includes app but app.
 
 cmake_minimum_required(VERSION 3.25)
-set(allowed_app   app setup exec ui link data)
-set(allowed_setup setup exec ui link data)
-set(allowed_exec  exec ui link data)
-set(allowed_ui    ui)
-set(allowed_link  link data)
-set(allowed_data  data)
-set(allowed_sim   sim)
-set(layers app setup exec ui link data sim)
+set(allowed_app     app setup exec ui report run records link data)
+set(allowed_setup   setup exec ui report run records link data)
+set(allowed_exec    exec ui report run records link data)
+set(allowed_ui      ui)
+set(allowed_report  report records data)
+set(allowed_run     run records link data)
+set(allowed_records records data)
+set(allowed_link    link data)
+set(allowed_data    data)
+set(allowed_sim     sim)
+set(layers app setup exec ui report run records link data sim)
 
 set(violations "")
 foreach(layer IN LISTS layers)

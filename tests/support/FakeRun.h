@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exec/CTestProperty.h"
-#include "exec/RunJournalFolder.h"
+#include "records/CTestProperty.h"
+#include "records/JournalFolder.h"
 #include "exec/RunServices.h"
 #include "link/LinkThread.h"
 #include "support/FakeInstrument.h"
@@ -15,6 +15,6 @@ struct FakeRun {
     LinkThread link;
     CTestProperty testProperty;
     QTemporaryDir dataHome; // laid out as the program's data folder
-    RunJournalFolder journals{dataHome.filePath(QStringLiteral("Orvantec/KESTRIX/journal"))};
+    JournalFolder journals{dataHome.filePath(QStringLiteral("Orvantec/KESTRIX/journal"))};
     RunServices services{instrument, link, testProperty, journals};
 };

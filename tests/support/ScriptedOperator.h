@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exec/RunOperator.h"
+#include "run/RunOperator.h"
 
 #include <QStringList>
 #include <deque>

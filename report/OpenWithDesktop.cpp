@@ -1,4 +1,4 @@
-#include "exec/OpenWithDesktop.h"
+#include "report/OpenWithDesktop.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

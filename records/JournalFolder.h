@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exec/JournalRun.h"
+#include "records/KeptRun.h"
 
 #include <QHash>
 #include <QString>
@@ -10,37 +10,37 @@
 // The folder of run journals: the runs kept, the unfinished run that may be
 // restored for a setting file, and the restores that the operator accepted
 // on opening a file, waiting for its next "Test...".
-class RunJournalFolder
+class JournalFolder
 {
 public:
-    explicit RunJournalFolder(const QString& strPath);
+    explicit JournalFolder(const QString& strPath);
 
     const QString& Path() const { return m_strPath; }
 
     // Every run kept, the oldest first.
-    std::vector<JournalRun> Runs() const;
+    std::vector<KeptRun> Runs() const;
     // The run named strRun (its name, or the path of a journal file).
-    JournalRun Find(const QString& strRun) const;
+    KeptRun Find(const QString& strRun) const;
     // The newest unfinished run of exactly these bytes of this file; none
     // for a document that matches no file.
-    std::optional<JournalRun> FindUnfinished(const QString& strFile, const QByteArray& fileSha256) const;
+    std::optional<KeptRun> FindUnfinished(const QString& strFile, const QByteArray& fileSha256) const;
     // Whether any unfinished run was of this file, whatever its bytes: only
     // then is the file's hash worth reading.
     bool HasUnfinished(const QString& strFile) const;
 
     // Ends an unfinished run that will not be restored again, so that it is
     // offered no more: its last record says it was interrupted, and why.
-    bool SetAside(const JournalRun& run, const QString& strWhy, QString& strError) const;
+    bool SetAside(const KeptRun& run, const QString& strWhy, QString& strError) const;
 
-    void KeepRestore(const JournalRun& run);
+    void KeepRestore(const KeptRun& run);
     bool HasRestore(const QString& strFile) const { return m_restores.contains(strFile); }
     // The restore kept for these bytes of this file, if any; it is kept no more.
-    std::optional<JournalRun> TakeRestore(const QString& strFile, const QByteArray& fileSha256);
+    std::optional<KeptRun> TakeRestore(const QString& strFile, const QByteArray& fileSha256);
 
 private:
     // The journal files, in the order their runs started.
     QStringList JournalPaths() const;
 
     QString m_strPath;
-    QHash<QString, JournalRun> m_restores; // by setting file
+    QHash<QString, KeptRun> m_restores; // by setting file
 };

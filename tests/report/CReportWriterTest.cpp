@@ -1,9 +1,9 @@
 #include "data/CSettingData.h"
-#include "exec/CReportWriter.h"
-#include "exec/CTestProperty.h"
-#include "exec/ReportFolder.h"
-#include "exec/SweepSetting.h"
-#include "exec/XlsxWorkbook.h"
+#include "report/CReportWriter.h"
+#include "records/CTestProperty.h"
+#include "report/ReportFolder.h"
+#include "report/SweepSetting.h"
+#include "report/XlsxWorkbook.h"
 #include "support/SpecialFiles.h"
 
 #include <QDir>

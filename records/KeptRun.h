@@ -1,10 +1,9 @@
 #pragma once
 
-#include "exec/CTestProperty.h"
+#include "records/CTestProperty.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -12,12 +11,11 @@
 
 class CKestrixDoc;
 
-// A run as its journal tells it: the setting file and the bytes it ran, the
-// header, and for every step its judgement, its comment and whether it ran
-// to its end; the step to go on from, and how the run ended, if it did.
-// Records that fail their check (the last one cut short by a crash, or a
-// damaged line) are passed over; those before and after them count.
-class JournalRun
+// A run as its journal tells it (JournalReader reads it): the setting file
+// and the bytes it ran, the header, and for every step its judgement, its
+// comment and whether it ran to its end; the step to go on from, and how the
+// run ended, if it did.
+class KeptRun
 {
 public:
     struct Step {
@@ -27,11 +25,6 @@ public:
 
         bool operator==(const Step&) const = default;
     };
-
-    // The whole journal at strPath.
-    static JournalRun Read(const QString& strPath);
-    // Only its first record: enough to tell which file it ran.
-    static JournalRun ReadStart(const QString& strPath);
 
     // The journal's file name without its suffix: what kestrix-cli calls the run.
     QString Name() const;
@@ -70,12 +63,4 @@ public:
     bool m_bLive = false; // a program still writes it
     int m_nSkipped = 0;   // records that failed their check
 
-private:
-    enum class Reading { Whole, StartOnly };
-    static JournalRun ReadFile(const QString& strPath, Reading nReading);
-    void Apply(const QJsonObject& record);
-    void OnRunStarted(const QJsonObject& record);
-    void OnRestored(const QJsonObject& record);
-    void OnStep(const QString& strEvent, int nIndex, const QJsonObject& record);
-    void OnTestEnded(const QString& strHow);
 };

@@ -1,7 +1,7 @@
-#include "exec/RunGuard.h"
+#include "run/RunGuard.h"
 
-#include "exec/CRunSequencer.h"
-#include "exec/JournalRecorder.h"
+#include "run/CRunSequencer.h"
+#include "run/JournalRecorder.h"
 #include "link/LinkThread.h"
 
 #include <QSemaphore>

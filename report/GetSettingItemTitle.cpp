@@ -1,4 +1,4 @@
-#include "exec/GetSettingItemTitle.h"
+#include "report/GetSettingItemTitle.h"
 
 #include "data/CSettingData.h"
 #include "data/ItemText.h"

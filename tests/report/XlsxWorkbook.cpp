@@ -1,4 +1,4 @@
-#include "exec/XlsxWorkbook.h"
+#include "report/XlsxWorkbook.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "exec/RunJournal.h"
+#include "records/JournalWriter.h"
 
 #include "data/SafeFile.h"
-#include "exec/JournalLine.h"
+#include "records/JournalLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,7 @@ QString FileName(const QDateTime& time, int n)
     return QStringLiteral("run-%1-%2%3")
         .arg(time.toUTC().toString(QStringLiteral("yyyy-MM-dd-HHmmss.zzz'Z'")))
         .arg(n, 2, 10, QLatin1Char('0'))
-        .arg(RunJournal::kSuffix);
+        .arg(JournalWriter::kSuffix);
 }
 
 bool Lock(int fd)
@@ -41,17 +41,17 @@ bool EndsInsideLine(int fd)
 
 } // namespace
 
-RunJournal::RunJournal(int fd, const QString& strPath, bool bLineOpen)
+JournalWriter::JournalWriter(int fd, const QString& strPath, bool bLineOpen)
     : m_fd(fd), m_strPath(strPath), m_bLineOpen(bLineOpen)
 {
 }
 
-RunJournal::~RunJournal()
+JournalWriter::~JournalWriter()
 {
     ::close(m_fd);
 }
 
-std::unique_ptr<RunJournal> RunJournal::Create(const QString& strFolder, const QDateTime& time, QString& strError)
+std::unique_ptr<JournalWriter> JournalWriter::Create(const QString& strFolder, const QDateTime& time, QString& strError)
 {
     const QFileInfo folder(strFolder);
     if (!QDir().mkpath(folder.absolutePath()) || !SafeFile::MakePrivateFolder(folder.absoluteFilePath(), strError)) {
@@ -68,13 +68,13 @@ std::unique_ptr<RunJournal> RunJournal::Create(const QString& strFolder, const Q
         if (fd < 0)
             return nullptr;
         Lock(fd); // nobody else knows the file yet
-        return std::unique_ptr<RunJournal>(new RunJournal(fd, strPath, false));
+        return std::unique_ptr<JournalWriter>(new JournalWriter(fd, strPath, false));
     }
     strError = QStringLiteral("no free journal name is left in %1").arg(QDir::toNativeSeparators(strFolder));
     return nullptr;
 }
 
-std::unique_ptr<RunJournal> RunJournal::OpenToEnd(const QString& strPath, QString& strError)
+std::unique_ptr<JournalWriter> JournalWriter::OpenToEnd(const QString& strPath, QString& strError)
 {
     const int fd = SafeFile::OpenForAppending(strPath, strError);
     if (fd < 0)
@@ -84,10 +84,10 @@ std::unique_ptr<RunJournal> RunJournal::OpenToEnd(const QString& strPath, QStrin
         strError = QStringLiteral("%1 is being written by a run that goes on.").arg(QDir::toNativeSeparators(strPath));
         return nullptr;
     }
-    return std::unique_ptr<RunJournal>(new RunJournal(fd, strPath, EndsInsideLine(fd)));
+    return std::unique_ptr<JournalWriter>(new JournalWriter(fd, strPath, EndsInsideLine(fd)));
 }
 
-bool RunJournal::IsLocked(const QString& strPath)
+bool JournalWriter::IsLocked(const QString& strPath)
 {
     const int fd = ::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -97,7 +97,7 @@ bool RunJournal::IsLocked(const QString& strPath)
     return bLocked;
 }
 
-bool RunJournal::Append(QJsonObject record)
+bool JournalWriter::Append(QJsonObject record)
 {
     record.insert(QStringLiteral("time"),
                   QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
@@ -121,7 +121,7 @@ bool RunJournal::Append(QJsonObject record)
     return true;
 }
 
-bool RunJournal::WriteAll(const QByteArray& bytes)
+bool JournalWriter::WriteAll(const QByteArray& bytes)
 {
     qsizetype nDone = 0;
     while (nDone < bytes.size()) {

@@ -1,4 +1,4 @@
-#include "exec/JournalLine.h"
+#include "records/JournalLine.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "exec/CMsExcelControl.h"
+#include "report/CMsExcelControl.h"
 
 #include "data/SafeFile.h"
 

@@ -10,21 +10,21 @@
 // new one of this user alone in the journal folder, named so that runs sort
 // by the time they started; while it is open it is locked, so that nobody
 // takes a run that goes on for an unfinished one.
-class RunJournal
+class JournalWriter
 {
 public:
     static inline const QString kSuffix = QStringLiteral(".journal");
 
-    ~RunJournal();
-    RunJournal(const RunJournal&) = delete;
-    RunJournal& operator=(const RunJournal&) = delete;
+    ~JournalWriter();
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
 
     // A new journal in strFolder (made a private folder if need be), named
     // after time; none, with the reason, when it cannot be made.
-    static std::unique_ptr<RunJournal> Create(const QString& strFolder, const QDateTime& time, QString& strError);
+    static std::unique_ptr<JournalWriter> Create(const QString& strFolder, const QDateTime& time, QString& strError);
     // An existing journal, to add records at its end; none, with the reason,
     // when it cannot be opened or another program writes it.
-    static std::unique_ptr<RunJournal> OpenToEnd(const QString& strPath, QString& strError);
+    static std::unique_ptr<JournalWriter> OpenToEnd(const QString& strPath, QString& strError);
 
     // Whether another open journal holds the lock of the file at strPath.
     static bool IsLocked(const QString& strPath);
@@ -37,7 +37,7 @@ public:
     QString ErrorString() const { return m_strError; }
 
 private:
-    RunJournal(int fd, const QString& strPath, bool bLineOpen);
+    JournalWriter(int fd, const QString& strPath, bool bLineOpen);
     bool WriteAll(const QByteArray& bytes);
 
     int m_fd = -1;

@@ -1,11 +1,11 @@
-#include "exec/JournalRecorder.h"
+#include "run/JournalRecorder.h"
 
 #include "data/CKestrixDoc.h"
 #include "data/CKsxWriter.h"
-#include "exec/CTestProperty.h"
-#include "exec/JournalRecords.h"
-#include "exec/JournalRun.h"
-#include "exec/RunJournal.h"
+#include "records/CTestProperty.h"
+#include "records/JournalRecords.h"
+#include "records/KeptRun.h"
+#include "records/JournalWriter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -57,7 +57,7 @@ JournalRecorder::JournalRecorder(const QString& strFolder, const CKestrixDoc& do
     : QObject(pParent)
     , m_doc(doc)
     , m_header(header)
-    , m_pJournal(RunJournal::Create(strFolder, QDateTime::currentDateTime(), m_strError))
+    , m_pJournal(JournalWriter::Create(strFolder, QDateTime::currentDateTime(), m_strError))
     , m_strLastOutcome(kHowNotStarted)
 {
     m_header.m_timeTest = 0; // nothing of this run has started yet
@@ -82,7 +82,7 @@ QString JournalRecorder::Name() const
     if (!m_pJournal)
         return {};
     const QString strName = QFileInfo(m_pJournal->FilePath()).fileName();
-    return strName.chopped(RunJournal::kSuffix.size());
+    return strName.chopped(JournalWriter::kSuffix.size());
 }
 
 void JournalRecorder::Follow(const CRunSequencer& sequencer)
@@ -92,13 +92,13 @@ void JournalRecorder::Follow(const CRunSequencer& sequencer)
     connect(&sequencer, &CRunSequencer::RunEnded, this, &JournalRecorder::OnRunEnded);
 }
 
-void JournalRecorder::Restored(const JournalRun& run)
+void JournalRecorder::Restored(const KeptRun& run)
 {
     if (run.m_header.m_timeTest != 0)
         m_header.m_timeTest = run.m_header.m_timeTest;
     QJsonArray steps;
     for (size_t i = 0; i < run.m_steps.size(); ++i) {
-        const JournalRun::Step& step = run.m_steps[i];
+        const KeptRun::Step& step = run.m_steps[i];
         if (step.nResult == 0 && step.strComment.isEmpty() && !step.bDone)
             continue;
         steps.append(QJsonObject{{kStep, qint64(i + 1)},

@@ -1,13 +1,13 @@
-#include "exec/CReportWriter.h"
+#include "report/CReportWriter.h"
 
 #include "data/CSettingData.h"
 #include "data/SafeFile.h"
 #include "data/ItemText.h"
 #include "data/NumberText.h"
-#include "exec/CMsExcelControl.h"
-#include "exec/CTestProperty.h"
-#include "exec/GetSettingItemTitle.h"
-#include "exec/ReportFolder.h"
+#include "report/CMsExcelControl.h"
+#include "records/CTestProperty.h"
+#include "report/GetSettingItemTitle.h"
+#include "report/ReportFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

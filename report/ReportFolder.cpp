@@ -1,4 +1,4 @@
-#include "exec/ReportFolder.h"
+#include "report/ReportFolder.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,9 +1,9 @@
-#include "exec/CRunSequencer.h"
+#include "run/CRunSequencer.h"
 
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
 #include "data/NumberText.h"
-#include "exec/RunOperator.h"
+#include "run/RunOperator.h"
 #include "link/Instrument.h"
 #include "link/LinkThread.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/CExecData.h"
-#include "exec/CReportResult.h"
+#include "report/CReportResult.h"
 
 #include <QDateTime>
 #include <QString>

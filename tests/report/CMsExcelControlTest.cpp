@@ -1,5 +1,5 @@
-#include "exec/CMsExcelControl.h"
-#include "exec/XlsxWorkbook.h"
+#include "report/CMsExcelControl.h"
+#include "report/XlsxWorkbook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "exec/CReportResult.h"
+#include "report/CReportResult.h"
 
 #include <QDir>
 

@@ -2,13 +2,14 @@
 // by a crash is passed over, and only an unfinished run of the very same
 // bytes is found for restoring.
 #include "data/CKestrixDoc.h"
-#include "exec/CRunSequencer.h"
-#include "exec/CTestProperty.h"
-#include "exec/JournalLine.h"
-#include "exec/JournalRecorder.h"
-#include "exec/JournalRun.h"
-#include "exec/RunJournal.h"
-#include "exec/RunJournalFolder.h"
+#include "run/CRunSequencer.h"
+#include "records/CTestProperty.h"
+#include "records/JournalLine.h"
+#include "run/JournalRecorder.h"
+#include "records/JournalReader.h"
+#include "records/KeptRun.h"
+#include "records/JournalWriter.h"
+#include "records/JournalFolder.h"
 #include "link/LinkThread.h"
 #include "support/FakeInstrument.h"
 #include "support/QtPrinters.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-using Step = JournalRun::Step;
+using Step = KeptRun::Step;
 
 class RunJournalTest : public testing::Test
 {
@@ -114,7 +115,7 @@ TEST_F(RunJournalTest, WhatARunWritesReadsBackTheSame)
         recorder.Judged(6);
         recorder.End("closed");
     }
-    const JournalRun run = JournalRun::Read(JournalPath());
+    const KeptRun run = JournalReader::Read(JournalPath());
     EXPECT_TRUE(run.m_strError.isEmpty());
     EXPECT_EQ(run.m_nSkipped, 0);
     EXPECT_EQ(run.m_strSettingFile, dir.filePath("setting.ksx"));
@@ -145,7 +146,7 @@ TEST_F(RunJournalTest, AllJudgedAndCommentsDeletedReachEveryStep)
     recorder.AllJudged(1);
     recorder.CommentsDeleted();
     RunSteps(sequencer, 1);
-    const JournalRun run = JournalRun::Read(JournalPath());
+    const KeptRun run = JournalReader::Read(JournalPath());
     EXPECT_EQ(run.m_steps[0], (Step{2, {}, true}));
     EXPECT_EQ(run.m_steps[1], (Step{0, {}, false}));
     EXPECT_EQ(run.m_steps[2], (Step{1, {}, false}));
@@ -175,12 +176,12 @@ TEST_F(RunJournalTest, ARecordCutShortIsPassedOverAtEveryByte)
         whole = file.readAll();
     }
     const QString strCut = dir.filePath("cut.journal");
-    const JournalRun expected = [&] {
+    const KeptRun expected = [&] {
         QFile file(strCut);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(before);
         file.close();
-        return JournalRun::Read(strCut);
+        return JournalReader::Read(strCut);
     }();
     EXPECT_EQ(expected.m_steps[0], (Step{2, "kept", true}));
     EXPECT_EQ(expected.m_nResumeStep, 2);
@@ -189,7 +190,7 @@ TEST_F(RunJournalTest, ARecordCutShortIsPassedOverAtEveryByte)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(whole.left(nCut));
         file.close();
-        const JournalRun run = JournalRun::Read(strCut);
+        const KeptRun run = JournalReader::Read(strCut);
         SCOPED_TRACE(nCut);
         EXPECT_EQ(run.m_steps, expected.m_steps);
         EXPECT_EQ(run.m_nResumeStep, expected.m_nResumeStep);
@@ -203,9 +204,9 @@ TEST_F(RunJournalTest, ARecordCutShortIsPassedOverAtEveryByte)
         file.write(whole.left(before.size() + 5));
     }
     QString strError;
-    ASSERT_TRUE(RunJournalFolder(dir.path()).SetAside(JournalRun::Read(strCut), "not restored", strError))
+    ASSERT_TRUE(JournalFolder(dir.path()).SetAside(JournalReader::Read(strCut), "not restored", strError))
         << strError.toStdString();
-    const JournalRun ended = JournalRun::Read(strCut);
+    const KeptRun ended = JournalReader::Read(strCut);
     EXPECT_EQ(ended.Outcome(), "interrupted (not restored)");
     EXPECT_EQ(ended.m_steps, expected.m_steps);
 }
@@ -215,7 +216,7 @@ TEST_F(RunJournalTest, OnlyAnUnfinishedRunOfTheSameBytesIsFoundForRestoring)
     CRunSequencer sequencer(doc, instrument, link, user);
     const QString strFile = doc.m_strFilePath;
     const QByteArray sha = doc.FileSha256();
-    RunJournalFolder folder(Folder());
+    JournalFolder folder(Folder());
     {
         JournalRecorder finished(Folder(), doc, header);
         finished.End("closed");
@@ -228,7 +229,7 @@ TEST_F(RunJournalTest, OnlyAnUnfinishedRunOfTheSameBytesIsFoundForRestoring)
         // A run that goes on is never taken for an unfinished one.
         EXPECT_FALSE(folder.FindUnfinished(strFile, sha));
     }
-    const std::optional<JournalRun> found = folder.FindUnfinished(strFile, sha);
+    const std::optional<KeptRun> found = folder.FindUnfinished(strFile, sha);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->StepsDone(), 3);
 
@@ -249,8 +250,8 @@ TEST_F(RunJournalTest, OnlyAnUnfinishedRunOfTheSameBytesIsFoundForRestoring)
 
 TEST_F(RunJournalTest, AKeptRestoreIsTakenOnceAndOnlyForTheSameBytes)
 {
-    RunJournalFolder folder(Folder());
-    JournalRun run;
+    JournalFolder folder(Folder());
+    KeptRun run;
     run.m_nStepCount = 8;
     run.m_strSettingFile = doc.m_strFilePath;
     run.m_fileSha256 = doc.FileSha256();
@@ -288,10 +289,10 @@ TEST_F(RunJournalTest, JournalsArePrivateAndNeverWrittenThroughALink)
     const QString strLink = dir.filePath("link.journal");
     ASSERT_TRUE(QFile::link(JournalPath(), strLink));
     QString strError;
-    JournalRun run = JournalRun::Read(JournalPath());
+    KeptRun run = JournalReader::Read(JournalPath());
     run.m_strPath = strLink;
-    EXPECT_FALSE(RunJournalFolder(Folder()).SetAside(run, "not restored", strError));
-    EXPECT_EQ(JournalRun::Read(JournalPath()).Outcome(), "not started");
+    EXPECT_FALSE(JournalFolder(Folder()).SetAside(run, "not restored", strError));
+    EXPECT_EQ(JournalReader::Read(JournalPath()).Outcome(), "not started");
 }
 
 TEST_F(RunJournalTest, ReadingADamagedOrForeignFileNeverFails)
@@ -315,12 +316,12 @@ TEST_F(RunJournalTest, ReadingADamagedOrForeignFileNeverFails)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.bytes);
         file.close();
-        const JournalRun run = JournalRun::Read(strPath);
+        const KeptRun run = JournalReader::Read(strPath);
         EXPECT_TRUE(run.StepsDone() == 0);
         QString strError;
         EXPECT_FALSE(run.MakeDocument(strError));
     }
-    EXPECT_FALSE(JournalRun::Read(dir.filePath("missing.journal")).m_strError.isEmpty());
+    EXPECT_FALSE(JournalReader::Read(dir.filePath("missing.journal")).m_strError.isEmpty());
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // what the operator is told, the judgements and what the dialog shows.
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
-#include "exec/CRunSequencer.h"
+#include "run/CRunSequencer.h"
 #include "link/LinkThread.h"
 #include "support/FakeInstrument.h"
 #include "support/QtPrinters.h"

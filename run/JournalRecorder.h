@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exec/CRunSequencer.h"
+#include "run/CRunSequencer.h"
 
 #include <QObject>
 #include <QString>
@@ -8,8 +8,8 @@
 
 class CKestrixDoc;
 class CTestProperty;
-class JournalRun;
-class RunJournal;
+class KeptRun;
+class JournalWriter;
 
 // Keeps the journal of one run of a document's steps, as it happens: the
 // start with the setting file, its bytes and the header, every step started
@@ -39,7 +39,7 @@ public:
 
     // The run goes on from an unfinished one: its judgements, comments,
     // step to go on from and first start.
-    void Restored(const JournalRun& run);
+    void Restored(const KeptRun& run);
     void Judged(int nIndex);
     void AllJudged(int nResult);
     void CommentsDeleted();
@@ -65,7 +65,7 @@ private:
     const CKestrixDoc& m_doc;
     CTestProperty& m_header;
     QString m_strError; // before the journal, whose making fills it
-    std::unique_ptr<RunJournal> m_pJournal;
+    std::unique_ptr<JournalWriter> m_pJournal;
     bool m_bTestUnderWay = false;
     QString m_strLastOutcome;
     bool m_bEnded = false;

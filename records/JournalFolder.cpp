@@ -1,0 +1,94 @@
+#include "records/JournalFolder.h"
+
+#include "records/JournalReader.h"
+#include "records/JournalRecords.h"
+#include "records/JournalWriter.h"
+
+#include <QDir>
+#include <algorithm>
+
+JournalFolder::JournalFolder(const QString& strPath)
+    : m_strPath(strPath)
+{
+}
+
+QStringList JournalFolder::JournalPaths() const
+{
+    const QDir folder(m_strPath);
+    QStringList paths;
+    for (const QString& strName :
+         folder.entryList({QStringLiteral("*") + JournalWriter::kSuffix}, QDir::Files | QDir::System, QDir::Name))
+        paths << folder.absoluteFilePath(strName);
+    return paths;
+}
+
+std::vector<KeptRun> JournalFolder::Runs() const
+{
+    std::vector<KeptRun> runs;
+    for (const QString& strPath : JournalPaths())
+        runs.push_back(JournalReader::Read(strPath));
+    return runs;
+}
+
+KeptRun JournalFolder::Find(const QString& strRun) const
+{
+    if (strRun.contains(QLatin1Char('/')))
+        return JournalReader::Read(strRun);
+    const QString strName = strRun.endsWith(JournalWriter::kSuffix) ? strRun : strRun + JournalWriter::kSuffix;
+    return JournalReader::Read(QDir(m_strPath).absoluteFilePath(strName));
+}
+
+std::optional<KeptRun> JournalFolder::FindUnfinished(const QString& strFile, const QByteArray& fileSha256) const
+{
+    if (strFile.isEmpty() || fileSha256.isEmpty())
+        return std::nullopt;
+    QStringList paths = JournalPaths();
+    std::reverse(paths.begin(), paths.end());
+    for (const QString& strPath : paths) {
+        if (!JournalReader::ReadStart(strPath).Ran(strFile, fileSha256))
+            continue;
+        KeptRun run = JournalReader::Read(strPath);
+        if (run.IsUnfinished())
+            return run;
+    }
+    return std::nullopt;
+}
+
+bool JournalFolder::HasUnfinished(const QString& strFile) const
+{
+    const QStringList paths = JournalPaths();
+    return std::any_of(paths.begin(), paths.end(), [&strFile](const QString& strPath) {
+        return JournalReader::ReadStart(strPath).m_strSettingFile == strFile && JournalReader::Read(strPath).IsUnfinished();
+    });
+}
+
+bool JournalFolder::SetAside(const KeptRun& run, const QString& strWhy, QString& strError) const
+{
+    const std::unique_ptr<JournalWriter> pJournal = JournalWriter::OpenToEnd(run.m_strPath, strError);
+    if (!pJournal)
+        return false;
+    if (!pJournal->Append({{JournalRecords::kEvent, JournalRecords::kRunEnded},
+                           {JournalRecords::kHow, JournalRecords::kHowInterrupted},
+                           {JournalRecords::kCause, strWhy}})) {
+        strError = pJournal->ErrorString();
+        return false;
+    }
+    return true;
+}
+
+void JournalFolder::KeepRestore(const KeptRun& run)
+{
+    m_restores.insert(run.m_strSettingFile, run);
+}
+
+std::optional<KeptRun> JournalFolder::TakeRestore(const QString& strFile, const QByteArray& fileSha256)
+{
+    const auto it = m_restores.constFind(strFile);
+    if (it == m_restores.cend())
+        return std::nullopt;
+    std::optional<KeptRun> run;
+    if (it->Ran(strFile, fileSha256))
+        run = *it;
+    m_restores.erase(it);
+    return run;
+}

@@ -1,0 +1,190 @@
+#include "records/JournalReader.h"
+
+#include "data/CKestrixDoc.h"
+#include "data/SafeFile.h"
+#include "records/JournalLine.h"
+#include "records/JournalRecords.h"
+#include "records/JournalWriter.h"
+
+#include <QFile>
+#include <QJsonArray>
+
+using namespace JournalRecords;
+
+namespace {
+
+int32_t ResultOf(const QJsonValue& value)
+{
+    const QString strText = value.toString();
+    for (const ChoiceItem& choice : kResultChoices) {
+        if (strText == QLatin1String(choice.text))
+            return choice.value;
+    }
+    return 0;
+}
+
+QDateTime TimeOf(const QJsonObject& record, const QString& strKey)
+{
+    return QDateTime::fromString(record.value(strKey).toString(), Qt::ISODateWithMs);
+}
+
+// Passes over the rest of a line too long to be a record.
+void SkipLine(QFile& file)
+{
+    char c = 0;
+    while (file.getChar(&c) && c != '\n') {
+    }
+}
+
+} // namespace
+
+JournalReader::JournalReader(KeptRun& run)
+    : m_run(run)
+{
+}
+
+KeptRun JournalReader::Read(const QString& strPath)
+{
+    return ReadFile(strPath, Reading::Whole);
+}
+
+KeptRun JournalReader::ReadStart(const QString& strPath)
+{
+    return ReadFile(strPath, Reading::StartOnly);
+}
+
+KeptRun JournalReader::ReadFile(const QString& strPath, Reading nReading)
+{
+    KeptRun run;
+    JournalReader reader(run);
+    run.m_strPath = strPath;
+    run.m_bLive = JournalWriter::IsLocked(strPath);
+    QFile file;
+    if (!SafeFile::OpenForReading(file, strPath, run.m_strError))
+        return run;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine(JournalLine::kMaxBytes + 2);
+        if (!line.endsWith('\n')) {
+            ++run.m_nSkipped; // cut short at the end, or too long
+            SkipLine(file);
+            continue;
+        }
+        line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const std::optional<QJsonObject> record = JournalLine::Decode(line);
+        if (!record) {
+            ++run.m_nSkipped;
+            continue;
+        }
+        reader.Apply(*record);
+        if (nReading == Reading::StartOnly && run.IsRun())
+            break;
+    }
+    if (file.error() != QFileDevice::NoError)
+        run.m_strError = file.errorString();
+    return run;
+}
+
+// ---- replaying the records ----
+
+void JournalReader::Apply(const QJsonObject& record)
+{
+    const QString strEvent = record.value(kEvent).toString();
+    if (strEvent == kRunStarted) {
+        if (!m_run.IsRun())
+            OnRunStarted(record);
+        return;
+    }
+    if (!m_run.IsRun() || m_run.m_bEnded)
+        return;
+    if (record.contains(kStep)) {
+        const int nIndex = record.value(kStep).toInt() - 1;
+        if (nIndex >= 0 && nIndex < m_run.m_nStepCount)
+            OnStep(strEvent, nIndex, record);
+    } else if (strEvent == kRestored) {
+        OnRestored(record);
+    } else if (strEvent == kAllJudged) {
+        for (KeptRun::Step& step : m_run.m_steps)
+            step.nResult = ResultOf(record.value(kResult));
+    } else if (strEvent == kCommentsDeleted) {
+        for (KeptRun::Step& step : m_run.m_steps)
+            step.strComment.clear();
+    } else if (strEvent == kTestCompleted) {
+        OnTestEnded(kHowCompleted);
+        m_run.m_nResumeStep = 0;
+    } else if (strEvent == kRunEnded) {
+        m_run.m_bEnded = true;
+        m_run.m_bTestUnderWay = false;
+        m_run.m_strHow = record.value(kHow).toString();
+        m_run.m_strCause = record.value(kCause).toString();
+    }
+}
+
+void JournalReader::OnRunStarted(const QJsonObject& record)
+{
+    const qint64 nCount = record.value(kStepCount).toInteger(-1);
+    if (nCount < 0 || nCount > CSettingData::kMaxExecSteps)
+        return;
+    m_run.m_nStepCount = int(nCount);
+    m_run.m_steps.resize(size_t(nCount));
+    m_run.m_strSettingFile = record.value(kFile).toString();
+    m_run.m_fileSha256 = QByteArray::fromHex(record.value(kSha256).toString().toLatin1());
+    m_run.m_settingBytes = QByteArray::fromBase64(record.value(kSetting).toString().toLatin1());
+    const QJsonObject header = record.value(kHeader).toObject();
+    for (const TestPropertyField& field : kTestPropertyFields)
+        m_run.m_header.*field.pValue = header.value(QLatin1String(field.szKey)).toString();
+    m_run.m_started = TimeOf(record, kTime);
+    m_run.m_strLastOutcome = kHowNotStarted;
+}
+
+void JournalReader::OnRestored(const QJsonObject& record)
+{
+    const QDateTime firstStart = TimeOf(record, kFirstStart);
+    if (firstStart.isValid())
+        m_run.m_header.m_timeTest = firstStart.toSecsSinceEpoch();
+    const int nResume = record.value(kResume).toInt() - 1;
+    if (nResume >= 0 && nResume < m_run.m_nStepCount)
+        m_run.m_nResumeStep = nResume;
+    for (const QJsonValue& value : record.value(kStepCount).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const int nIndex = entry.value(kStep).toInt() - 1;
+        if (nIndex < 0 || nIndex >= m_run.m_nStepCount)
+            continue;
+        KeptRun::Step& step = m_run.m_steps[size_t(nIndex)];
+        step.nResult = ResultOf(entry.value(kResult));
+        step.strComment = entry.value(kComment).toString();
+        step.bDone = entry.value(kDone).toBool();
+    }
+}
+
+void JournalReader::OnStep(const QString& strEvent, int nIndex, const QJsonObject& record)
+{
+    KeptRun::Step& step = m_run.m_steps[size_t(nIndex)];
+    if (strEvent == kStepStarted) {
+        step.nResult = 0;
+        m_run.m_nResumeStep = nIndex;
+        m_run.m_bTestUnderWay = true;
+        if (m_run.m_header.m_timeTest == 0)
+            m_run.m_header.m_timeTest = TimeOf(record, kTime).toSecsSinceEpoch();
+    } else if (strEvent == kStepEnded) {
+        step.nResult = ResultOf(record.value(kResult));
+        step.bDone = true;
+        m_run.m_nResumeStep = nIndex + 1 < m_run.m_nStepCount ? nIndex + 1 : 0;
+    } else if (strEvent == kJudged) {
+        step.nResult = ResultOf(record.value(kResult));
+        step.strComment = record.value(kComment).toString();
+    } else if (strEvent == kTestStopped) {
+        OnTestEnded(kHowStopped);
+    } else if (strEvent == kInstrumentError) {
+        OnTestEnded(kHowInstrumentError);
+    } else if (strEvent == kCommunicationLost) {
+        OnTestEnded(kHowCommunicationLost);
+    }
+}
+
+void JournalReader::OnTestEnded(const QString& strHow)
+{
+    m_run.m_bTestUnderWay = false;
+    m_run.m_strLastOutcome = strHow;
+}

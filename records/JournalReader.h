@@ -1,0 +1,30 @@
+#pragma once
+
+#include "records/KeptRun.h"
+
+#include <QJsonObject>
+
+// Reads a run journal back into the run it tells of, record by record.
+// Records that fail their check (the last one cut short by a crash, or a
+// damaged line) are passed over; those before and after them count.
+class JournalReader
+{
+public:
+    // The whole journal at strPath.
+    static KeptRun Read(const QString& strPath);
+    // Only its first record: enough to tell which file it ran.
+    static KeptRun ReadStart(const QString& strPath);
+
+private:
+    enum class Reading { Whole, StartOnly };
+
+    explicit JournalReader(KeptRun& run);
+    static KeptRun ReadFile(const QString& strPath, Reading nReading);
+    void Apply(const QJsonObject& record);
+    void OnRunStarted(const QJsonObject& record);
+    void OnRestored(const QJsonObject& record);
+    void OnStep(const QString& strEvent, int nIndex, const QJsonObject& record);
+    void OnTestEnded(const QString& strHow);
+
+    KeptRun& m_run;
+};
