@@ -55,7 +55,7 @@ CKestrixApp::CKestrixApp()
     connect(&m_termination, &TerminationSignals::Received, this, &CKestrixApp::OnTerminationSignal);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             [] { RunGuard::StopAll(QStringLiteral("program closed")); });
-    SearchWithSplash();
+    SearchWithSplash(false);
 }
 
 CKestrixApp::~CKestrixApp()
@@ -64,13 +64,34 @@ CKestrixApp::~CKestrixApp()
 }
 
 // A search takes up to 0.6 s per port; the splash says why nothing else shows yet.
-bool CKestrixApp::SearchWithSplash()
+void CKestrixApp::SearchWithSplash(bool bRetry)
 {
-    QSplashScreen splash(SplashPixmap());
-    splash.setObjectName(QStringLiteral("searchSplash"));
-    splash.show();
-    splash.showMessage(tr("Searching for the KESTRIX..."), Qt::AlignBottom | Qt::AlignHCenter, QColor(0xff, 0xe6, 0x6b));
-    return m_Link.Run([this] { return m_Cntl.SearchInstrument(); });
+    m_found.reset();
+    m_pSplash = std::make_unique<QSplashScreen>(SplashPixmap());
+    m_pSplash->setObjectName(QStringLiteral("searchSplash"));
+    m_pSplash->show();
+    m_pSplash->showMessage(tr("Searching for the KESTRIX..."), Qt::AlignBottom | Qt::AlignHCenter,
+                           QColor(0xff, 0xe6, 0x6b));
+    m_Link.Post(
+        this,
+        [&cntl = m_Cntl, bRetry] {
+            CDiduzovIntl::Found found = cntl.FindInstrument();
+            // A Retry asks the model whatever the firmware.
+            int nMachineType = 0;
+            if (bRetry && found.bFound && !found.nMachineType && cntl.QueryMachineType(&nMachineType))
+                found.nMachineType = nMachineType;
+            return found;
+        },
+        [this, bRetry](const CDiduzovIntl::Found& found) { OnSearched(found, bRetry); });
+}
+
+void CKestrixApp::OnSearched(const CDiduzovIntl::Found& found, bool bRetry)
+{
+    m_pSplash.reset();
+    m_found = found;
+    m_bSearchRetried = bRetry;
+    if (m_files)
+        FinishStart();
 }
 
 bool CKestrixApp::InitInstance(const QStringList& files)
@@ -82,23 +103,38 @@ bool CKestrixApp::InitInstance(const QStringList& files)
         return false;
     }
     CreateMainFrame();
-    if (!DecideMachineType()) {
+    m_files = files;
+    if (m_found)
+        QMetaObject::invokeMethod(this, &CKestrixApp::FinishStart, Qt::QueuedConnection);
+    return true;
+}
+
+void CKestrixApp::FinishStart()
+{
+    if (m_nQuitStatus)
+        return;
+    switch (DecideMachineType(*m_found, m_bSearchRetried)) {
+    case Decision::SearchAgain:
+        return;
+    case Decision::Exit:
         m_pMainWnd.reset();
         m_pDocuments.reset();
-        return false;
+        emit Started(false);
+        return;
+    case Decision::Go:
+        break;
     }
+    if (m_nQuitStatus)
+        return;
     m_pMainWnd->showMaximized();
-    if (files.isEmpty())
-        return m_pDocuments->OnFileNew() != nullptr;
-    return m_pDocuments->OpenDocumentFile(files.first()) != nullptr;
+    const bool bOpened = m_files->isEmpty() ? m_pDocuments->OnFileNew() != nullptr
+                                            : m_pDocuments->OpenDocumentFile(m_files->first()) != nullptr;
+    emit Started(bOpened);
 }
 
 void CKestrixApp::ExitInstance()
 {
-    m_Link.Run([&cntl = m_Cntl] {
-        cntl.Close();
-        return true;
-    });
+    m_Link.Post([&cntl = m_Cntl] { cntl.Close(); });
     m_instanceLock.Unlock();
 }
 
@@ -117,57 +153,36 @@ void CKestrixApp::CreateMainFrame()
     connect(m_pMainWnd->Action(ID_REPORT_HEADER), &QAction::triggered, this, &CKestrixApp::OnReportHeader);
 }
 
-bool CKestrixApp::DecideMachineType()
+// The model comes from the instrument; after a Retry it is kept as the
+// model last chosen.
+CKestrixApp::Decision CKestrixApp::DecideMachineType(const CDiduzovIntl::Found& found, bool bRetry)
 {
-    struct Found {
-        bool bConnected;
-        int nIdentity;
-    };
-    const Found found = m_Link.Run([this] { return Found{m_Cntl.IsConnected(), m_Cntl.GetIdentity()}; });
-    if (!found.bConnected)
+    if (!found.bFound)
         return SelectModelWithoutInstrument();
-    if (found.nIdentity == CDiduzovIntl::IDENTITY_CURRENT)
-        m_nMachineType = QueryMachineType().value_or(0);
-    else
+    m_nMachineType = found.nMachineType.value_or(0);
+    if (bRetry && found.nMachineType)
+        IniWriteMachineType(m_nMachineType);
+    if (!bRetry && found.nIdentity != CDiduzovIntl::IDENTITY_CURRENT)
         MessageService::Show(tr("Firmware update is required.\nPlease consult the customer service center."));
-    return true;
+    return Decision::Go;
 }
 
-std::optional<int> CKestrixApp::QueryMachineType()
-{
-    return m_Link.Run([this]() -> std::optional<int> {
-        int nMachineType = 0;
-        if (!m_Cntl.QueryMachineType(&nMachineType))
-            return std::nullopt;
-        return nMachineType;
-    });
-}
-
-// The model-select dialog until the user restarts for a model, an instrument
-// answers a retry, or the user exits.
-bool CKestrixApp::SelectModelWithoutInstrument()
+// The model-select dialog: the user restarts for a model, searches again or exits.
+CKestrixApp::Decision CKestrixApp::SelectModelWithoutInstrument()
 {
     // The main window is not shown yet: the dialog stands on its own, centred.
     CTypeSelectDlg dialog;
-    for (;;) {
-        switch (dialog.DoModal()) {
-        case CTypeSelectDlg::OUTCOME_RESTART:
-            m_nMachineType = dialog.ChosenMachineType();
-            return true;
-        case CTypeSelectDlg::OUTCOME_RETRY: {
-            if (!SearchWithSplash())
-                continue;
-            const std::optional<int> nMachineType = QueryMachineType();
-            m_nMachineType = nMachineType.value_or(0);
-            if (nMachineType)
-                IniWriteMachineType(m_nMachineType);
-            return true;
-        }
-        case CTypeSelectDlg::OUTCOME_EXIT:
-            return false;
-        default:
-            return true;
-        }
+    switch (dialog.DoModal()) {
+    case CTypeSelectDlg::OUTCOME_RESTART:
+        m_nMachineType = dialog.ChosenMachineType();
+        return Decision::Go;
+    case CTypeSelectDlg::OUTCOME_RETRY:
+        SearchWithSplash(true);
+        return Decision::SearchAgain;
+    case CTypeSelectDlg::OUTCOME_EXIT:
+        return Decision::Exit;
+    default:
+        return Decision::Go;
     }
 }
 
@@ -192,8 +207,10 @@ void CKestrixApp::OnReportHeader()
     ReportHeaderSettings::Save(m_TestProperty);
 }
 
+// Also before the event loop runs (QuitStatus) and during start-up's dialogs.
 void CKestrixApp::OnTerminationSignal(int nSignal)
 {
+    m_nQuitStatus = 128 + nSignal;
     RunGuard::StopAll(TerminationSignals::Name(nSignal));
-    QCoreApplication::exit(128 + nSignal);
+    QCoreApplication::exit(*m_nQuitStatus);
 }

@@ -15,12 +15,16 @@
 
 class CMainFrame;
 class DocumentWindows;
+class QSplashScreen;
 
-// The application: finds the instrument while it is built, decides the
-// machine type of the run, shows the main window and owns what the windows
-// share (the instrument link, the machine type, the report header and the
-// run journals). A run under way is stopped, and its journal ended, when the
-// program goes away: its window closed, SIGTERM or SIGINT, or its display lost.
+// The application: starts looking for the instrument while it is built,
+// decides the machine type of the run once the search has ended, shows the
+// main window and owns what the windows share (the instrument link, the
+// machine type, the report header and the run journals). Nothing waits for
+// the search: the event loop runs meanwhile, so a quit asked at any time
+// ends the program. A run under way is stopped, and its journal ended, when
+// the program goes away: its window closed, SIGTERM, SIGINT or SIGHUP, or
+// its display lost.
 class CKestrixApp : public QObject
 {
     Q_OBJECT
@@ -28,14 +32,17 @@ class CKestrixApp : public QObject
 public:
     static constexpr char kInstanceLockName[] = "KESTRIX_Instance";
 
-    // Searches the serial ports for the instrument, showing that it does so.
+    // Starts searching the serial ports for the instrument, showing that it does so.
     CKestrixApp();
     // Closes the instrument's port once every exchange still queued is done.
     ~CKestrixApp() override;
 
-    // Start-up; false ends the program. files: the command line's file
-    // arguments; the first is opened, else a new document is made.
+    // Start-up; false ends the program at once (another copy runs). The rest
+    // follows the search and ends with Started. files: the command line's
+    // file arguments; the first is opened, else a new document is made.
     bool InitInstance(const QStringList& files);
+    // The exit status of a quit asked for by a signal, if one was.
+    std::optional<int> QuitStatus() const { return m_nQuitStatus; }
     // Shutdown: closes the instrument's port and lets another copy start.
     void ExitInstance();
 
@@ -57,19 +64,30 @@ public:
     JournalFolder m_Journals;
     const RunServices m_run{m_Cntl, m_Link, m_TestProperty, m_Journals};
 
+signals:
+    // Start-up has ended; false when the program ends (the user chose to exit).
+    void Started(bool bGoesOn);
+
 private:
+    enum class Decision { Go, Exit, SearchAgain };
+
     bool AcquireInstanceLock();
-    // Searches the ports while a splash says so; the windows keep painting.
-    bool SearchWithSplash();
-    // False when the user chose to exit.
-    bool DecideMachineType();
-    bool SelectModelWithoutInstrument();
-    // The instrument's machine type; none when it did not answer.
-    std::optional<int> QueryMachineType();
+    // Searches the ports while a splash says so; bRetry for the model-select dialog's Retry.
+    void SearchWithSplash(bool bRetry);
+    void OnSearched(const CDiduzovIntl::Found& found, bool bRetry);
+    // Once the search and InitInstance have both ended.
+    void FinishStart();
+    Decision DecideMachineType(const CDiduzovIntl::Found& found, bool bRetry);
+    Decision SelectModelWithoutInstrument();
     void CreateMainFrame();
 
     InstanceLock m_instanceLock{QLatin1String(kInstanceLockName)};
     TerminationSignals m_termination;
+    std::unique_ptr<QSplashScreen> m_pSplash;
+    std::optional<CDiduzovIntl::Found> m_found; // the last search's, once it has ended
+    bool m_bSearchRetried = false;
+    std::optional<QStringList> m_files; // InitInstance's, once it has been called
+    std::optional<int> m_nQuitStatus;
     // The documents outlive the main frame, whose windows show them.
     std::unique_ptr<DocumentWindows> m_pDocuments;
     std::unique_ptr<CMainFrame> m_pMainWnd;

@@ -1,6 +1,5 @@
 #include "app/CReportHeaderDlg.h"
 
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -10,15 +9,10 @@
 
 namespace {
 
-// As the report shows them: local time, "----" while nothing has run.
-QString TimeText(int64_t timeTest, const QString& strFormat)
+QLabel* AddShownValue(QFormLayout& form, const TestTimeField& field, int64_t timeTest, const QString& strName)
 {
-    return timeTest == 0 ? QStringLiteral("----") : QDateTime::fromSecsSinceEpoch(timeTest).toString(strFormat);
-}
-
-QLabel* AddShownValue(QFormLayout& form, const QString& strLabel, const QString& strText, const QString& strName)
-{
-    auto* pValue = new QLabel(strText);
+    const QString strLabel = QLatin1String(field.szLabel);
+    auto* pValue = new QLabel(field.Text(timeTest));
     pValue->setObjectName(strName);
     pValue->setAccessibleName(strLabel);
     form.addRow(strLabel, pValue);
@@ -43,10 +37,8 @@ CReportHeaderDlg::CReportHeaderDlg(const CTestProperty& header, QWidget* pParent
         pForm->addRow(QLatin1String(field.szLabel), pEdit);
         m_edits << pEdit;
     }
-    AddShownValue(*pForm, QStringLiteral("Date"), TimeText(header.m_timeTest, QStringLiteral("yyyy/MM/dd")),
-                  QStringLiteral("dateValue"));
-    AddShownValue(*pForm, QStringLiteral("Time"), TimeText(header.m_timeTest, QStringLiteral("HH:mm:ss")),
-                  QStringLiteral("timeValue"));
+    AddShownValue(*pForm, kTestDateField, header.m_timeTest, QStringLiteral("dateValue"));
+    AddShownValue(*pForm, kTestTimeField, header.m_timeTest, QStringLiteral("timeValue"));
 
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     pButtons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));

@@ -25,7 +25,11 @@ int main(int argc, char** argv)
     CKestrixApp app;
     if (!app.InitInstance(qapp.arguments().mid(1)))
         return 0;
-    const int nResult = QApplication::exec();
+    QObject::connect(&app, &CKestrixApp::Started, [](bool bGoesOn) {
+        if (!bGoesOn)
+            QCoreApplication::exit(0);
+    });
+    const int nResult = app.QuitStatus() ? *app.QuitStatus() : QApplication::exec();
     app.ExitInstance();
     return nResult;
 }

@@ -6,7 +6,7 @@
 #include "data/CKestrixDoc.h"
 #include "run/CRunSequencer.h"
 #include "records/CTestProperty.h"
-#include "run/JournalRecorder.h"
+#include "records/RunRecord.h"
 #include "run/RunOperator.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
@@ -63,19 +63,16 @@ void BM_ThousandStepRun(benchmark::State& state)
     CTestProperty header;
     for (auto _ : state) {
         CKestrixDoc doc = ThousandSteps();
-        CRunSequencer sequencer(doc, cntl, link, user, {nPollMs, nPollMs, 500});
-        std::unique_ptr<JournalRecorder> pRecorder;
-        if (bJournal) {
-            pRecorder = std::make_unique<JournalRecorder>(folder.path(), doc, header);
-            pRecorder->Follow(sequencer);
-        }
+        RunRecord record(doc, header);
+        if (bJournal)
+            record.StartJournal(folder.path());
+        CRunSequencer sequencer(doc, record, cntl, link, user, {nPollMs, nPollMs, 500});
         QEventLoop loop;
         QObject::connect(&sequencer, &CRunSequencer::RunEnded, &loop, &QEventLoop::quit);
         sequencer.Open();
         sequencer.OnStart();
         loop.exec();
-        if (pRecorder)
-            pRecorder->End(QStringLiteral("closed"));
+        record.End(QStringLiteral("closed"));
         if (doc.m_listExecData.back().m_nResult != 2)
             state.SkipWithError("the run did not complete");
     }

@@ -10,10 +10,12 @@ class CKsxReader;
 class CKsxWriter;
 
 // Judgement of a step.
+enum Judgement : int32_t { RESULT_NONE = 0, RESULT_FAIL = 1, RESULT_PASS = 2 };
+
 inline constexpr ChoiceItem kResultChoices[] = {
-    {"------", 0},
-    {"FAIL", 1},
-    {"PASS", 2},
+    {"------", RESULT_NONE},
+    {"FAIL", RESULT_FAIL},
+    {"PASS", RESULT_PASS},
 };
 
 // One test step: a fully resolved parameter set for the generator plus the
@@ -34,7 +36,7 @@ public:
     int32_t m_nSync = 0;
     int32_t m_lAngle = 0;
     int32_t m_lTestTime = 60;
-    int32_t m_nResult = 0;
+    int32_t m_nResult = RESULT_NONE;
     QString m_strComment;
 
     bool operator==(const CExecData&) const = default;

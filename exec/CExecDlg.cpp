@@ -4,12 +4,12 @@
 #include "data/ItemText.h"
 #include "exec/CJudgeDlg.h"
 #include "exec/ChoiceCombo.h"
-#include "report/CReportWriter.h"
+#include "records/JournalFolder.h"
 #include "records/JournalRecords.h"
 #include "records/KeptRun.h"
-#include "records/JournalFolder.h"
 #include "report/OpenWithDesktop.h"
 #include "report/ReportFolder.h"
+#include "report/ReportJob.h"
 #include "exec/RunServices.h"
 #include "exec/StepListModel.h"
 #include "ui/FormPlacer.h"
@@ -19,13 +19,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -133,9 +131,9 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_doc(doc)
     , m_services(services)
-    , m_sequencer(doc, services.instrument, services.link, m_operator, timing)
-    , m_recorder(services.journals.Path(), doc, services.testProperty)
-    , m_guard(m_sequencer, services.link, m_recorder)
+    , m_record(doc, services.testProperty)
+    , m_sequencer(doc, m_record, services.instrument, services.link, m_operator, timing)
+    , m_guard(m_sequencer, services.link, m_record)
 {
     setObjectName(QStringLiteral("execDialog"));
     setWindowTitle(QStringLiteral("EXEC"));
@@ -143,7 +141,8 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     InitResultList();
 
     connect(&m_sequencer, &CRunSequencer::ViewChanged, this, &CExecDlg::ShowView);
-    connect(&m_sequencer, &CRunSequencer::RowChanged, m_pStepModel, &StepListModel::RowChanged);
+    connect(&m_record, &RunRecord::StepChanged, m_pStepModel, &StepListModel::RowChanged);
+    connect(&m_record, &RunRecord::AllStepsChanged, m_pStepModel, &StepListModel::AllRowsChanged);
     connect(&m_sequencer, &CRunSequencer::RowSelected, this, &CExecDlg::OnRowSelected);
     connect(&m_sequencer, &CRunSequencer::RunningPolled, this, &CExecDlg::OnRunningPolled);
 
@@ -163,22 +162,22 @@ CExecDlg::~CExecDlg()
 
 void CExecDlg::StartJournal(const KeptRun* pRestored)
 {
-    m_recorder.Follow(m_sequencer);
-    connect(&m_recorder, &JournalRecorder::WriteFailed, this, [](const QString& strMessage) {
+    connect(&m_record, &RunRecord::WriteFailed, this, [](const QString& strMessage) {
         MessageService::Show(strMessage);
     });
     // The program going away under the run closes the dialog too.
     m_guard.SetOnStopped([this] { done(QDialog::Rejected); });
-    if (!m_recorder.IsOpen()) {
-        const QString strMessage = m_recorder.NotStartedMessage();
+    if (!m_record.StartJournal(m_services.journals.Path())) {
+        const QString strMessage = m_record.NotStartedMessage();
         QTimer::singleShot(0, this, [strMessage] { MessageService::Show(strMessage); });
-        return;
     }
     if (!pRestored)
         return;
-    m_recorder.Restored(*pRestored);
+    m_record.Restore(*pRestored);
+    if (!m_record.HasJournal())
+        return;
     QString strError;
-    m_services.journals.SetAside(*pRestored, QStringLiteral("restored in %1").arg(m_recorder.Name()), strError);
+    m_services.journals.SetAside(*pRestored, QStringLiteral("restored in %1").arg(m_record.Name()), strError);
 }
 
 void CExecDlg::CreateControls()
@@ -274,7 +273,7 @@ void CExecDlg::ShowView()
     m_pLineOn->setEnabled(view.bLineOnEnabled);
     m_pLineOff->setEnabled(view.bLineOffEnabled);
     for (QWidget* pWidget : std::initializer_list<QWidget*>{m_pResultCombo, m_pSetAll, m_pDelAll, m_pCreateReport})
-        pWidget->setEnabled(view.bJudgementsEnabled);
+        pWidget->setEnabled(view.bResultsEnabled);
     m_pPause->setVisible(view.bPauseShown);
     m_pUnconnected->setVisible(view.bUnconnectedShown);
     m_pStart->setIcon(QIcon(view.bPlayIcon ? QStringLiteral(":/icons/play.svg") : QStringLiteral(":/icons/pause.svg")));
@@ -314,12 +313,13 @@ void CExecDlg::OnClosingAnswer(bool bRunning)
             m_pStop->setFocus();
         return;
     }
-    if (m_sequencer.ResultsExist()) {
+    if (m_record.ResultsExist()) {
         switch (MessageService::Show(QStringLiteral("Test Results exist.\nDo you want a test report?"),
                                      MessageService::YesNoCancel)) {
         case MessageService::AnswerYes:
+            m_bCloseAfterReport = true;
             OnCreateReport();
-            break;
+            return;
         case MessageService::AnswerNo:
             break;
         default:
@@ -332,46 +332,46 @@ void CExecDlg::OnClosingAnswer(bool bRunning)
 // ---- the report ----
 
 // Written on a thread of its own, so the dialog keeps painting and the idle
-// poll goes on; the operator waits for it and sees the step rows fill up.
-// The bar stays full while the finished rows are packed into the file.
+// poll goes on; the operator waits for it and sees the step rows fill up. A
+// quick report shows no progress at all. A report that was not saved leaves
+// the results standing, so Close asks again.
 void CExecDlg::OnCreateReport()
 {
-    m_sequencer.SetResultsExist(false);
-    QProgressDialog progress(QStringLiteral("Writing the test report..."), QString(), 0, 0, this);
-    progress.setObjectName(QStringLiteral("reportProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    progress.reset();
-    QTimer showLater; // a quick report shows no progress at all
-    showLater.setSingleShot(true);
-    connect(&showLater, &QTimer::timeout, &progress, &QProgressDialog::show);
-    showLater.start(kReportProgressDelayMs);
+    if (m_pReport)
+        return;
+    m_pReport = new ReportJob(m_doc.m_Setting, m_doc.m_listExecData, m_services.testProperty, this);
+    auto* pProgress = new QProgressDialog(QStringLiteral("Writing the test report..."), QStringLiteral("Cancel"), 0, 0, this);
+    pProgress->setObjectName(QStringLiteral("reportProgress"));
+    pProgress->setWindowModality(Qt::WindowModal);
+    pProgress->setAutoReset(false);
+    pProgress->setAutoClose(false);
+    pProgress->setMinimumDuration(kReportProgressDelayMs);
+    pProgress->setValue(0);
+    connect(pProgress, &QProgressDialog::canceled, m_pReport, &ReportJob::Cancel);
+    connect(m_pReport, &ReportJob::Progress, pProgress, [pProgress](qint64 nWritten, qint64 nRows) {
+        pProgress->setMaximum(int(nRows));
+        pProgress->setValue(int(nWritten));
+    });
+    connect(m_pReport, &ReportJob::Finished, this, [this, pProgress](const CReportResult& result) {
+        pProgress->deleteLater();
+        m_pReport->deleteLater();
+        m_pReport = nullptr;
+        OnReportFinished(result);
+    });
+    m_pReport->StartInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime());
+}
 
-    CReportResult result;
-    const QDateTime time = QDateTime::currentDateTime();
-    std::unique_ptr<QThread> pWriter(QThread::create([this, &result, &progress, time] {
-        CReportWriter writer(m_doc.m_Setting, m_doc.m_listExecData, m_services.testProperty);
-        writer.SetProgress([&progress](int64_t nWritten, int64_t nRows) {
-            QMetaObject::invokeMethod(&progress, [&progress, nWritten, nRows] {
-                progress.setMaximum(int(nRows));
-                progress.setValue(int(nWritten));
-            });
-        });
-        result = writer.SaveInFolder(ReportFolder::DefaultPath(), time);
-    }));
-    QEventLoop loop;
-    connect(pWriter.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    pWriter->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    showLater.stop();
-    progress.hide();
-
+void CExecDlg::OnReportFinished(const CReportResult& written)
+{
+    CReportResult result = written;
     if (result.m_nCode == CReportResult::REPORT_SAVED)
         result.m_nCode = OpenWithDesktop(result.m_strPath) ? CReportResult::REPORT_OPENED : CReportResult::REPORT_NOT_OPENED;
+    if (result.Saved())
+        m_record.Reported();
     if (!result.Message().isEmpty())
         MessageService::Show(result.Message());
+    if (std::exchange(m_bCloseAfterReport, false))
+        accept();
 }
 
 // ---- judgements ----
@@ -381,11 +381,7 @@ void CExecDlg::OnSetAllResult()
     if (MessageService::Show(QStringLiteral("All the test results will be rewritten.\nAre you sure?"),
                              MessageService::OkCancel) != MessageService::AnswerOk)
         return;
-    const int nResult = SelectedChoice(*m_pResultCombo);
-    for (CExecData& step : m_doc.m_listExecData)
-        step.m_nResult = nResult;
-    m_recorder.AllJudged(nResult);
-    m_pStepModel->AllRowsChanged();
+    m_record.JudgeAll(SelectedChoice(*m_pResultCombo));
 }
 
 void CExecDlg::OnDelAllComments()
@@ -393,32 +389,22 @@ void CExecDlg::OnDelAllComments()
     if (MessageService::Show(QStringLiteral("All the comments will be deleted.\nAre you sure?"),
                              MessageService::OkCancel) != MessageService::AnswerOk)
         return;
-    for (CExecData& step : m_doc.m_listExecData)
-        step.m_strComment.clear();
-    m_recorder.CommentsDeleted();
-    m_pStepModel->AllRowsChanged();
+    m_record.DeleteComments();
 }
 
 // Judgements can be edited while idle and while paused, not while a step runs.
 void CExecDlg::OnResultListDblClk(const QModelIndex& index)
 {
     const int nRow = index.row();
-    if (nRow < 0 || size_t(nRow) >= m_doc.m_listExecData.size()
-        || m_sequencer.GetRunState() == CRunSequencer::RUN_RUNNING)
+    if (nRow < 0 || size_t(nRow) >= m_doc.m_listExecData.size() || !m_sequencer.Accepts(RunInput::JudgeStep))
         return;
-    CExecData& step = m_doc.m_listExecData[size_t(nRow)];
+    const CExecData& step = m_doc.m_listExecData[size_t(nRow)];
     CJudgeDlg judge(this);
     judge.m_nResult = step.m_nResult;
     judge.m_strComment = step.m_strComment;
     judge.OnInitDialog();
-    if (ModalRunner::Run(judge) != QDialog::Accepted)
-        return;
-    m_sequencer.SetResultsExist(true);
-    step.m_nResult = judge.m_nResult;
-    step.m_strComment = judge.m_strComment;
-    step.CorrectFields();
-    m_recorder.Judged(nRow);
-    m_pStepModel->RowChanged(nRow);
+    if (ModalRunner::Run(judge) == QDialog::Accepted)
+        m_record.Judge(nRow, judge.m_nResult, judge.m_strComment);
 }
 
 // ---- the step list ----

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "run/CRunSequencer.h"
-#include "run/JournalRecorder.h"
 #include "exec/MessageBoxOperator.h"
+#include "records/RunRecord.h"
+#include "run/CRunSequencer.h"
 #include "run/RunGuard.h"
 
 #include <QDialog>
@@ -10,6 +10,8 @@
 
 class CKestrixDoc;
 class KeptRun;
+class ReportJob;
+struct CReportResult;
 class QComboBox;
 class QLabel;
 class QModelIndex;
@@ -23,7 +25,7 @@ struct RunServices;
 // never close it; Close does, and not while a test runs or is paused. The
 // instrument is stopped ("CB") when it goes away. Each opening is one run,
 // kept in a journal of its own; pRestored, when given, is the unfinished run
-// that this one goes on from (its judgements already in the document's steps).
+// that this one goes on from.
 class CExecDlg : public QDialog
 {
     Q_OBJECT
@@ -34,7 +36,7 @@ public:
     ~CExecDlg() override;
 
     CRunSequencer& Sequencer() { return m_sequencer; }
-    const JournalRecorder& Recorder() const { return m_recorder; }
+    RunRecord& Record() { return m_record; }
 
     // Esc and the window's close: never a silent close.
     void reject() override;
@@ -54,6 +56,7 @@ private:
     void OnCloseButton();
     void OnClosingAnswer(bool bRunning);
     void OnCreateReport();
+    void OnReportFinished(const CReportResult& result);
     void OnSetAllResult();
     void OnDelAllComments();
     void OnResultListDblClk(const QModelIndex& index);
@@ -65,9 +68,11 @@ private:
     CKestrixDoc& m_doc;
     const RunServices& m_services;
     MessageBoxOperator m_operator;
+    RunRecord m_record;
     CRunSequencer m_sequencer;
-    JournalRecorder m_recorder;
     RunGuard m_guard;
+    ReportJob* m_pReport = nullptr; // while a report is written
+    bool m_bCloseAfterReport = false;
 
     QPushButton* m_pClose = nullptr;
     QComboBox* m_pResultCombo = nullptr;

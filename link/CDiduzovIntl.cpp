@@ -46,6 +46,21 @@ bool CDiduzovIntl::SearchInstrument()
     return false;
 }
 
+CDiduzovIntl::Found CDiduzovIntl::FindInstrument()
+{
+    Found found;
+    found.bFound = SearchInstrument();
+    if (!found.bFound)
+        return found;
+    found.nIdentity = m_nIdentity;
+    found.nPort = PortNumber();
+    found.strDevice = DevicePath();
+    int nMachineType = 0;
+    if (m_nIdentity == IDENTITY_CURRENT && QueryMachineType(&nMachineType))
+        found.nMachineType = nMachineType;
+    return found;
+}
+
 bool CDiduzovIntl::QueryMachineType(int* pnMachineType)
 {
     *pnMachineType = 0;

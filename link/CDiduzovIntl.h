@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 // The instrument's command set over the serial link: search, identity, model,
 // and what a test run asks of it.
@@ -22,6 +23,19 @@ public:
     // none does.
     bool SearchInstrument();
     bool QueryMachineType(int* pnMachineType);
+
+    // What a search found: the port, the identity and, for the current
+    // identity, the model (none when it did not tell).
+    struct Found {
+        bool bFound = false;
+        int nIdentity = IDENTITY_OLD;
+        std::optional<int> nMachineType;
+        int nPort = 0;
+        QString strDevice;
+    };
+    // Searches the ports, then asks the model of an instrument with the
+    // current firmware: what the program does at start-up.
+    Found FindInstrument();
     static bool GetModelName(int nMachineType, QString& strName);
 
     bool QueryStatus(uint8_t* pbyStatus) override;

@@ -1,5 +1,7 @@
 #include "link/LinkThread.h"
 
+#include "data/BlockTerminationSignals.h"
+
 LinkThread::LinkThread()
     : m_pWorker(std::make_unique<QObject>())
     , m_pReceiver(std::make_unique<QObject>())
@@ -7,6 +9,7 @@ LinkThread::LinkThread()
     m_thread.setObjectName(QStringLiteral("link"));
     m_pWorker->moveToThread(&m_thread);
     m_thread.start();
+    Enqueue(BlockTerminationSignals);
 }
 
 LinkThread::~LinkThread()

@@ -44,9 +44,9 @@ public:
     // Runs job() on the link thread; nobody waits for it.
     void Post(std::function<void()> job) { Enqueue(std::move(job)); }
 
-    // Runs job() on the link thread and returns its result. Meanwhile this
-    // thread goes on painting, without taking user input. No event loop of
-    // its own: the program quitting meanwhile ends every loop, not the wait.
+    // Runs job() on the link thread and returns its result, processing this
+    // thread's events meanwhile, without user input. For tests and tools
+    // only: the program never waits on the link.
     template <class Job> std::invoke_result_t<Job&> Run(Job job)
     {
         std::optional<std::invoke_result_t<Job&>> result;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string_view>
 
 // The report header record: who tested what, where and when. The application
 // object holds one, kept from one start of the program to the next; the date
@@ -43,3 +44,25 @@ inline constexpr TestPropertyField kTestPropertyFields[] = {
     {"Humidity", "humidity", &CTestProperty::m_strHumidity},
     {"Atmospheric", "atmospheric", &CTestProperty::m_strAtmospheric},
 };
+
+// The field of kTestPropertyFields kept under szKey.
+constexpr const TestPropertyField& TestPropertyFieldOf(std::string_view key)
+{
+    for (const TestPropertyField& field : kTestPropertyFields) {
+        if (key == field.szKey)
+            return field;
+    }
+    throw "no such header field"; // refused at compile time
+}
+
+// The date and the time of the first confirmed start, as the header shows them.
+struct TestTimeField {
+    const char* szLabel;
+    const char* szFormat;
+
+    // In local time; "----" while nothing has run.
+    QString Text(int64_t timeTest) const;
+};
+
+inline constexpr TestTimeField kTestDateField{"Date", "yyyy/MM/dd"};
+inline constexpr TestTimeField kTestTimeField{"Time", "HH:mm:ss"};

@@ -180,6 +180,8 @@ void JournalReader::OnStep(const QString& strEvent, int nIndex, const QJsonObjec
         OnTestEnded(kHowInstrumentError);
     } else if (strEvent == kCommunicationLost) {
         OnTestEnded(kHowCommunicationLost);
+    } else if (strEvent == kStepNotLoaded) {
+        OnTestEnded(kHowNotLoaded);
     }
 }
 

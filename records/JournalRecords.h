@@ -15,6 +15,7 @@ inline const QString kTestCompleted = QStringLiteral("test-completed");
 inline const QString kTestStopped = QStringLiteral("test-stopped");
 inline const QString kInstrumentError = QStringLiteral("instrument-error");
 inline const QString kCommunicationLost = QStringLiteral("communication-lost");
+inline const QString kStepNotLoaded = QStringLiteral("step-not-loaded");
 inline const QString kJudged = QStringLiteral("judged");
 inline const QString kAllJudged = QStringLiteral("all-judged");
 inline const QString kCommentsDeleted = QStringLiteral("comments-deleted");
@@ -45,6 +46,7 @@ inline const QString kHowCompleted = QStringLiteral("completed");
 inline const QString kHowStopped = QStringLiteral("stopped");
 inline const QString kHowInstrumentError = QStringLiteral("instrument error");
 inline const QString kHowCommunicationLost = QStringLiteral("communication lost");
+inline const QString kHowNotLoaded = QStringLiteral("step not loaded");
 inline const QString kHowNotStarted = QStringLiteral("not started");
 inline const QString kHowInterrupted = QStringLiteral("interrupted");
 

@@ -9,6 +9,7 @@ struct CReportResult {
         REPORT_SAVED,       // saved; nothing was asked to open it
         REPORT_NOT_OPENED,  // saved, but no application could open it
         REPORT_NOT_CREATED, // no workbook: m_strReason says why
+        REPORT_CANCELLED,   // no workbook: it was cancelled while it was written
     };
 
     Code m_nCode = REPORT_NOT_CREATED;
@@ -18,6 +19,10 @@ struct CReportResult {
     QString m_strNote;   // anything the workbook leaves out
 
     static CReportResult NotCreated(const QString& strFolder, const QString& strReason);
+    static CReportResult Cancelled(const QString& strFolder);
+
+    // Saved, whether opened or not.
+    bool Saved() const { return m_nCode == REPORT_OPENED || m_nCode == REPORT_SAVED || m_nCode == REPORT_NOT_OPENED; }
 
     // The message for the operator; empty when there is nothing to say.
     QString Message() const;

@@ -16,8 +16,6 @@
 
 namespace {
 
-enum Judgement { JUDGED_NONE = 0, JUDGED_FAIL = 1, JUDGED_PASS = 2 };
-
 constexpr uint32_t kStepHeaderRow = 10;
 // Steps between two reports of progress.
 constexpr int64_t kProgressSteps = 4096;
@@ -27,25 +25,27 @@ constexpr int kMaxNameTries = 1000;
 
 struct HeaderField {
     const char* szLabelCell;
-    const char* szLabel;
     const char* szValueCell;
-    QString CTestProperty::*pValue; // null for date and time, shown from m_timeTest
-    const char* szTimeFormat;
+    const TestPropertyField* pField; // null for date and time, shown from m_timeTest
+    const TestTimeField* pTime;
 };
 
+constexpr HeaderField Text(const char* szLabelCell, const char* szValueCell, std::string_view key)
+{
+    return {szLabelCell, szValueCell, &TestPropertyFieldOf(key), nullptr};
+}
+
+constexpr HeaderField Time(const char* szLabelCell, const char* szValueCell, const TestTimeField& time)
+{
+    return {szLabelCell, szValueCell, nullptr, &time};
+}
+
 // The header record on "Condition", row by row: cells go out in row order.
-const HeaderField kHeaderFields[] = {
-    {"B2", "Company", "C2", &CTestProperty::m_strCompany, nullptr},
-    {"B3", "Test location", "C3", &CTestProperty::m_strTestLocation, nullptr},
-    {"B5", "Model", "C5", &CTestProperty::m_strModel, nullptr},
-    {"G5", "Date", "H5", nullptr, "yyyy/MM/dd"},
-    {"B6", "Serial", "C6", &CTestProperty::m_strSerial, nullptr},
-    {"G6", "Time", "H6", nullptr, "HH:mm:ss"},
-    {"B7", "Operator", "C7", &CTestProperty::m_strOperator, nullptr},
-    {"G7", "Temperature", "H7", &CTestProperty::m_strTemperature, nullptr},
-    {"B8", "Standard", "C8", &CTestProperty::m_strStandard, nullptr},
-    {"G8", "Humidity", "H8", &CTestProperty::m_strHumidity, nullptr},
-    {"G9", "Atmospheric", "H9", &CTestProperty::m_strAtmospheric, nullptr},
+constexpr HeaderField kHeaderFields[] = {
+    Text("B2", "C2", "company"),  Text("B3", "C3", "location"),    Text("B5", "C5", "model"),
+    Time("G5", "H5", kTestDateField), Text("B6", "C6", "serial"),  Time("G6", "H6", kTestTimeField),
+    Text("B7", "C7", "operator"), Text("G7", "H7", "temperature"), Text("B8", "C8", "standard"),
+    Text("G8", "H8", "humidity"), Text("G9", "H9", "atmospheric"),
 };
 
 struct SettingField {
@@ -99,10 +99,10 @@ uint16_t ColumnIndex(char cColumn)
 // FAIL stays FAIL; an unjudged step turns PASS into "------".
 int CombineJudgement(int nOverall, int nResult)
 {
-    if (nResult == JUDGED_FAIL)
-        return JUDGED_FAIL;
-    if (nResult == JUDGED_NONE && nOverall == JUDGED_PASS)
-        return JUDGED_NONE;
+    if (nResult == RESULT_FAIL)
+        return RESULT_FAIL;
+    if (nResult == RESULT_NONE && nOverall == RESULT_PASS)
+        return RESULT_NONE;
     return nOverall;
 }
 
@@ -126,13 +126,6 @@ void WriteSettingFields(CMsExcelControl& excel, std::span<const SettingField> fi
 }
 
 // The test time in local time, or "----" when it is not set.
-QString DateValue(int64_t timeTest, const char* szFormat)
-{
-    if (timeTest == 0)
-        return TextEntry("----");
-    return TextEntry(QDateTime::fromSecsSinceEpoch(timeTest).toString(szFormat));
-}
-
 QString AlreadyExists(const QString& strPath)
 {
     return QString("%1 already exists").arg(QDir::toNativeSeparators(strPath));
@@ -167,6 +160,18 @@ void CReportWriter::SetProgress(Progress progress)
     m_progress = std::move(progress);
 }
 
+void CReportWriter::SetCancelled(Cancelled cancelled)
+{
+    m_cancelled = std::move(cancelled);
+}
+
+CReportResult CReportWriter::NotWritten(const CMsExcelControl& excel, const QString& strFolder) const
+{
+    if (m_bCancelled)
+        return CReportResult::Cancelled(strFolder);
+    return CReportResult::NotCreated(strFolder, excel.GetErrorText());
+}
+
 CReportResult CReportWriter::CreateInFolder(const QString& strFolder, const QDateTime& time, const Opener& open)
 {
     CReportResult result = SaveInFolder(strFolder, time);
@@ -181,7 +186,7 @@ CReportResult CReportWriter::SaveInFolder(const QString& strFolder, const QDateT
         return CReportResult::NotCreated(strFolder, strName);
     CMsExcelControl excel(strFolder);
     if (!Write(excel))
-        return CReportResult::NotCreated(strFolder, excel.GetErrorText());
+        return NotWritten(excel, strFolder);
     for (int n = 1; n <= kMaxNameTries; ++n) {
         const QString strName = ReportFolder::FileName(time, n);
         const CMsExcelControl::SaveResult nSaved = excel.SaveAs(strName);
@@ -202,7 +207,7 @@ CReportResult CReportWriter::CreateAt(const QString& strPath)
         return CReportResult::NotCreated(strFolder, strProblem);
     CMsExcelControl excel(strFolder);
     if (!Write(excel))
-        return CReportResult::NotCreated(strFolder, excel.GetErrorText());
+        return NotWritten(excel, strFolder);
     switch (excel.SaveAs(info.fileName())) {
     case CMsExcelControl::SAVE_OK:
         return CReportResult{CReportResult::REPORT_SAVED, info.absoluteFilePath(), strFolder, {}, m_strNote};
@@ -219,25 +224,28 @@ bool CReportWriter::Write(CMsExcelControl& excel)
     if (!excel.StartExcel() || !excel.AddSheet("Condition"))
         return false;
     WriteCondition(excel);
-    if (!excel.AddSheet("Content"))
+    if (!excel.AddSheet("Content") || !WriteContent(excel))
         return false;
-    WriteContent(excel);
     return excel.AddSheet(" ");
 }
 
 void CReportWriter::WriteCondition(CMsExcelControl& excel) const
 {
     for (const HeaderField& field : kHeaderFields) {
-        excel.SetCellText(field.szLabelCell, field.szLabel);
-        excel.SetCellText(field.szValueCell, field.pValue ? TextEntry(m_property.*field.pValue)
-                                                          : DateValue(m_property.m_timeTest, field.szTimeFormat));
+        if (field.pField) {
+            excel.SetCellText(field.szLabelCell, field.pField->szLabel);
+            excel.SetCellText(field.szValueCell, TextEntry(m_property.*field.pField->pValue));
+        } else {
+            excel.SetCellText(field.szLabelCell, field.pTime->szLabel);
+            excel.SetCellText(field.szValueCell, TextEntry(field.pTime->Text(m_property.m_timeTest)));
+        }
     }
     WriteSettingFields(excel, kConditionFields, m_setting);
 }
 
 // Rows 2 and 3 hold the overall result beside the burst parameters, so it is
 // worked out before any step row is written.
-void CReportWriter::WriteContent(CMsExcelControl& excel)
+bool CReportWriter::WriteContent(CMsExcelControl& excel)
 {
     for (const SettingField& field : kContentFields)
         excel.SetCellText(field.szTitleCell, GetSettingItemTitle(m_setting, field.nItem));
@@ -248,19 +256,20 @@ void CReportWriter::WriteContent(CMsExcelControl& excel)
     for (const StepColumn& column : kStepColumns)
         excel.SetCellText(RowIndex(kStepHeaderRow), ColumnIndex(column.cColumn),
                           GetSettingItemTitle(m_setting, column.nItem));
-    WriteSteps(excel);
+    return WriteSteps(excel);
 }
 
 int CReportWriter::OverallJudgement() const
 {
-    int nOverall = JUDGED_PASS;
+    int nOverall = RESULT_PASS;
     for (const CExecData& step : m_steps)
         nOverall = CombineJudgement(nOverall, step.CorrectedResult());
     return nOverall;
 }
 
-// One row per step from row 11, as far as the sheet's rows go.
-void CReportWriter::WriteSteps(CMsExcelControl& excel)
+// One row per step from row 11, as far as the sheet's rows go; false when
+// the writing was cancelled.
+bool CReportWriter::WriteSteps(CMsExcelControl& excel)
 {
     const int64_t nRowsForSteps = CMsExcelControl::kMaxRows - kStepHeaderRow;
     const int64_t nSteps = int64_t(m_steps.size());
@@ -277,12 +286,19 @@ void CReportWriter::WriteSteps(CMsExcelControl& excel)
         excel.SetCellText(nRow, ColumnIndex('A'), textEntry(QStringLiteral("Step") + IntegerText(nStep, 1, 4)));
         for (const StepColumn& column : kStepColumns)
             excel.SetCellText(nRow, ColumnIndex(column.cColumn), textEntry(step.GetItemText(column.nItem)));
-        if (m_progress && (nStep % kProgressSteps == 0 || nStep == nShown))
+        if (nStep % kProgressSteps != 0 && nStep != nShown)
+            continue;
+        if (m_progress)
             m_progress(nStep, nShown);
+        if (m_cancelled && m_cancelled()) {
+            m_bCancelled = true;
+            return false;
+        }
     }
     if (nSteps > nRowsForSteps)
         m_strNote = QString("The report lists steps 1 to %1 of %2: a sheet holds no more rows. "
                             "The test result covers every step.")
                         .arg(nRowsForSteps)
                         .arg(nSteps);
+    return true;
 }

@@ -24,10 +24,13 @@ public:
     // the thread that writes the report; packing the finished rows into the
     // file follows the last of them.
     using Progress = std::function<void(int64_t nWritten, int64_t nRows)>;
+    // Asked as often as progress is told; true ends the writing and nothing is saved.
+    using Cancelled = std::function<bool()>;
 
     CReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& property);
 
     void SetProgress(Progress progress);
+    void SetCancelled(Cancelled cancelled);
 
     // Saves into strFolder under a new name made from time, then opens it;
     // a name that is taken, by a symbolic link too, is passed over.
@@ -41,13 +44,16 @@ public:
 private:
     bool Write(CMsExcelControl& excel);
     void WriteCondition(CMsExcelControl& excel) const;
-    void WriteContent(CMsExcelControl& excel);
-    void WriteSteps(CMsExcelControl& excel);
+    bool WriteContent(CMsExcelControl& excel);
+    bool WriteSteps(CMsExcelControl& excel);
+    CReportResult NotWritten(const CMsExcelControl& excel, const QString& strFolder) const;
     int OverallJudgement() const;
 
     const CSettingData& m_setting;
     const CExecList& m_steps;
     const CTestProperty& m_property;
     Progress m_progress;
+    Cancelled m_cancelled;
+    bool m_bCancelled = false;
     QString m_strNote;
 };

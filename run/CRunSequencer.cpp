@@ -3,13 +3,13 @@
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
 #include "data/NumberText.h"
-#include "run/RunOperator.h"
 #include "link/Instrument.h"
 #include "link/LinkThread.h"
+#include "run/RunOperator.h"
+
+#include <QDebug>
 
 namespace {
-
-enum Judgement { JUDGED_NONE = 0, JUDGED_PASS = 2 };
 
 bool Has(uint8_t byStatus, uint8_t byBit)
 {
@@ -48,7 +48,7 @@ CRunSequencer::TimeTexts RunTimeTexts(qint64 nSeconds)
 
 template <class Job, class Done> void CRunSequencer::Ask(Job job, Done done)
 {
-    if (m_bHalted)
+    if (m_state == RunState::Halted)
         return;
     m_link.Post(this, std::move(job), [this, nPolls = m_nPolls, done = std::move(done)](auto result) mutable {
         if (nPolls == m_nPolls)
@@ -56,10 +56,16 @@ template <class Job, class Done> void CRunSequencer::Ask(Job job, Done done)
     });
 }
 
-CRunSequencer::CRunSequencer(CKestrixDoc& doc, Instrument& instrument, LinkThread& link, RunOperator& user,
-                             Timing timing, QObject* pParent)
+QString CRunSequencer::NotLoadedText(int nIndex)
+{
+    return QStringLiteral("Step %1 could not be loaded into the KESTRIX.\nNothing was started.").arg(nIndex + 1);
+}
+
+CRunSequencer::CRunSequencer(CKestrixDoc& doc, RunRecord& record, Instrument& instrument, LinkThread& link,
+                             RunOperator& user, Timing timing, QObject* pParent)
     : QObject(pParent)
     , m_doc(doc)
+    , m_record(record)
     , m_instrument(instrument)
     , m_link(link)
     , m_user(user)
@@ -72,9 +78,9 @@ CRunSequencer::CRunSequencer(CKestrixDoc& doc, Instrument& instrument, LinkThrea
     connect(&m_blink, &QTimer::timeout, this, &CRunSequencer::OnBlink);
 }
 
-CRunSequencer::CRunSequencer(CKestrixDoc& doc, Instrument& instrument, LinkThread& link, RunOperator& user,
-                             QObject* pParent)
-    : CRunSequencer(doc, instrument, link, user, Timing(), pParent)
+CRunSequencer::CRunSequencer(CKestrixDoc& doc, RunRecord& record, Instrument& instrument, LinkThread& link,
+                             RunOperator& user)
+    : CRunSequencer(doc, record, instrument, link, user, Timing())
 {
 }
 
@@ -83,13 +89,29 @@ CRunSequencer::~CRunSequencer()
     Send([](Instrument& instrument) { instrument.StopTest(); });
 }
 
+// The one place the state changes; a move the run does not know is refused.
+bool CRunSequencer::SetState(RunState nNext)
+{
+    if (nNext == m_state)
+        return true;
+    if (!RunStates::CanMove(m_state, nNext)) {
+        qWarning() << "run state" << RunStates::Name(m_state) << "cannot become" << RunStates::Name(nNext);
+        return false;
+    }
+    const RunState nFrom = std::exchange(m_state, nNext);
+    m_view.bResultsEnabled = Accepts(RunInput::Results);
+    emit StateChanged(nFrom, m_state);
+    return true;
+}
+
 void CRunSequencer::Halt()
 {
+    if (m_state == RunState::Halted)
+        return;
     KillPolls();
     StopBlinking();
     Send([](Instrument& instrument) { instrument.StopTest(); });
-    m_bHalted = true;
-    m_bBusy = true;
+    SetState(RunState::Halted);
 }
 
 void CRunSequencer::Open()
@@ -103,8 +125,7 @@ void CRunSequencer::Open()
     const CSettingData& setting = m_doc.m_Setting;
     m_view.testTime = {setting.GetItemText(ITEM_TEST_HOUR), setting.GetItemText(ITEM_TEST_MIN),
                        setting.GetItemText(ITEM_TEST_SEC)};
-    m_view.remainingTime =
-        Split(CalcRemainingTime(m_doc.m_nCurrentStep, FirstStepTestTime()), 2, 0);
+    m_view.remainingTime = Split(CalcRemainingTime(m_doc.m_nCurrentStep, FirstStepTestTime()), 2, 0);
     emit ViewChanged();
     ArmIdlePoll();
 }
@@ -134,32 +155,38 @@ void CRunSequencer::OnIdleStatus(std::optional<uint8_t> status)
     }
     m_view.bUnconnectedShown = false;
     if (Has(*status, Instrument::STATUS_RUNNING)) {
-        // Running although no run was started here: stop it.
-        const bool bLineOn = Has(*status, Instrument::STATUS_LINE_ON);
         emit ViewChanged();
-        Ask(
-            [&instrument = m_instrument, bLineOn] {
-                if (!bLineOn)
-                    instrument.LineOff();
-                instrument.StopTest();
-                return true;
-            },
-            [this](bool) {
-                m_user.Tell(kInterrupted);
-                ArmIdlePoll();
-            });
+        StopForeignTest(Has(*status, Instrument::STATUS_LINE_ON));
         return;
     }
+    // An answer is what ends a run that ended otherwise.
+    if (m_state == RunState::Ended)
+        SetState(RunState::Idle);
     ShowIdle(*status);
     ArmIdlePoll();
     emit IdlePolled(true);
 }
 
+// The instrument runs although no run was started here: it is stopped.
+void CRunSequencer::StopForeignTest(bool bLineOn)
+{
+    Ask(
+        [&instrument = m_instrument, bLineOn] {
+            if (!bLineOn)
+                instrument.LineOff();
+            instrument.StopTest();
+            return true;
+        },
+        [this](bool) {
+            m_user.Tell(kInterrupted);
+            ArmIdlePoll();
+        });
+}
+
 void CRunSequencer::OnRunPoll()
 {
-    m_nRunState = RUN_RUNNING;
     Ask(
-        [&instrument = m_instrument, bStopRequested = m_bStopRequested] {
+        [&instrument = m_instrument, bStopping = m_state == RunState::Stopping] {
             RunPoll poll;
             const std::optional<uint8_t> status = Status(instrument);
             if (!status)
@@ -170,7 +197,7 @@ void CRunSequencer::OnRunPoll()
                 poll.nSeconds = TestTime(instrument);
             else if (Has(poll.byStatus, Instrument::STATUS_ERROR))
                 instrument.QueryErrorText(poll.strError);
-            else if (Has(poll.byStatus, Instrument::STATUS_ENDED) && !bStopRequested)
+            else if (Has(poll.byStatus, Instrument::STATUS_ENDED) && !bStopping)
                 poll.nSeconds = TestTime(instrument);
             return poll;
         },
@@ -183,16 +210,15 @@ void CRunSequencer::OnRunStatus(const RunPoll& poll)
         StopBlinking();
         m_view.bPauseShown = false;
         m_view.bStopEnabled = m_view.bStartEnabled = false;
-        emit ViewChanged();
         EndRun(RunEnd::CommunicationLost, kCommunicationLost);
         return;
     }
     if (Has(poll.byStatus, Instrument::STATUS_RUNNING)) {
         ShowRunning(poll.byStatus);
         ShowStepNumber();
-        ShowRunTimes(poll.nSeconds, CalcRemainingTime(m_doc.m_nCurrentStep, poll.nSeconds));
+        ShowRunTimes(poll.nSeconds, CalcRemainingTime(m_nLoadedStep, poll.nSeconds));
         emit ViewChanged();
-        if (m_nRunState == RUN_RUNNING)
+        if (m_state == RunState::Running)
             emit RunningPolled();
         ArmRunPoll();
         return;
@@ -201,13 +227,12 @@ void CRunSequencer::OnRunStatus(const RunPoll& poll)
     if (Has(poll.byStatus, Instrument::STATUS_ERROR)) {
         StopBlinking();
         m_view.bStopEnabled = m_view.bStartEnabled = false;
-        emit ViewChanged();
         EndRun(RunEnd::InstrumentError, poll.strError);
         return;
     }
-    if (Has(poll.byStatus, Instrument::STATUS_ENDED) && !m_bStopRequested) {
-        ShowRunTimes(poll.nSeconds, CalcRemainingTime(m_doc.m_nCurrentStep, poll.nSeconds));
-        if (m_doc.m_nCurrentStep + 1 < int(m_doc.m_listExecData.size()))
+    if (Has(poll.byStatus, Instrument::STATUS_ENDED) && m_state != RunState::Stopping) {
+        ShowRunTimes(poll.nSeconds, CalcRemainingTime(m_nLoadedStep, poll.nSeconds));
+        if (m_nLoadedStep + 1 < StepCount())
             Advance();
         else
             Complete();
@@ -216,48 +241,73 @@ void CRunSequencer::OnRunStatus(const RunPoll& poll)
     // Ended by STOP, by the instrument's own stop, by LINE OFF, or without the end flag.
     StopBlinking();
     m_view.bStopEnabled = m_view.bStartEnabled = false;
-    emit ViewChanged();
     EndRun(RunEnd::Stopped, kStopped);
 }
 
-// The step ended normally and more follow: it passed, the next one starts.
+// The loaded step ended normally and more follow: it passed, the next one
+// is loaded and started, and polled once the instrument took the start.
 void CRunSequencer::Advance()
 {
-    const int nEnded = m_doc.m_nCurrentStep;
-    SetJudgement(nEnded, JUDGED_PASS);
+    const int nEnded = m_nLoadedStep;
+    m_record.StepEnded(nEnded, RESULT_PASS);
     emit StepEnded(nEnded);
-    const int nNext = ++m_doc.m_nCurrentStep;
-    SetJudgement(nNext, JUDGED_NONE);
+    const int nNext = nEnded + 1;
+    m_nLoadedStep = m_doc.m_nCurrentStep = nNext;
+    m_record.StepStarted(nNext);
     emit RowSelected(nNext);
+    ShowStepNumber();
     emit ViewChanged();
-    Send([step = m_doc.m_listExecData[size_t(nNext)]](Instrument& instrument) {
-        instrument.StopTest();
-        instrument.SendStepParameters(&step);
-        instrument.StartTest();
-    });
     emit StepStarted(nNext);
-    ArmRunPoll();
+    Ask(
+        [&instrument = m_instrument, step = m_doc.m_listExecData[size_t(nNext)]] {
+            instrument.StopTest();
+            if (instrument.SendStepParameters(&step))
+                return instrument.StartTest(), NextStart::Started;
+            return Status(instrument) ? NextStart::NotLoaded : NextStart::NoAnswer;
+        },
+        [this](NextStart nStart) { OnNextStarted(nStart); });
+}
+
+// A step that could not be loaded is never started: the instrument would run
+// the parameters of the step before.
+void CRunSequencer::OnNextStarted(NextStart nStart)
+{
+    if (nStart == NextStart::Started) {
+        ArmRunPoll();
+        return;
+    }
+    StopBlinking();
+    m_view.bStopEnabled = m_view.bStartEnabled = false;
+    if (nStart == NextStart::NoAnswer)
+        EndRun(RunEnd::CommunicationLost, kCommunicationLost);
+    else
+        EndRun(RunEnd::NotLoaded, NotLoadedText(m_nLoadedStep));
 }
 
 // The last step ended normally: it passed, and the run starts over at step 1.
+// Nothing can stop a run that has completed.
 void CRunSequencer::Complete()
 {
+    SetState(RunState::Completing);
     StopBlinking();
-    const int nLast = m_doc.m_nCurrentStep;
-    SetJudgement(nLast, JUDGED_PASS);
+    const int nLast = m_nLoadedStep;
+    m_record.StepEnded(nLast, RESULT_PASS);
+    m_record.TestEnded(nLast, RunEnd::Completed);
     emit StepEnded(nLast);
+    m_nLoadedStep = -1;
     Ask([&instrument = m_instrument] { return TestTime(instrument); },
         [this, nLast](int nSeconds) {
             ShowRunTimes(nSeconds, CalcRemainingTime(nLast, nSeconds));
             emit ViewChanged();
             emit RunEnded(RunEnd::Completed, kCompleted);
             m_user.Tell(kCompleted);
-            ArmIdlePoll();
             m_doc.m_nCurrentStep = 0;
             emit RowSelected(0);
             ShowStepNumber();
             m_view.bStopEnabled = false;
+            SetState(RunState::Idle);
             emit ViewChanged();
+            ArmIdlePoll();
             Ask([&instrument = m_instrument] { return TestTime(instrument); },
                 [this](int nTimer) {
                     // The whole run again, as selecting the first step shows it.
@@ -267,9 +317,17 @@ void CRunSequencer::Complete()
         });
 }
 
-// An error, a stop or a lost link ended the run; the idle poll takes over.
+// An error, a stop, a lost link or a failed load ended the run; the idle
+// poll takes over. The step under way ends unjudged.
 void CRunSequencer::EndRun(RunEnd nHow, const QString& strText)
 {
+    const int nEnded = m_nLoadedStep;
+    SetState(RunState::Ended);
+    m_nLoadedStep = -1;
+    m_record.TestEnded(nEnded, nHow, nHow == RunEnd::InstrumentError ? strText : QString());
+    if (nEnded >= 0)
+        emit StepEnded(nEnded);
+    emit ViewChanged();
     emit RunEnded(nHow, strText);
     if (!strText.isEmpty()) {
         m_user.Tell(strText);
@@ -290,23 +348,25 @@ void CRunSequencer::OnBlink()
 
 void CRunSequencer::OnLineOn()
 {
-    if (m_bBusy)
+    if (!Accepts(RunInput::LineOn))
         return;
-    m_bBusy = true;
+    SetState(RunState::SwitchingLine);
     m_link.Post(this, [&instrument = m_instrument] { return Status(instrument); },
                 [this](std::optional<uint8_t> status) {
-                    m_bBusy = false;
+                    if (m_state != RunState::SwitchingLine)
+                        return;
                     if (!status || Has(*status, Instrument::STATUS_RUNNING | Instrument::STATUS_LINE_ON)) {
+                        SetState(RunState::Idle);
                         emit LineOnEnded(status && Has(*status, Instrument::STATUS_LINE_ON));
                         return;
                     }
                     KillPolls();
                     if (!m_user.Confirm(kLineOnQuestion)) {
+                        SetState(RunState::Idle);
                         ArmIdlePoll();
                         emit LineOnEnded(false);
                         return;
                     }
-                    m_bBusy = true;
                     Ask(
                         [&instrument = m_instrument]() -> std::optional<uint8_t> {
                             instrument.ResetError();
@@ -316,11 +376,11 @@ void CRunSequencer::OnLineOn()
                             return Status(instrument);
                         },
                         [this](std::optional<uint8_t> status) {
-                            m_bBusy = false;
                             if (status) {
                                 ShowLine(*status);
                                 emit ViewChanged();
                             }
+                            SetState(RunState::Idle);
                             ArmIdlePoll();
                             emit LineOnEnded(status && Has(*status, Instrument::STATUS_LINE_ON));
                         });
@@ -330,7 +390,7 @@ void CRunSequencer::OnLineOn()
 // The buttons follow at the next poll; during a run this stops it too.
 void CRunSequencer::OnLineOff()
 {
-    if (m_bBusy)
+    if (!Accepts(RunInput::LineOff))
         return;
     Send([](Instrument& instrument) {
         instrument.StopTest();
@@ -342,94 +402,115 @@ void CRunSequencer::OnLineOff()
 
 void CRunSequencer::OnStart()
 {
-    if (m_bBusy)
+    if (!Accepts(RunInput::Start))
         return;
+    if (m_state != RunState::Idle) {
+        // Pause or resume; the run poll shows what the instrument made of it.
+        KillPolls();
+        Ask([&instrument = m_instrument] { return instrument.StartTest(); }, [this](bool) { ArmRunPoll(); });
+        return;
+    }
     KillPolls();
     if (!CurrentStep()) {
         m_user.Tell(kNoStep);
         ArmIdlePoll();
         return;
     }
+    SetState(RunState::Starting);
     ShowStepNumber();
     emit ViewChanged();
-    m_bBusy = true;
     Ask([&instrument = m_instrument] { return Status(instrument); },
-        [this](std::optional<uint8_t> status) {
-            m_bBusy = false;
-            if (!status) {
-                ArmIdlePoll();
-            } else if (Has(*status, Instrument::STATUS_RUNNING)) {
-                Send([](Instrument& instrument) { instrument.StartTest(); }); // pause or resume
-                ArmRunPoll();
-            } else {
-                StartFromCurrentStep();
-            }
-        });
+        [this](std::optional<uint8_t> status) { OnStartStatus(status); });
+}
+
+void CRunSequencer::OnStartStatus(std::optional<uint8_t> status)
+{
+    if (!status) {
+        SetState(RunState::Idle);
+        ArmIdlePoll();
+    } else if (Has(*status, Instrument::STATUS_RUNNING)) {
+        // Nothing of this run is in the instrument: what runs there is not ours to judge.
+        SetState(RunState::Idle);
+        StopForeignTest(Has(*status, Instrument::STATUS_LINE_ON));
+    } else {
+        StartFromCurrentStep();
+    }
 }
 
 void CRunSequencer::StartFromCurrentStep()
 {
     const CExecData step = *CurrentStep();
-    emit RowSelected(m_doc.m_nCurrentStep);
+    m_nLoadedStep = m_doc.m_nCurrentStep;
+    emit RowSelected(m_nLoadedStep);
     m_view.testTime = Split(step.m_lTestTime, 1, 0);
     m_view.bLineOnEnabled = false;
     emit ViewChanged();
-    m_bBusy = true;
     Ask(
         [&instrument = m_instrument, step] {
             instrument.ResetError();
             instrument.StopTest();
-            instrument.SendStepParameters(&step);
-            return true;
+            return instrument.SendStepParameters(&step);
         },
-        [this](bool) { OnStepLoaded(); });
+        [this](bool bLoaded) { OnStepLoaded(bLoaded); });
 }
 
-void CRunSequencer::OnStepLoaded()
+void CRunSequencer::OnStepLoaded(bool bLoaded)
 {
-    m_bBusy = false;
-    if (m_user.Confirm(kStarting)) {
-        m_bResultsExist = true;
-        m_bStopRequested = false;
-        SetJudgement(m_doc.m_nCurrentStep, JUDGED_NONE);
-        Send([](Instrument& instrument) { instrument.StartTest(); });
-        emit StepStarted(m_doc.m_nCurrentStep);
-        ArmRunPoll();
+    if (!bLoaded) {
+        const QString strText = NotLoadedText(m_nLoadedStep);
+        m_record.TestEnded(m_nLoadedStep, RunEnd::NotLoaded);
+        emit RunEnded(RunEnd::NotLoaded, strText);
+        m_user.Tell(strText);
+        OnStartAnswered(false);
+        return;
+    }
+    OnStartAnswered(m_user.Confirm(kStarting));
+}
+
+void CRunSequencer::OnStartAnswered(bool bConfirmed)
+{
+    if (m_state != RunState::Starting)
+        return;
+    if (bConfirmed) {
+        SetState(RunState::Running);
+        m_record.StepStarted(m_nLoadedStep);
+        emit StepStarted(m_nLoadedStep);
+        // The first poll comes a poll's time after the instrument took the start.
+        Ask([&instrument = m_instrument] { return instrument.StartTest(); }, [this](bool) { ArmRunPoll(); });
         return;
     }
     // The parameters stay loaded; nothing starts.
-    m_bBusy = true;
+    m_nLoadedStep = -1;
     Ask([&instrument = m_instrument] { return Status(instrument); },
         [this](std::optional<uint8_t> status) {
-            m_bBusy = false;
             if (status && !Has(*status, Instrument::STATUS_LINE_ON)) {
                 m_view.bLineOnEnabled = true;
                 emit ViewChanged();
             }
+            SetState(RunState::Idle);
             ArmIdlePoll();
         });
 }
 
 void CRunSequencer::OnStop()
 {
-    if (m_bHalted)
+    if (!Accepts(RunInput::Stop))
         return;
     KillPolls();
-    m_bBusy = false;
-    m_bStopRequested = true;
+    SetState(RunState::Stopping);
     Send([](Instrument& instrument) { instrument.StopTest(); });
     ArmRunPoll();
 }
 
 void CRunSequencer::OnEscape()
 {
-    if (m_view.bStopEnabled)
+    if (Accepts(RunInput::Escape) && m_view.bStopEnabled)
         OnStop();
 }
 
 void CRunSequencer::SelectStep(int nIndex)
 {
-    if (nIndex < 0 || m_nRunState != RUN_IDLE)
+    if (nIndex < 0 || nIndex >= StepCount() || !Accepts(RunInput::SelectRow))
         return;
     m_doc.m_nCurrentStep = nIndex;
     ShowStepNumber();
@@ -450,7 +531,7 @@ void CRunSequencer::AskRunning(QObject* pContext, std::function<void(bool bRunni
 qint64 CRunSequencer::CalcRemainingTime(int nIndex, qint64 nSeconds) const
 {
     const qint64 nStepTime = FirstStepTestTime();
-    const qint64 nCount = qint64(m_doc.m_listExecData.size());
+    const qint64 nCount = StepCount();
     const qint64 nAfter = nCount - nIndex - 1;
     return (nAfter >= 0 ? nAfter : nCount) * nStepTime + (nSeconds <= nStepTime ? nSeconds : 0);
 }
@@ -467,7 +548,6 @@ void CRunSequencer::ShowUnconnected()
 
 void CRunSequencer::ShowIdle(uint8_t byStatus)
 {
-    m_nRunState = RUN_IDLE;
     StopBlinking();
     m_view.bStopEnabled = false;
     m_view.bStartEnabled = true;
@@ -477,7 +557,6 @@ void CRunSequencer::ShowIdle(uint8_t byStatus)
     if (bLineOn != m_view.bLampLit)
         SetLamp(bLineOn);
     m_view.bPlayIcon = true;
-    m_view.bJudgementsEnabled = true;
     emit ViewChanged();
 }
 
@@ -491,25 +570,23 @@ void CRunSequencer::ShowLine(uint8_t byStatus)
 
 void CRunSequencer::ShowRunning(uint8_t byStatus)
 {
-    if (!m_bBlinking) {
+    if (!m_blink.isActive())
         m_blink.start(m_timing.nBlinkMs);
-        m_bBlinking = true;
-    }
     m_view.bStartEnabled = m_view.bStopEnabled = true;
     const bool bPaused = Has(byStatus, Instrument::STATUS_PAUSED);
-    m_nRunState = bPaused ? RUN_PAUSED : RUN_RUNNING;
+    if (m_state != RunState::Stopping)
+        SetState(bPaused ? RunState::Paused : RunState::Running);
     m_view.bPlayIcon = bPaused;
     m_view.bPauseShown = bPaused;
     m_view.bLineOnEnabled = false;
     m_view.bLineOffEnabled = Has(byStatus, Instrument::STATUS_LINE_ON);
-    m_view.bJudgementsEnabled = false;
 }
 
 void CRunSequencer::ShowRunTimes(int nStepSeconds, qint64 nTotalSeconds)
 {
     m_view.testTime = RunTimeTexts(nStepSeconds);
     m_view.remainingTime = RunTimeTexts(nTotalSeconds);
-    emit TimesRead(m_doc.m_nCurrentStep, nStepSeconds, nTotalSeconds);
+    emit TimesRead(m_nLoadedStep, nStepSeconds, nTotalSeconds);
 }
 
 void CRunSequencer::ShowStepNumber()
@@ -526,17 +603,10 @@ void CRunSequencer::SetLamp(bool bLit)
 // the run ticks behind it.
 void CRunSequencer::StopBlinking()
 {
-    if (!m_bBlinking)
+    if (!m_blink.isActive())
         return;
     m_blink.stop();
     SetLamp(false);
-    m_bBlinking = false;
-}
-
-void CRunSequencer::SetJudgement(int nIndex, int nResult)
-{
-    m_doc.m_listExecData[size_t(nIndex)].m_nResult = nResult;
-    emit RowChanged(nIndex);
 }
 
 // ---- timers and the link ----
@@ -550,22 +620,19 @@ void CRunSequencer::KillPolls()
 
 void CRunSequencer::ArmIdlePoll()
 {
-    if (m_bHalted)
-        return;
-    m_idlePoll.start(m_timing.nIdlePollMs);
+    if (m_state != RunState::Halted)
+        m_idlePoll.start(m_timing.nIdlePollMs);
 }
 
 void CRunSequencer::ArmRunPoll()
 {
-    if (m_bHalted)
-        return;
-    m_runPoll.start(m_timing.nRunPollMs);
+    if (m_state != RunState::Halted)
+        m_runPoll.start(m_timing.nRunPollMs);
 }
-
 
 void CRunSequencer::Send(std::function<void(Instrument&)> commands)
 {
-    if (m_bHalted)
+    if (m_state == RunState::Halted)
         return;
     m_link.Post([&instrument = m_instrument, commands = std::move(commands)] { commands(instrument); });
 }
@@ -578,5 +645,10 @@ int32_t CRunSequencer::FirstStepTestTime() const
 const CExecData* CRunSequencer::CurrentStep() const
 {
     const int nIndex = m_doc.m_nCurrentStep;
-    return nIndex >= 0 && size_t(nIndex) < m_doc.m_listExecData.size() ? &m_doc.m_listExecData[size_t(nIndex)] : nullptr;
+    return nIndex >= 0 && nIndex < StepCount() ? &m_doc.m_listExecData[size_t(nIndex)] : nullptr;
+}
+
+int CRunSequencer::StepCount() const
+{
+    return int(m_doc.m_listExecData.size());
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "records/RunRecord.h"
+#include "run/RunState.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -15,18 +18,19 @@ class RunOperator;
 
 // Runs a document's steps on the instrument, one after another from the
 // current step, and keeps what the execution dialog shows of the run. The
-// instrument is polled from single-shot timers, each armed again when its
-// tick has ended: an idle poll while no run is in progress, a run poll
-// during a run, and the lamp's blink. Exchanges run on the link thread; the
-// decisions, the messages and the judgements are made here, on the window's
-// thread. No widgets: kestrix-cli runs tests with it too.
+// run's state is held here alone and changed by one transition function;
+// what a state does not accept is refused here, whoever asks. The instrument
+// is polled from single-shot timers, each armed again when its tick has
+// ended: an idle poll while no run is in progress, a run poll during a run,
+// and the lamp's blink. Exchanges run on the link thread; the decisions and
+// the messages are made here, on the window's thread, and every judgement
+// goes to the run record. No widgets: kestrix-cli runs tests with it too.
 class CRunSequencer : public QObject
 {
     Q_OBJECT
 
 public:
-    enum RunState { RUN_IDLE = 0, RUN_PAUSED = 1, RUN_RUNNING = 2 };
-    enum class RunEnd { Completed, Stopped, InstrumentError, CommunicationLost };
+    using RunEnd = RunRecord::TestEnd;
 
     struct Timing {
         int nIdlePollMs = 200;
@@ -45,7 +49,7 @@ public:
         bool bStopEnabled = false;
         bool bLineOnEnabled = true;
         bool bLineOffEnabled = false;
-        bool bJudgementsEnabled = true; // the result choice, Set All, Del.All and Create Report
+        bool bResultsEnabled = true; // the result choice, Set All, Del.All and Create Report
         bool bPauseShown = false;
         bool bUnconnectedShown = false;
         bool bPlayIcon = true; // START shows play, else pause
@@ -64,11 +68,12 @@ public:
         QStringLiteral("Communication with KESTRIX not available.\nCheck the error shown on the KESTRIX screen.");
     static inline const QString kStopped = QStringLiteral("Test is stopped.");
     static inline const QString kCompleted = QStringLiteral("Test has been completed.");
+    // Step N could not be loaded into the instrument; nothing was started.
+    static QString NotLoadedText(int nIndex);
 
-    CRunSequencer(CKestrixDoc& doc, Instrument& instrument, LinkThread& link, RunOperator& user, Timing timing,
-                  QObject* pParent = nullptr);
-    CRunSequencer(CKestrixDoc& doc, Instrument& instrument, LinkThread& link, RunOperator& user,
-                  QObject* pParent = nullptr);
+    CRunSequencer(CKestrixDoc& doc, RunRecord& record, Instrument& instrument, LinkThread& link, RunOperator& user,
+                  Timing timing, QObject* pParent = nullptr);
+    CRunSequencer(CKestrixDoc& doc, RunRecord& record, Instrument& instrument, LinkThread& link, RunOperator& user);
     // Stops the instrument ("CB") on the way out, whatever it was doing.
     ~CRunSequencer() override;
 
@@ -80,7 +85,7 @@ public:
     // Starts a run from the current step; during a run, pauses or resumes it.
     void OnStart();
     void OnStop();
-    // Esc: a STOP while STOP is enabled.
+    // Esc: a STOP while the run can be stopped.
     void OnEscape();
     // Makes a step current while no run is in progress.
     void SelectStep(int nIndex);
@@ -90,22 +95,22 @@ public:
     // more; polls and answers still on their way are dropped.
     void Halt();
 
+    RunState GetState() const { return m_state; }
+    bool Accepts(RunInput nInput) const { return RunStates::Accepts(m_state, nInput); }
     const View& GetView() const { return m_view; }
-    int GetRunState() const { return m_nRunState; }
-    bool ResultsExist() const { return m_bResultsExist; }
-    void SetResultsExist(bool bExist) { m_bResultsExist = bExist; }
 
     // Seconds left of the whole run from step nIndex, with nSeconds left of it.
     qint64 CalcRemainingTime(int nIndex, qint64 nSeconds) const;
 
 signals:
+    void StateChanged(RunState nFrom, RunState nTo);
     void ViewChanged();
-    void RowChanged(int nIndex);  // a step's judgement changed
     void RowSelected(int nIndex); // a step became current
     // The run polled a running step: a focused START hands the focus to STOP.
     void RunningPolled();
     void StepStarted(int nIndex);
     void TimesRead(int nIndex, int nStepSeconds, qint64 nRemainingSeconds);
+    // A started step's test ended, normally or not.
     void StepEnded(int nIndex);
     void RunEnded(CRunSequencer::RunEnd nHow, const QString& strText);
     // An idle poll ended; bAnswered is false while the instrument does not answer.
@@ -114,6 +119,8 @@ signals:
     void LineOnEnded(bool bLineOn);
 
 private:
+    enum class NextStart { Started, NotLoaded, NoAnswer };
+
     struct RunPoll {
         bool bAnswered = false;
         uint8_t byStatus = 0;
@@ -121,14 +128,20 @@ private:
         QString strError;
     };
 
+    bool SetState(RunState nNext);
+
     void OnIdlePoll();
     void OnIdleStatus(std::optional<uint8_t> status);
+    void StopForeignTest(bool bLineOn);
     void OnRunPoll();
     void OnRunStatus(const RunPoll& poll);
     void OnBlink();
+    void OnStartStatus(std::optional<uint8_t> status);
     void StartFromCurrentStep();
-    void OnStepLoaded();
+    void OnStepLoaded(bool bLoaded);
+    void OnStartAnswered(bool bConfirmed);
     void Advance();
+    void OnNextStarted(NextStart nStart);
     void Complete();
     void EndRun(RunEnd nHow, const QString& strText);
 
@@ -140,7 +153,6 @@ private:
     void ShowStepNumber();
     void SetLamp(bool bLit);
     void StopBlinking();
-    void SetJudgement(int nIndex, int nResult);
 
     void KillPolls();
     void ArmIdlePoll();
@@ -153,8 +165,10 @@ private:
 
     int32_t FirstStepTestTime() const;
     const CExecData* CurrentStep() const;
+    int StepCount() const;
 
     CKestrixDoc& m_doc;
+    RunRecord& m_record;
     Instrument& m_instrument;
     LinkThread& m_link;
     RunOperator& m_user;
@@ -164,12 +178,8 @@ private:
     QTimer m_runPoll;
     QTimer m_blink;
     int m_nPolls = 0; // bumped whenever the polls are killed, so that a tick under way ends quietly
-    bool m_bBusy = false; // START or LINE ON waits on the instrument or the operator
-    bool m_bHalted = false;
 
-    int m_nRunState = RUN_IDLE;
-    bool m_bStopRequested = false;
-    bool m_bResultsExist = false;
-    bool m_bBlinking = false;
+    RunState m_state = RunState::Idle;
+    int m_nLoadedStep = -1; // the step in the instrument: the one a step's end judges
     View m_view;
 };

@@ -1,7 +1,7 @@
 #include "run/RunGuard.h"
 
 #include "run/CRunSequencer.h"
-#include "run/JournalRecorder.h"
+#include "records/RunRecord.h"
 #include "link/LinkThread.h"
 
 #include <QSemaphore>
@@ -25,8 +25,8 @@ void WaitForLink(LinkThread& link, int nWaitMs)
 
 } // namespace
 
-RunGuard::RunGuard(CRunSequencer& sequencer, LinkThread& link, JournalRecorder& recorder)
-    : m_sequencer(sequencer), m_link(link), m_recorder(recorder)
+RunGuard::RunGuard(CRunSequencer& sequencer, LinkThread& link, RunRecord& record)
+    : m_sequencer(sequencer), m_link(link), m_record(record)
 {
     g_guards.push_back(this);
 }
@@ -41,11 +41,11 @@ void RunGuard::Stop(const QString& strCause)
     if (m_bStopped)
         return;
     m_bStopped = true;
-    const bool bUnderWay = m_recorder.TestUnderWay();
+    const bool bUnderWay = m_record.TestUnderWay();
     m_sequencer.Halt();
     if (bUnderWay)
         WaitForLink(m_link, kStopWaitMs);
-    m_recorder.End(strCause);
+    m_record.End(strCause);
 }
 
 void RunGuard::StopAll(const QString& strCause)

@@ -4,7 +4,7 @@
 #include <functional>
 
 class CRunSequencer;
-class JournalRecorder;
+class RunRecord;
 class LinkThread;
 
 // Keeps the instrument from running on when the program goes away in the
@@ -17,7 +17,7 @@ class RunGuard
 public:
     static constexpr int kStopWaitMs = 3000;
 
-    RunGuard(CRunSequencer& sequencer, LinkThread& link, JournalRecorder& recorder);
+    RunGuard(CRunSequencer& sequencer, LinkThread& link, RunRecord& record);
     ~RunGuard();
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;
@@ -36,7 +36,7 @@ public:
 private:
     CRunSequencer& m_sequencer;
     LinkThread& m_link;
-    JournalRecorder& m_recorder;
+    RunRecord& m_record;
     std::function<void()> m_onStopped;
     bool m_bStopped = false;
 };

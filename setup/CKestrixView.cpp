@@ -196,8 +196,6 @@ void CKestrixView::OnTestButton()
 {
     m_doc.MakeExecList();
     const std::optional<KeptRun> restored = RestoreOffer::AtTest(m_doc, m_run.journals);
-    if (restored)
-        restored->ApplyTo(m_doc);
     FillStepList();
     CExecDlg dialog(m_doc, m_run, this, {}, restored ? &*restored : nullptr);
     ModalRunner::Run(dialog);

@@ -8,22 +8,20 @@ namespace {
 // Searches as the program does at start-up; prints what was found.
 bool FindInstrument(CDiduzovIntl& cntl, QTextStream& out)
 {
-    if (!cntl.SearchInstrument()) {
+    const CDiduzovIntl::Found found = cntl.FindInstrument();
+    if (!found.bFound) {
         out << "No instrument found.\n";
         return false;
     }
-    out << "Port " << cntl.PortNumber() << ": " << cntl.DevicePath() << "\n";
-    if (cntl.GetIdentity() == CDiduzovIntl::IDENTITY_CURRENT) {
+    out << "Port " << found.nPort << ": " << found.strDevice << "\n";
+    if (found.nIdentity == CDiduzovIntl::IDENTITY_CURRENT) {
         out << "Identity: " << CDiduzovIntl::kIdentityCurrent << " (current firmware)\n";
     } else {
         out << "Identity: " << CDiduzovIntl::kIdentityOld << " (older firmware)\n";
         out << "Firmware update is required.\nPlease consult the customer service center.\n";
     }
-    int nMachineType = 0;
-    if (cntl.GetIdentity() == CDiduzovIntl::IDENTITY_CURRENT)
-        cntl.QueryMachineType(&nMachineType);
     QString strModel;
-    CDiduzovIntl::GetModelName(nMachineType, strModel);
+    CDiduzovIntl::GetModelName(found.nMachineType.value_or(0), strModel);
     out << "Model: " << strModel << "\n";
     return true;
 }

@@ -73,9 +73,9 @@ int ReportCommand::Report(const QCommandLineParser& args, QTextStream& out, QTex
     const CReportResult result = strOut.isEmpty()
         ? writer.CreateInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime(), OpenWithDesktop)
         : writer.CreateAt(strOut);
-    if (result.m_nCode != CReportResult::REPORT_NOT_CREATED)
+    if (result.Saved())
         out << result.m_strPath << '\n';
     if (!result.Message().isEmpty())
         err << result.Message() << '\n';
-    return result.m_nCode == CReportResult::REPORT_NOT_CREATED ? EXIT_NOT_WRITTEN : EXIT_OK;
+    return result.Saved() ? EXIT_OK : EXIT_NOT_WRITTEN;
 }

@@ -69,7 +69,7 @@ int WriteReport(const CKestrixDoc& doc, const CTestProperty& header, const QStri
         ? writer.SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime())
         : writer.CreateAt(strPath);
     printer.Print(RunEvent::Report(result));
-    return nExit == EXIT_OK && result.m_nCode == CReportResult::REPORT_NOT_CREATED ? EXIT_NOT_WRITTEN : nExit;
+    return nExit == EXIT_OK && !result.Saved() ? EXIT_NOT_WRITTEN : nExit;
 }
 
 } // namespace

@@ -119,7 +119,7 @@ RunEvent RunEvent::RunEnded(const QString& strHow)
 
 RunEvent RunEvent::Report(const CReportResult& result)
 {
-    const bool bWritten = result.m_nCode != CReportResult::REPORT_NOT_CREATED;
+    const bool bWritten = result.Saved();
     const QString strMessage = result.Message();
     QString strText = bWritten ? QStringLiteral("Report: ") + result.m_strPath
                                : QStringLiteral("Report not written: ") + OneLine(strMessage);

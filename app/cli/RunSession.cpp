@@ -6,7 +6,6 @@
 #include "data/CDocFileResult.h"
 #include "data/CKestrixDoc.h"
 #include "data/LoadResult.h"
-#include "run/JournalRecorder.h"
 #include "records/JournalRecords.h"
 
 #include <QFileInfo>
@@ -21,11 +20,11 @@ const QString kLineNotOn = QStringLiteral("The EUT line could not be switched on
 RunSession::RunSession(CKestrixDoc& doc, CTestProperty& header, const QString& strPath, Options options,
                        QTextStream& err)
     : m_doc(doc)
-    , m_header(header)
     , m_strPath(strPath)
     , m_options(options)
     , m_err(err)
     , m_operator(options.bAssumeYes, err)
+    , m_record(doc, header)
 {
     m_stopWait.setSingleShot(true);
     connect(&m_stopWait, &QTimer::timeout, this, &RunSession::StopPastTheSequencer);
@@ -43,101 +42,78 @@ RunSession::~RunSession()
 int RunSession::Exec()
 {
     emit Event(RunEvent::Setting(QFileInfo(m_strPath).absoluteFilePath(), StepCount(), m_doc.m_nCurrentStep + 1));
-    if (const std::optional<int> nRefused = FindInstrument())
-        return *nRefused;
-    if (m_nSignals == 0) {
-        StartSequencer();
-        m_loop.exec();
-    }
-    Finish(End::Stopped); // when a signal came during the search
+    // Searched as the program does at start-up; a signal meanwhile ends the session at once.
+    m_link.Post(this, [&cntl = m_cntl] { return cntl.FindInstrument(); },
+                [this](const CDiduzovIntl::Found& found) { OnFound(found); });
+    m_loop.exec();
+    if (m_nRefused)
+        return *m_nRefused;
     // The sequencer's last word to the instrument is "CB", whatever it was doing.
     m_pSequencer.reset();
-    if (m_pRecorder)
-        m_pRecorder->End(m_nSignals > 0 ? TerminationSignals::Name(m_nFirstSignal) : JournalRecords::kCauseClosed);
+    m_record.End(m_nSignals > 0 ? TerminationSignals::Name(m_nFirstSignal) : JournalRecords::kCauseClosed);
     emit Event(RunEvent::RunEnded(HowName()));
     return ExitStatus();
 }
 
-// Searches as the program does at start-up. The setting must be made for the
-// model found.
-std::optional<int> RunSession::FindInstrument()
+// The setting must be made for the model found.
+void RunSession::OnFound(const CDiduzovIntl::Found& found)
 {
-    struct Found {
-        bool bFound = false;
-        int nIdentity = CDiduzovIntl::IDENTITY_OLD;
-        int nMachineType = 0;
-        int nPort = 0;
-        QString strDevice;
-    };
-    const Found found = m_link.Run([&cntl = m_cntl] {
-        Found found;
-        found.bFound = cntl.SearchInstrument();
-        if (!found.bFound)
-            return found;
-        found.nIdentity = cntl.GetIdentity();
-        if (found.nIdentity == CDiduzovIntl::IDENTITY_CURRENT)
-            cntl.QueryMachineType(&found.nMachineType);
-        found.nPort = cntl.PortNumber();
-        found.strDevice = cntl.DevicePath();
-        return found;
-    });
+    if (m_end)
+        return;
     if (!found.bFound) {
         m_err << "No instrument found.\n";
-        return EXIT_NO_INSTRUMENT;
+        return Refuse(EXIT_NO_INSTRUMENT);
     }
-    emit Event(RunEvent::InstrumentFound(found.nPort, found.strDevice, found.nMachineType));
+    emit Event(RunEvent::InstrumentFound(found.nPort, found.strDevice, found.nMachineType.value_or(0)));
     if (found.nIdentity != CDiduzovIntl::IDENTITY_CURRENT)
         m_err << kFirmwareUpdate << '\n';
-    if (m_doc.m_Setting.m_ulMachineType != uint32_t(found.nMachineType)) {
+    if (m_doc.m_Setting.m_ulMachineType != uint32_t(found.nMachineType.value_or(0))) {
         m_err << CDocFileResult::Refused(LOAD_OTHER_MACHINE).m_strMessage << '\n';
-        return EXIT_OTHER_MACHINE;
+        return Refuse(EXIT_OTHER_MACHINE);
     }
-    return std::nullopt;
+    StartSequencer();
 }
 
 void RunSession::StartSequencer()
 {
-    m_nPhase = Phase::Preparing;
-    m_pSequencer = std::make_unique<CRunSequencer>(m_doc, m_cntl, m_link, m_operator);
-    // The journal hears of every event first: what is told has reached the disk.
+    // The journal is told of every event first: what is told has reached the disk.
     StartJournal();
+    m_pSequencer = std::make_unique<CRunSequencer>(m_doc, m_record, m_cntl, m_link, m_operator);
     const CRunSequencer* pSequencer = m_pSequencer.get();
-    connect(pSequencer, &CRunSequencer::IdlePolled, this, &RunSession::OnIdlePolled);
+    connect(pSequencer, &CRunSequencer::IdlePolled, this, &RunSession::OnReady, Qt::SingleShotConnection);
     connect(pSequencer, &CRunSequencer::LineOnEnded, this, &RunSession::OnLineOnEnded);
-    connect(pSequencer, &CRunSequencer::StepStarted, this, &RunSession::OnStepStarted);
+    connect(pSequencer, &CRunSequencer::StepStarted, this, [this](int nIndex) {
+        m_nShownSeconds = -1;
+        emit Event(RunEvent::StepStarted(m_doc.m_listExecData[size_t(nIndex)], nIndex, StepCount()));
+    });
+    connect(pSequencer, &CRunSequencer::StateChanged, this, &RunSession::OnStateChanged);
     connect(pSequencer, &CRunSequencer::TimesRead, this, &RunSession::OnTimesRead);
     connect(pSequencer, &CRunSequencer::StepEnded, this, &RunSession::OnStepEnded);
     connect(pSequencer, &CRunSequencer::RunEnded, this, &RunSession::OnRunEnded);
-    connect(pSequencer, &CRunSequencer::ViewChanged, this, &RunSession::OnViewChanged);
     m_pSequencer->Open();
 }
 
 // A journal that cannot be made is told, and the run goes on without it.
 void RunSession::StartJournal()
 {
-    m_pRecorder = std::make_unique<JournalRecorder>(DataFolders::RunJournals(), m_doc, m_header);
-    connect(m_pRecorder.get(), &JournalRecorder::WriteFailed, this,
+    connect(&m_record, &RunRecord::WriteFailed, this,
             [this](const QString& strMessage) { emit Event(RunEvent::Message(strMessage)); });
-    if (!m_pRecorder->IsOpen()) {
-        m_err << m_pRecorder->NotStartedMessage() << '\n';
-        m_pRecorder.reset();
-        return;
-    }
-    m_pRecorder->Follow(*m_pSequencer);
+    if (!m_record.StartJournal(DataFolders::RunJournals()))
+        m_err << m_record.NotStartedMessage() << '\n';
 }
 
 // ---- before the run: as an operator would press LINE ON and START ----
 
-// The first answered idle poll shows the instrument ready: no test runs on it.
-void RunSession::OnIdlePolled(bool bAnswered)
+// The first idle poll shows whether the instrument is there and ready.
+void RunSession::OnReady(bool bAnswered)
 {
-    if (m_nPhase != Phase::Preparing)
+    if (m_end)
         return;
     if (!bAnswered) {
         emit Event(RunEvent::Message(CRunSequencer::kCommunicationLost));
         Finish(End::CommunicationLost);
-    } else if (m_options.bLineOn && !m_bLineOnDone) {
-        m_pSequencer->OnLineOn(); // ignored while a LINE ON is under way
+    } else if (m_options.bLineOn) {
+        m_pSequencer->OnLineOn();
     } else {
         m_pSequencer->OnStart();
     }
@@ -145,14 +121,13 @@ void RunSession::OnIdlePolled(bool bAnswered)
 
 void RunSession::OnLineOnEnded(bool bLineOn)
 {
-    if (m_nPhase != Phase::Preparing)
+    if (m_end)
         return;
     if (!bLineOn) {
         emit Event(RunEvent::Message(kLineNotOn));
         Finish(End::CommunicationLost);
         return;
     }
-    m_bLineOnDone = true;
     emit Event(RunEvent::Line(true));
     m_pSequencer->OnStart();
 }
@@ -166,21 +141,22 @@ void RunSession::OnAnswered(const QString& strText, bool bConfirmed)
 
 // ---- the run ----
 
-void RunSession::OnStepStarted(int nIndex)
+// A pause and its end come from START or from the instrument's own panel.
+void RunSession::OnStateChanged(RunState nFrom, RunState nTo)
 {
-    if (m_nPhase == Phase::Ended)
+    const int nStep = m_record.StepUnderWay();
+    if (m_end || nStep < 0)
         return;
-    m_nPhase = Phase::Running;
-    m_bStarted = true;
-    m_nRunningStep = nIndex;
-    m_nShownSeconds = -1;
-    emit Event(RunEvent::StepStarted(m_doc.m_listExecData[size_t(nIndex)], nIndex, StepCount()));
+    if (nTo == RunState::Paused)
+        emit Event(RunEvent::Paused(nStep, StepCount(), true));
+    else if (nFrom == RunState::Paused && nTo == RunState::Running)
+        emit Event(RunEvent::Paused(nStep, StepCount(), false));
 }
 
 // The run polls five times a second; the timer is told when it has moved.
 void RunSession::OnTimesRead(int nIndex, int nSeconds, qint64 nRemaining)
 {
-    if (m_nPhase != Phase::Running || nIndex != m_nRunningStep || nSeconds == m_nShownSeconds)
+    if (m_end || nIndex != m_record.StepUnderWay() || nSeconds == m_nShownSeconds)
         return;
     m_nShownSeconds = nSeconds;
     emit Event(RunEvent::Timer(nIndex, StepCount(), nSeconds, nRemaining));
@@ -188,10 +164,8 @@ void RunSession::OnTimesRead(int nIndex, int nSeconds, qint64 nRemaining)
 
 void RunSession::OnStepEnded(int nIndex)
 {
-    if (m_nPhase != Phase::Running)
-        return;
-    m_nRunningStep = -1;
-    emit Event(RunEvent::StepEnded(m_doc.m_listExecData[size_t(nIndex)], nIndex, StepCount()));
+    if (!m_end)
+        emit Event(RunEvent::StepEnded(m_doc.m_listExecData[size_t(nIndex)], nIndex, StepCount()));
 }
 
 void RunSession::OnRunEnded(CRunSequencer::RunEnd nHow)
@@ -205,17 +179,9 @@ void RunSession::OnRunEnded(CRunSequencer::RunEnd nHow)
         return Finish(End::InstrumentError);
     case CRunSequencer::RunEnd::CommunicationLost:
         return Finish(End::CommunicationLost);
+    case CRunSequencer::RunEnd::NotLoaded:
+        return Finish(End::NotLoaded);
     }
-}
-
-// A pause and its end come from the instrument's own panel.
-void RunSession::OnViewChanged()
-{
-    const CRunSequencer::View& view = m_pSequencer->GetView();
-    if (m_nPhase != Phase::Running || m_nRunningStep < 0 || !view.bStopEnabled || view.bPauseShown == m_bPaused)
-        return;
-    m_bPaused = view.bPauseShown;
-    emit Event(RunEvent::Paused(m_nRunningStep, StepCount(), m_bPaused));
 }
 
 // ---- the end ----
@@ -224,7 +190,7 @@ void RunSession::OnViewChanged()
 // does not end in time, sends "CB" itself and leaves.
 void RunSession::OnSignal(int nSignal)
 {
-    if (m_nPhase == Phase::Ended && m_nSignals == 0)
+    if (m_end && m_nSignals == 0)
         return;
     emit Event(RunEvent::Signal(nSignal));
     if (m_nSignals == 0)
@@ -234,17 +200,23 @@ void RunSession::OnSignal(int nSignal)
         StopPastTheSequencer();
         return;
     }
-    switch (m_nPhase) {
-    case Phase::Searching: // nothing starts once the search is over
-    case Phase::Ended:
+    if (m_end)
         return;
-    case Phase::Preparing:
-        m_operator.CancelQuestions();
-        return Finish(End::Stopped);
-    case Phase::Running:
+    if (!m_pSequencer)
+        return Finish(End::Stopped); // still searching: nothing starts
+    switch (m_pSequencer->GetState()) {
+    case RunState::Running:
+    case RunState::Paused:
         m_pSequencer->OnStop();
         m_stopWait.start(kStopWaitMs);
         return;
+    case RunState::Stopping:
+    case RunState::Completing:
+        m_stopWait.start(kStopWaitMs);
+        return; // ends by itself
+    default:
+        m_operator.CancelQuestions();
+        return Finish(End::Stopped);
     }
 }
 
@@ -255,22 +227,28 @@ void RunSession::StopPastTheSequencer()
     Finish(End::Stopped);
 }
 
-// Every started step ends: one that was stopped or failed keeps its judgement.
+void RunSession::Refuse(int nExit)
+{
+    m_nRefused = nExit;
+    m_end = End::Stopped;
+    m_loop.exit();
+}
+
+// A step still under way ends as stopped: it keeps its judgement.
 void RunSession::Finish(End nHow)
 {
-    if (m_nPhase == Phase::Ended)
+    if (m_end)
         return;
-    if (m_nRunningStep >= 0)
-        OnStepEnded(m_nRunningStep);
-    m_nPhase = Phase::Ended;
-    m_nEnd = nHow;
+    if (m_record.TestUnderWay())
+        OnStepEnded(m_record.StepUnderWay());
+    m_end = nHow;
     m_stopWait.stop();
     m_loop.exit();
 }
 
 QString RunSession::HowName() const
 {
-    switch (m_nEnd) {
+    switch (m_end.value_or(End::Stopped)) {
     case End::Completed:
         return QStringLiteral("completed");
     case End::Stopped:
@@ -281,16 +259,22 @@ QString RunSession::HowName() const
         return QStringLiteral("instrument-error");
     case End::CommunicationLost:
         return QStringLiteral("communication-lost");
+    case End::NotLoaded:
+        return QStringLiteral("step-not-loaded");
     }
     return QStringLiteral("stopped");
 }
 
-// After a signal the test counts as stopped, however the sequencer saw its end.
+// A signal stops what it finds running; a run that completed all the same
+// counts as completed.
 int RunSession::ExitStatus() const
 {
+    const End nEnd = m_end.value_or(End::Stopped);
+    if (nEnd == End::Completed)
+        return EXIT_OK;
     if (m_nSignals > 0)
         return EXIT_TEST_STOPPED;
-    switch (m_nEnd) {
+    switch (nEnd) {
     case End::Completed:
         return EXIT_OK;
     case End::Stopped:
@@ -299,6 +283,7 @@ int RunSession::ExitStatus() const
     case End::InstrumentError:
         return EXIT_INSTRUMENT_ERROR;
     case End::CommunicationLost:
+    case End::NotLoaded:
         return EXIT_LINK_LOST;
     }
     return EXIT_TEST_STOPPED;

@@ -2,9 +2,10 @@
 
 #include "app/TerminationSignals.h"
 #include "app/cli/TerminalOperator.h"
-#include "run/CRunSequencer.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
+#include "records/RunRecord.h"
+#include "run/CRunSequencer.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -15,14 +16,15 @@
 
 class CKestrixDoc;
 class CTestProperty;
-class JournalRecorder;
 struct RunEvent;
 
 // One test run of kestrix-cli run: finds the instrument, then drives the run
 // sequencer as the execution dialog would, with the terminal in place of the
 // window: LINE ON first when asked for, START from the current step, and
-// STOP on SIGINT or SIGTERM. Tells what happens as events, and keeps the
-// run's journal in the program's data folder.
+// STOP on SIGINT, SIGTERM or SIGHUP. Tells what happens as events, and keeps
+// the run's journal in the program's data folder. The run's state is the
+// sequencer's and its judgements the run record's; the session only asks
+// and tells.
 class RunSession : public QObject
 {
     Q_OBJECT
@@ -44,29 +46,27 @@ public:
     // The whole run; returns the exit status. Refusals go to err.
     int Exec();
     // A run was started, and its judgements are worth a report.
-    bool HasResults() const { return m_bStarted && !m_bAbandoned; }
+    bool HasResults() const { return m_record.AnyStarted() && !m_bAbandoned; }
 
 signals:
     void Event(const RunEvent& event);
 
 private:
-    enum class Phase { Searching, Preparing, Running, Ended };
-    enum class End { Completed, Stopped, Declined, InstrumentError, CommunicationLost };
+    enum class End { Completed, Stopped, Declined, InstrumentError, CommunicationLost, NotLoaded };
 
-    // The exit status when the instrument is missing or of another model.
-    std::optional<int> FindInstrument();
+    void OnFound(const CDiduzovIntl::Found& found);
     void StartSequencer();
     void StartJournal();
-    void OnIdlePolled(bool bAnswered);
+    void OnReady(bool bAnswered);
     void OnLineOnEnded(bool bLineOn);
     void OnAnswered(const QString& strText, bool bConfirmed);
-    void OnStepStarted(int nIndex);
+    void OnStateChanged(RunState nFrom, RunState nTo);
     void OnTimesRead(int nIndex, int nSeconds, qint64 nRemaining);
     void OnStepEnded(int nIndex);
     void OnRunEnded(CRunSequencer::RunEnd nHow);
-    void OnViewChanged();
     void OnSignal(int nSignal);
     void StopPastTheSequencer();
+    void Refuse(int nExit);
     void Finish(End nHow);
     QString HowName() const;
     int ExitStatus() const;
@@ -74,7 +74,6 @@ private:
     int StepCount() const;
 
     CKestrixDoc& m_doc;
-    CTestProperty& m_header;
     const QString m_strPath;
     const Options m_options;
     QTextStream& m_err;
@@ -84,20 +83,16 @@ private:
     CDiduzovIntl m_cntl;
     LinkThread m_link;
     TerminalOperator m_operator;
+    RunRecord m_record;
     std::unique_ptr<CRunSequencer> m_pSequencer;
-    std::unique_ptr<JournalRecorder> m_pRecorder;
     TerminationSignals m_signals;
     QEventLoop m_loop;
     QTimer m_stopWait;
 
-    Phase m_nPhase = Phase::Searching;
-    End m_nEnd = End::Stopped;
-    bool m_bLineOnDone = false;
-    bool m_bStarted = false;    // a step was started
-    int m_nRunningStep = -1;    // started and not ended
-    int m_nShownSeconds = -1;   // the timer last told of the running step
-    bool m_bPaused = false;
+    std::optional<End> m_end;     // how the session ended, once it has
+    std::optional<int> m_nRefused; // the exit status of a run refused before it started
+    int m_nShownSeconds = -1;      // the timer last told of the step under way
     int m_nSignals = 0;
     int m_nFirstSignal = 0;
-    bool m_bAbandoned = false;  // left without waiting for the sequencer
+    bool m_bAbandoned = false; // left without waiting for the sequencer
 };

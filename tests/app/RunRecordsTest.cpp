@@ -10,6 +10,7 @@
 #include "app/OpenDocument.h"
 #include "exec/CExecDlg.h"
 #include "records/JournalFolder.h"
+#include "support/AppStart.h"
 #include "support/FakeRun.h"
 #include "support/JournalDriver.h"
 #include "support/QtPrinters.h"
@@ -143,7 +144,7 @@ TEST(ReportHeader, TheFieldsAreKeptFromOneStartToTheNext)
     ScriptedUser user;
     {
         CKestrixApp app;
-        ASSERT_TRUE(app.InitInstance({}));
+        ASSERT_TRUE(StartApp(app));
         user.then([](QDialog& dialog) {
             EXPECT_EQ(dialog.findChild<QLabel*>("dateValue")->text(), "----");
             EXPECT_EQ(dialog.findChild<QLabel*>("timeValue")->text(), "----");
@@ -157,7 +158,7 @@ TEST(ReportHeader, TheFieldsAreKeptFromOneStartToTheNext)
         app.ExitInstance();
     }
     CKestrixApp app;
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(StartApp(app));
     EXPECT_EQ(app.m_TestProperty.m_strCompany, "Orvantec Lab");
     EXPECT_EQ(app.m_TestProperty.m_strHumidity, "45 %");
     EXPECT_EQ(app.m_TestProperty.m_strSerial, "");

@@ -7,6 +7,7 @@
 #include "app/OpenDocument.h"
 #include "app/IniFile.h"
 #include "app/InstanceLock.h"
+#include "support/AppStart.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
 #include "support/StoredMachineType.h"
@@ -38,7 +39,7 @@ protected:
     bool Start(const QStringList& files = {})
     {
         pApp = std::make_unique<CKestrixApp>();
-        return pApp->InitInstance(files);
+        return StartApp(*pApp, files);
     }
 
     QStringList DocumentTitles() const
@@ -213,7 +214,7 @@ TEST_F(StartupTest, ASecondCopyIsRefusedAndMayStartOnceTheFirstHasEnded)
     pApp->ExitInstance();
     EXPECT_EQ(PortNumber(), 0);
     CKestrixApp third;
-    EXPECT_TRUE(third.InitInstance({}));
+    EXPECT_TRUE(StartApp(third));
     EXPECT_EQ(third.m_nMachineType, 17);
 }
 

@@ -2,6 +2,7 @@
 // instrument: the commands it received, and a link pulled mid-run.
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
+#include "records/CTestProperty.h"
 #include "run/CRunSequencer.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
@@ -39,7 +40,7 @@ protected:
         doc.m_Setting.m_lTestTime = lTestTime;
         doc.m_Setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 500 + 10 * (nSteps - 1), 10, {}, {}};
         doc.MakeExecList();
-        sequencer = std::make_unique<CRunSequencer>(doc, cntl, link, user, CRunSequencer::Timing{20, 20, 100});
+        sequencer = std::make_unique<CRunSequencer>(doc, record, cntl, link, user, CRunSequencer::Timing{20, 20, 100});
         QObject::connect(sequencer.get(), &CRunSequencer::RunEnded, [this] { ++nEnds; });
         sequencer->Open();
     }
@@ -68,6 +69,8 @@ protected:
     LinkThread link;
     ScriptedOperator user;
     CKestrixDoc doc;
+    CTestProperty header;
+    RunRecord record{doc, header};
     std::unique_ptr<CRunSequencer> sequencer;
     int nEnds = 0;
 };
@@ -113,7 +116,7 @@ TEST_F(RunOnTheSimulator, AnInstrumentPulledMidRunIsFoundAgain)
     Plug(10);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !sequencer->GetView().bUnconnectedShown; }, 10000));
     EXPECT_TRUE(sequencer->GetView().bStartEnabled);
-    EXPECT_EQ(sequencer->GetRunState(), CRunSequencer::RUN_IDLE);
+    EXPECT_EQ(sequencer->GetState(), RunState::Idle);
     EXPECT_EQ(Results().first(), "PASS");
 }
 

@@ -148,7 +148,7 @@ TEST_F(CExecDlgTest, ADoubleClickJudgesAStepWithAMultiLineComment)
     EXPECT_EQ(doc.m_listExecData[1].m_nResult, 1);
     EXPECT_EQ(doc.m_listExecData[1].m_strComment, "reset at 2 kV\nrecovered");
     EXPECT_EQ(Row(1)[4], "FAIL");
-    EXPECT_TRUE(pDialog->Sequencer().ResultsExist());
+    EXPECT_TRUE(pDialog->Record().ResultsExist());
 
     // Cancel changes nothing.
     user.press("cancelButton");
@@ -173,7 +173,7 @@ TEST_F(CExecDlgTest, SetAllAndDeleteAllAskFirst)
     EXPECT_EQ(user.messages, QStringList({"All the test results will be rewritten.\nAre you sure?",
                                           "All the test results will be rewritten.\nAre you sure?",
                                           "All the comments will be deleted.\nAre you sure?"}));
-    EXPECT_FALSE(pDialog->Sequencer().ResultsExist()); // the buttons are no judgement of a run
+    EXPECT_FALSE(pDialog->Record().ResultsExist()); // the buttons are no judgement of a run
 }
 
 TEST_F(CExecDlgTest, EnterAndEscapeNeverClose)
@@ -193,7 +193,7 @@ TEST_F(CExecDlgTest, CloseAsksForTheReportWhenResultsExist)
     EXPECT_TRUE(user.messages.isEmpty()); // nothing to report
 
     Open(2);
-    pDialog->Sequencer().SetResultsExist(true);
+    pDialog->Record().Judge(0, RESULT_PASS, {});
     user.answer(MessageService::AnswerCancel);
     Button("closeButton")->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !user.messages.isEmpty(); }));
@@ -203,12 +203,12 @@ TEST_F(CExecDlgTest, CloseAsksForTheReportWhenResultsExist)
     user.messages.clear();
     user.answer(MessageService::AnswerYes);
     Close();
-    ASSERT_EQ(user.messages.size(), 2);
+    ASSERT_EQ(user.messages.size(), 2) << user.messages.join('|').toStdString();
     EXPECT_TRUE(user.messages[1].startsWith("No application could open the report.\nIt was saved as "))
         << user.messages[1].toStdString();
     const QStringList reports = QDir(ReportFolder::DefaultPath()).entryList({"*.xlsx"});
     EXPECT_EQ(reports.size(), 1);
-    EXPECT_FALSE(pDialog->Sequencer().ResultsExist());
+    EXPECT_FALSE(pDialog->Record().ResultsExist());
     QDir(ReportFolder::DefaultPath()).removeRecursively();
 }
 
@@ -225,6 +225,7 @@ TEST_F(CExecDlgTest, AQuickReportShowsNoProgressBehindItsMessage)
         return MessageService::AnswerOk;
     });
     Button("createReportButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pDialog->findChild<QProgressDialog*>("reportProgress"); }));
     EXPECT_FALSE(bProgressShown);
     QDir(ReportFolder::DefaultPath()).removeRecursively();
 }
@@ -277,7 +278,7 @@ TEST_F(CExecDlgTest, TheJournalHoldsTheJudgementsAndEndsWhenTheDialogCloses)
     pDialog->findChild<QComboBox*>("resultCombo")->setCurrentIndex(2);
     user.answer(MessageService::AnswerOk);
     Button("setAllButton")->click();
-    const QString strName = pDialog->Recorder().Name();
+    const QString strName = pDialog->Record().Name();
     KeptRun during = run.journals.Find(strName);
     EXPECT_EQ(during.Outcome(), "running");
     user.answer(MessageService::AnswerNo);
@@ -308,7 +309,7 @@ TEST_F(CExecDlgTest, TheProgramGoingAwayStopsTheTestAndClosesTheDialog)
     EXPECT_FALSE(run.instrument.IsRunning()); // waited for
     EXPECT_FALSE(pDialog->isVisible());
     EXPECT_EQ(pDialog->result(), QDialog::Rejected);
-    const QString strName = pDialog->Recorder().Name();
+    const QString strName = pDialog->Record().Name();
     pDialog.reset();
     QTest::qWait(50);
     EXPECT_FALSE(run.instrument.IsRunning()); // nothing was started again

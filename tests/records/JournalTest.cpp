@@ -2,18 +2,14 @@
 // by a crash is passed over, and only an unfinished run of the very same
 // bytes is found for restoring.
 #include "data/CKestrixDoc.h"
-#include "run/CRunSequencer.h"
 #include "records/CTestProperty.h"
 #include "records/JournalLine.h"
-#include "run/JournalRecorder.h"
+#include "records/RunRecord.h"
 #include "records/JournalReader.h"
 #include "records/KeptRun.h"
 #include "records/JournalWriter.h"
 #include "records/JournalFolder.h"
-#include "link/LinkThread.h"
-#include "support/FakeInstrument.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperator.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,10 +23,10 @@ namespace {
 
 using Step = KeptRun::Step;
 
-class RunJournalTest : public testing::Test
+class JournalTest : public testing::Test
 {
 protected:
-    RunJournalTest()
+    JournalTest()
     {
         doc.OnNewDocument(1, 0);
         doc.m_Setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 570, 10, {}, {}}; // 8 steps
@@ -43,20 +39,23 @@ protected:
 
     QString Folder() const { return dir.filePath("journal"); }
 
+    // A run's record with its journal in Folder().
+    std::unique_ptr<RunRecord> Record()
+    {
+        auto pRecord = std::make_unique<RunRecord>(doc, header);
+        EXPECT_TRUE(pRecord->StartJournal(Folder())) << pRecord->ErrorString().toStdString();
+        return pRecord;
+    }
+
     // A run of steps 1 to nEnded ended normally and step nEnded + 1 started,
-    // as the sequencer reports it.
-    void RunSteps(CRunSequencer& sequencer, int nEnded)
+    // as the sequencer records it.
+    static void RunSteps(RunRecord& record, int nEnded)
     {
         for (int i = 0; i < nEnded; ++i) {
-            doc.m_nCurrentStep = i;
-            doc.m_listExecData[size_t(i)].m_nResult = 0;
-            emit sequencer.StepStarted(i);
-            doc.m_listExecData[size_t(i)].m_nResult = 2;
-            emit sequencer.StepEnded(i);
+            record.StepStarted(i);
+            record.StepEnded(i, RESULT_PASS);
         }
-        doc.m_nCurrentStep = nEnded;
-        doc.m_listExecData[size_t(nEnded)].m_nResult = 0;
-        emit sequencer.StepStarted(nEnded);
+        record.StepStarted(nEnded);
     }
 
     std::vector<Step> DocSteps(const std::vector<bool>& done) const
@@ -78,9 +77,6 @@ protected:
     QTemporaryDir dir;
     CKestrixDoc doc;
     CTestProperty header;
-    FakeInstrument instrument;
-    LinkThread link;
-    ScriptedOperator user;
 };
 
 TEST(JournalLine, ARecordReadsBackAndAnyChangeFailsItsCheck)
@@ -97,23 +93,17 @@ TEST(JournalLine, ARecordReadsBackAndAnyChangeFailsItsCheck)
     EXPECT_FALSE(JournalLine::Decode("{}\t"));
 }
 
-TEST_F(RunJournalTest, WhatARunWritesReadsBackTheSame)
+TEST_F(JournalTest, WhatARunWritesReadsBackTheSame)
 {
-    CRunSequencer sequencer(doc, instrument, link, user);
     {
-        JournalRecorder recorder(Folder(), doc, header);
-        ASSERT_TRUE(recorder.IsOpen()) << recorder.ErrorString().toStdString();
-        recorder.Follow(sequencer);
-        RunSteps(sequencer, 5);
-        emit sequencer.RunEnded(CRunSequencer::RunEnd::Stopped, "Test is stopped.");
+        const std::unique_ptr<RunRecord> pRecord = Record();
+        RunSteps(*pRecord, 5);
+        pRecord->TestEnded(5, RunRecord::TestEnd::Stopped);
         EXPECT_NE(header.m_timeTest, 0); // stamped at the first confirmed start
 
-        doc.m_listExecData[1].m_nResult = 1;
-        doc.m_listExecData[1].m_strComment = "arc at 510 V\nsecond line";
-        recorder.Judged(1);
-        doc.m_listExecData[6].m_strComment = "not run: ünïcödé";
-        recorder.Judged(6);
-        recorder.End("closed");
+        pRecord->Judge(1, RESULT_FAIL, "arc at 510 V\nsecond line");
+        pRecord->Judge(6, RESULT_NONE, "not run: ünïcödé");
+        pRecord->End("closed");
     }
     const KeptRun run = JournalReader::Read(JournalPath());
     EXPECT_TRUE(run.m_strError.isEmpty());
@@ -136,42 +126,36 @@ TEST_F(RunJournalTest, WhatARunWritesReadsBackTheSame)
     EXPECT_EQ(made->m_listExecData, doc.m_listExecData);
 }
 
-TEST_F(RunJournalTest, AllJudgedAndCommentsDeletedReachEveryStep)
+TEST_F(JournalTest, AllJudgedAndCommentsDeletedReachEveryStep)
 {
-    CRunSequencer sequencer(doc, instrument, link, user);
-    JournalRecorder recorder(Folder(), doc, header);
-    recorder.Follow(sequencer);
-    doc.m_listExecData[2].m_strComment = "gone soon";
-    recorder.Judged(2);
-    recorder.AllJudged(1);
-    recorder.CommentsDeleted();
-    RunSteps(sequencer, 1);
+    const std::unique_ptr<RunRecord> pRecord = Record();
+    pRecord->Judge(2, RESULT_NONE, "gone soon");
+    pRecord->JudgeAll(RESULT_FAIL);
+    pRecord->DeleteComments();
+    RunSteps(*pRecord, 1);
     const KeptRun run = JournalReader::Read(JournalPath());
     EXPECT_EQ(run.m_steps[0], (Step{2, {}, true}));
     EXPECT_EQ(run.m_steps[1], (Step{0, {}, false}));
     EXPECT_EQ(run.m_steps[2], (Step{1, {}, false}));
-    EXPECT_EQ(run.Outcome(), "running"); // its recorder still holds it
+    EXPECT_EQ(run.Outcome(), "running"); // its record still holds it
     EXPECT_FALSE(run.IsUnfinished());
 }
 
 // Wherever a crash cuts the last record, the records before it count and the
 // journal is an unfinished run; ending it later still works.
-TEST_F(RunJournalTest, ARecordCutShortIsPassedOverAtEveryByte)
+TEST_F(JournalTest, ARecordCutShortIsPassedOverAtEveryByte)
 {
-    CRunSequencer sequencer(doc, instrument, link, user);
     QByteArray before;
     QByteArray whole;
     {
-        JournalRecorder recorder(Folder(), doc, header);
-        recorder.Follow(sequencer);
-        RunSteps(sequencer, 2);
-        doc.m_listExecData[0].m_strComment = "kept";
-        recorder.Judged(0);
+        const std::unique_ptr<RunRecord> pRecord = Record();
+        RunSteps(*pRecord, 2);
+        pRecord->Judge(0, RESULT_PASS, "kept");
         QFile file(JournalPath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         before = file.readAll();
         file.close();
-        emit sequencer.StepEnded(2);
+        pRecord->StepEnded(2, RESULT_PASS);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         whole = file.readAll();
     }
@@ -211,21 +195,18 @@ TEST_F(RunJournalTest, ARecordCutShortIsPassedOverAtEveryByte)
     EXPECT_EQ(ended.m_steps, expected.m_steps);
 }
 
-TEST_F(RunJournalTest, OnlyAnUnfinishedRunOfTheSameBytesIsFoundForRestoring)
+TEST_F(JournalTest, OnlyAnUnfinishedRunOfTheSameBytesIsFoundForRestoring)
 {
-    CRunSequencer sequencer(doc, instrument, link, user);
     const QString strFile = doc.m_strFilePath;
     const QByteArray sha = doc.FileSha256();
     JournalFolder folder(Folder());
     {
-        JournalRecorder finished(Folder(), doc, header);
-        finished.End("closed");
+        Record()->End("closed");
     }
     EXPECT_FALSE(folder.FindUnfinished(strFile, sha));
     {
-        JournalRecorder live(Folder(), doc, header);
-        live.Follow(sequencer);
-        RunSteps(sequencer, 3);
+        const std::unique_ptr<RunRecord> pLive = Record();
+        RunSteps(*pLive, 3);
         // A run that goes on is never taken for an unfinished one.
         EXPECT_FALSE(folder.FindUnfinished(strFile, sha));
     }
@@ -248,7 +229,7 @@ TEST_F(RunJournalTest, OnlyAnUnfinishedRunOfTheSameBytesIsFoundForRestoring)
     EXPECT_FALSE(folder.FindUnfinished(strFile, sha));
 }
 
-TEST_F(RunJournalTest, AKeptRestoreIsTakenOnceAndOnlyForTheSameBytes)
+TEST_F(JournalTest, AKeptRestoreIsTakenOnceAndOnlyForTheSameBytes)
 {
     JournalFolder folder(Folder());
     KeptRun run;
@@ -263,12 +244,10 @@ TEST_F(RunJournalTest, AKeptRestoreIsTakenOnceAndOnlyForTheSameBytes)
     EXPECT_FALSE(folder.TakeRestore(doc.m_strFilePath, doc.FileSha256()));
 }
 
-TEST_F(RunJournalTest, JournalsArePrivateAndNeverWrittenThroughALink)
+TEST_F(JournalTest, JournalsArePrivateAndNeverWrittenThroughALink)
 {
     {
-        JournalRecorder recorder(Folder(), doc, header);
-        ASSERT_TRUE(recorder.IsOpen());
-        recorder.End("closed");
+        Record()->End("closed");
     }
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(Folder()).constData(), &st), 0);
@@ -280,8 +259,8 @@ TEST_F(RunJournalTest, JournalsArePrivateAndNeverWrittenThroughALink)
     QTemporaryDir elsewhere;
     const QString strLinked = dir.filePath("linked");
     ASSERT_TRUE(QFile::link(elsewhere.path(), strLinked));
-    JournalRecorder refused(strLinked, doc, header);
-    EXPECT_FALSE(refused.IsOpen());
+    RunRecord refused(doc, header);
+    EXPECT_FALSE(refused.StartJournal(strLinked));
     EXPECT_FALSE(refused.ErrorString().isEmpty());
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 
@@ -295,7 +274,7 @@ TEST_F(RunJournalTest, JournalsArePrivateAndNeverWrittenThroughALink)
     EXPECT_EQ(JournalReader::Read(JournalPath()).Outcome(), "not started");
 }
 
-TEST_F(RunJournalTest, ReadingADamagedOrForeignFileNeverFails)
+TEST_F(JournalTest, ReadingADamagedOrForeignFileNeverFails)
 {
     const QString strPath = dir.filePath("damaged.journal");
     const struct {

@@ -3,9 +3,8 @@
 #include "app/AppInfo.h"
 #include "app/ReportHeaderSettings.h"
 #include "data/CKestrixDoc.h"
-#include "run/CRunSequencer.h"
 #include "records/CTestProperty.h"
-#include "run/JournalRecorder.h"
+#include "records/RunRecord.h"
 #include "report/SweepSetting.h"
 #include "report/XlsxWorkbook.h"
 #include "link/LinkThread.h"
@@ -184,27 +183,18 @@ protected:
         EXPECT_TRUE(doc.OpenFile(m_strSetting, 1).Ok());
         doc.MakeExecList();
         CTestProperty runHeader = header;
-        FakeInstrument instrument;
-        LinkThread link;
-        ScriptedOperator user;
-        CRunSequencer sequencer(doc, instrument, link, user);
-        JournalRecorder recorder(JournalFolder(), doc, runHeader);
-        recorder.Follow(sequencer);
+        RunRecord record(doc, runHeader);
+        EXPECT_TRUE(record.StartJournal(JournalFolder()));
         for (int i = 0; i < 3; ++i) {
-            doc.m_nCurrentStep = i;
-            emit sequencer.StepStarted(i);
-            if (i < 2) {
-                doc.m_listExecData[size_t(i)].m_nResult = 2;
-                emit sequencer.StepEnded(i);
-            }
+            record.StepStarted(i);
+            if (i < 2)
+                record.StepEnded(i, RESULT_PASS);
         }
-        emit sequencer.RunEnded(CRunSequencer::RunEnd::Stopped, "Test is stopped.");
-        doc.m_listExecData[1].m_nResult = 1;
-        doc.m_listExecData[1].m_strComment = "flashover";
-        recorder.Judged(1);
-        recorder.End("closed");
+        record.TestEnded(2, RunRecord::TestEnd::Stopped);
+        record.Judge(1, RESULT_FAIL, "flashover");
+        record.End("closed");
         m_timeTest = runHeader.m_timeTest;
-        return recorder.Name();
+        return record.Name();
     }
 
     int64_t m_timeTest = 0;

@@ -2,6 +2,7 @@
 // what the operator is told, the judgements and what the dialog shows.
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
+#include "records/CTestProperty.h"
 #include "run/CRunSequencer.h"
 #include "link/LinkThread.h"
 #include "support/FakeInstrument.h"
@@ -31,7 +32,8 @@ protected:
             doc.m_Setting.m_ulPola = 0;
         doc.MakeExecList();
         doc.m_nCurrentStep = nCurrent;
-        sequencer = std::make_unique<CRunSequencer>(doc, instrument, link, user, CRunSequencer::Timing{5, 5, 20});
+        record = std::make_unique<RunRecord>(doc, header);
+        sequencer = std::make_unique<CRunSequencer>(doc, *record, instrument, link, user, CRunSequencer::Timing{5, 5, 20});
         QObject::connect(sequencer.get(), &CRunSequencer::RunEnded,
                          [this](CRunSequencer::RunEnd nHow) { ends.push_back(nHow); });
         sequencer->Open();
@@ -49,7 +51,7 @@ protected:
     bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
     bool WaitForIdle()
     {
-        return WaitFor([this] { return sequencer->GetRunState() == CRunSequencer::RUN_IDLE && view().bStartEnabled; });
+        return WaitFor([this] { return sequencer->GetState() == RunState::Idle && view().bStartEnabled; });
     }
     bool WaitForRunning()
     {
@@ -84,6 +86,8 @@ protected:
     LinkThread link;
     ScriptedOperator user;
     CKestrixDoc doc;
+    CTestProperty header;
+    std::unique_ptr<RunRecord> record;
     std::unique_ptr<CRunSequencer> sequencer;
     std::vector<CRunSequencer::RunEnd> ends;
 };
@@ -104,7 +108,7 @@ TEST_F(RunSequencerTest, ARunFromStepFiveOfEightRunsTheRestAndStartsOverAtStepOn
     EXPECT_EQ(Results(), QStringList({"------", "------", "------", "------", "PASS", "PASS", "PASS", "PASS"}));
     EXPECT_EQ(doc.m_nCurrentStep, 0);
     EXPECT_EQ(view().strStepNumber, "1");
-    EXPECT_TRUE(sequencer->ResultsExist());
+    EXPECT_TRUE(record->ResultsExist());
     // The whole run again: 8 steps of a minute.
     EXPECT_TRUE(WaitFor([this] { return view().remainingTime == CRunSequencer::TimeTexts{"0", " 8", " 0"}; }));
 }
@@ -124,14 +128,14 @@ TEST_F(RunSequencerTest, StartTwicePausesAndResumes)
     instrument.SetStepPolls(1000000);
     sequencer->OnStart();
     ASSERT_TRUE(WaitForRunning());
-    EXPECT_EQ(sequencer->GetRunState(), CRunSequencer::RUN_RUNNING);
-    EXPECT_FALSE(view().bJudgementsEnabled);
+    EXPECT_EQ(sequencer->GetState(), RunState::Running);
+    EXPECT_FALSE(view().bResultsEnabled);
     EXPECT_FALSE(view().bLineOnEnabled);
 
     sequencer->OnStart();
     ASSERT_TRUE(WaitFor([this] { return view().bPauseShown; }));
     EXPECT_TRUE(view().bPlayIcon);
-    EXPECT_EQ(sequencer->GetRunState(), CRunSequencer::RUN_PAUSED);
+    EXPECT_EQ(sequencer->GetState(), RunState::Paused);
 
     sequencer->OnStart();
     ASSERT_TRUE(WaitFor([this] { return !view().bPauseShown && !view().bPlayIcon; }));
@@ -288,7 +292,7 @@ TEST_F(RunSequencerTest, CancelAtTestStartingLeavesTheStepLoadedButIdle)
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(Sent(), QStringList({"PN", "CB"}) + Load(0));
     EXPECT_TRUE(view().bLineOnEnabled);
-    EXPECT_FALSE(sequencer->ResultsExist());
+    EXPECT_FALSE(record->ResultsExist());
     EXPECT_FALSE(instrument.IsRunning());
 }
 

@@ -1,0 +1,224 @@
+#include "records/RunRecord.h"
+
+#include "data/CKestrixDoc.h"
+#include "data/CKsxWriter.h"
+#include "records/CTestProperty.h"
+#include "records/JournalRecords.h"
+#include "records/JournalWriter.h"
+#include "records/KeptRun.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+
+using namespace JournalRecords;
+
+namespace {
+
+// The setting as the program saves it, without its steps: the run's steps
+// are made from it again.
+QByteArray SettingBytes(const CSettingData& setting)
+{
+    CKestrixDoc settingOnly;
+    settingOnly.m_Setting = setting;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CKsxWriter writer(buffer);
+    settingOnly.Store(writer);
+    writer.Flush();
+    return buffer.data();
+}
+
+QJsonObject HeaderObject(const CTestProperty& header)
+{
+    QJsonObject object;
+    for (const TestPropertyField& field : kTestPropertyFields)
+        object.insert(QLatin1String(field.szKey), header.*field.pValue);
+    return object;
+}
+
+QString ResultText(int nResult)
+{
+    return ChoiceText(kResultChoices, nResult);
+}
+
+QJsonObject StepRecord(const QString& strEvent, int nIndex)
+{
+    return {{kEvent, strEvent}, {kStep, nIndex + 1}};
+}
+
+struct TestEndRecord {
+    QString strEvent;
+    QString strOutcome;
+};
+
+TestEndRecord RecordOf(RunRecord::TestEnd nHow)
+{
+    switch (nHow) {
+    case RunRecord::TestEnd::Completed:
+        return {kTestCompleted, kHowCompleted};
+    case RunRecord::TestEnd::Stopped:
+        break;
+    case RunRecord::TestEnd::InstrumentError:
+        return {kInstrumentError, kHowInstrumentError};
+    case RunRecord::TestEnd::CommunicationLost:
+        return {kCommunicationLost, kHowCommunicationLost};
+    case RunRecord::TestEnd::NotLoaded:
+        return {kStepNotLoaded, kHowNotLoaded};
+    }
+    return {kTestStopped, kHowStopped};
+}
+
+} // namespace
+
+RunRecord::RunRecord(CKestrixDoc& doc, CTestProperty& header, QObject* pParent)
+    : QObject(pParent)
+    , m_doc(doc)
+    , m_header(header)
+    , m_strLastOutcome(kHowNotStarted)
+{
+    m_header.m_timeTest = 0; // nothing of this run has started yet
+}
+
+RunRecord::~RunRecord() = default;
+
+bool RunRecord::StartJournal(const QString& strFolder)
+{
+    m_pJournal = JournalWriter::Create(strFolder, QDateTime::currentDateTime(), m_strError);
+    if (!m_pJournal)
+        return false;
+    WriteStart();
+    return true;
+}
+
+void RunRecord::WriteStart()
+{
+    Write({{kEvent, kRunStarted},
+           {kFile, m_doc.m_strFilePath},
+           {kSha256, QString::fromLatin1(m_doc.FileSha256().toHex())},
+           {kStepCount, qint64(m_doc.m_listExecData.size())},
+           {kHeader, HeaderObject(m_header)},
+           {kVersion, QCoreApplication::applicationVersion()},
+           {kSetting, QString::fromLatin1(SettingBytes(m_doc.m_Setting).toBase64())}});
+}
+
+QString RunRecord::NotStartedMessage() const
+{
+    return QStringLiteral("The run journal could not be started: %1\nThe test goes on without one.").arg(m_strError);
+}
+
+QString RunRecord::Name() const
+{
+    if (!m_pJournal)
+        return {};
+    const QString strName = QFileInfo(m_pJournal->FilePath()).fileName();
+    return strName.chopped(JournalWriter::kSuffix.size());
+}
+
+void RunRecord::Restore(const KeptRun& run)
+{
+    if (run.m_header.m_timeTest != 0)
+        m_header.m_timeTest = run.m_header.m_timeTest;
+    QJsonArray steps;
+    for (size_t i = 0; i < run.m_steps.size(); ++i) {
+        const KeptRun::Step& step = run.m_steps[i];
+        if (step.nResult == RESULT_NONE && step.strComment.isEmpty() && !step.bDone)
+            continue;
+        steps.append(QJsonObject{{kStep, qint64(i + 1)},
+                                 {kResult, ResultText(step.nResult)},
+                                 {kComment, step.strComment},
+                                 {kDone, step.bDone}});
+    }
+    QJsonObject record{{kEvent, kRestored}, {kFrom, run.Name()}, {kResume, run.m_nResumeStep + 1}, {kStepCount, steps}};
+    if (m_header.m_timeTest != 0)
+        record.insert(kFirstStart, QDateTime::fromSecsSinceEpoch(m_header.m_timeTest, Qt::UTC).toString(Qt::ISODate));
+    Write(record);
+    run.ApplyTo(m_doc);
+    emit AllStepsChanged();
+}
+
+void RunRecord::StepStarted(int nIndex)
+{
+    if (m_header.m_timeTest == 0)
+        m_header.m_timeTest = QDateTime::currentSecsSinceEpoch();
+    m_nUnderWay = nIndex;
+    m_bAnyStarted = m_bResultsExist = true;
+    Write(StepRecord(kStepStarted, nIndex));
+    m_doc.m_listExecData[size_t(nIndex)].m_nResult = RESULT_NONE;
+    emit StepChanged(nIndex);
+}
+
+void RunRecord::StepEnded(int nIndex, int nResult)
+{
+    m_nUnderWay = -1;
+    QJsonObject record = StepRecord(kStepEnded, nIndex);
+    record.insert(kResult, ResultText(nResult));
+    Write(record);
+    m_doc.m_listExecData[size_t(nIndex)].m_nResult = nResult;
+    emit StepChanged(nIndex);
+}
+
+void RunRecord::TestEnded(int nIndex, TestEnd nHow, const QString& strText)
+{
+    m_nUnderWay = -1;
+    const TestEndRecord end = RecordOf(nHow);
+    m_strLastOutcome = end.strOutcome;
+    QJsonObject record = nHow == TestEnd::Completed ? QJsonObject{{kEvent, end.strEvent}} : StepRecord(end.strEvent, nIndex);
+    if (!strText.isEmpty())
+        record.insert(kText, strText);
+    Write(record);
+}
+
+void RunRecord::Judge(int nIndex, int nResult, const QString& strComment)
+{
+    CExecData& step = m_doc.m_listExecData[size_t(nIndex)];
+    CExecData judged = step;
+    judged.m_nResult = nResult;
+    judged.m_strComment = strComment;
+    judged.CorrectFields();
+    QJsonObject record = StepRecord(kJudged, nIndex);
+    record.insert(kResult, ResultText(judged.m_nResult));
+    record.insert(kComment, judged.m_strComment);
+    Write(record);
+    step = std::move(judged);
+    m_bResultsExist = true;
+    emit StepChanged(nIndex);
+}
+
+void RunRecord::JudgeAll(int nResult)
+{
+    Write({{kEvent, kAllJudged}, {kResult, ResultText(nResult)}});
+    for (CExecData& step : m_doc.m_listExecData)
+        step.m_nResult = nResult;
+    emit AllStepsChanged();
+}
+
+void RunRecord::DeleteComments()
+{
+    Write({{kEvent, kCommentsDeleted}});
+    for (CExecData& step : m_doc.m_listExecData)
+        step.m_strComment.clear();
+    emit AllStepsChanged();
+}
+
+void RunRecord::End(const QString& strCause)
+{
+    if (m_bEnded)
+        return;
+    Write({{kEvent, kRunEnded}, {kHow, TestUnderWay() ? kHowStopped : m_strLastOutcome}, {kCause, strCause}});
+    m_bEnded = true;
+    m_nUnderWay = -1;
+}
+
+void RunRecord::Write(QJsonObject record)
+{
+    if (!m_pJournal || m_bEnded || m_pJournal->Append(std::move(record)) || m_bFailureTold)
+        return;
+    m_bFailureTold = true;
+    emit WriteFailed(QStringLiteral("The run journal %1 could not be written: %2.\n"
+                                    "The test goes on; what is not written is kept in memory only.")
+                         .arg(QDir::toNativeSeparators(m_pJournal->FilePath()), m_pJournal->ErrorString()));
+}

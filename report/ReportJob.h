@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/CExecData.h"
+#include "data/CSettingData.h"
+#include "records/CTestProperty.h"
+#include "report/CReportResult.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <atomic>
+#include <memory>
+
+class QThread;
+
+// Writes a report workbook on a thread of its own, from its own copy of the
+// setting, the steps and the header, so the run goes on meanwhile. It tells
+// its progress, can be cancelled, and tells its result once its thread has
+// ended. Going away cancels it and waits for its thread.
+class ReportJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    ReportJob(CSettingData setting, CExecList steps, CTestProperty header, QObject* pParent = nullptr);
+    ~ReportJob() override;
+
+    // Saves into strFolder under a new name made from time.
+    void StartInFolder(const QString& strFolder, const QDateTime& time);
+    // Nothing is saved; Finished tells the result, REPORT_CANCELLED unless it
+    // was already saved.
+    void Cancel();
+
+signals:
+    void Progress(qint64 nWritten, qint64 nRows);
+    void Finished(const CReportResult& result);
+
+private:
+    void OnThreadFinished();
+
+    const CSettingData m_setting;
+    const CExecList m_steps;
+    const CTestProperty m_header;
+    std::unique_ptr<QThread> m_pThread;
+    std::atomic_bool m_bCancel{false};
+    CReportResult m_result; // the thread's, read once it has ended
+};
