@@ -61,14 +61,14 @@ int64_t ToResolution(int64_t nFreq, const Magnitude& magnitude)
     return nFreq / magnitude.lResolution * magnitude.lResolution;
 }
 
-// After a change of frequency or burst period: the pulse count to cap A, the
-// duration to that of the old count, at most the longest cap A allows.
+// After a change of frequency or burst period: the pulse count to the cap,
+// the duration to that of the old count, at most the longest the cap allows.
 FieldSet RederiveBurst(CSettingData& s)
 {
     const int32_t lFreq = s.m_valFreq.m_lValue;
     const int32_t lDuration = DurationOf(s.m_lPalseCount, lFreq);
-    s.m_lPalseCount = std::min(s.m_lPalseCount, CapA(s));
-    const int32_t lLongest = lFreq <= 1000 ? DurationOf(CapA(s), lFreq)
+    s.m_lPalseCount = std::min(s.m_lPalseCount, MaxPulses(s));
+    const int32_t lLongest = lFreq <= 1000 ? DurationOf(MaxPulses(s), lFreq)
                                            : Truncate(double(s.m_lBurstPeriod) / lFreq * 1000 * 1000);
     s.m_lBurstDura = std::min(lDuration, lLongest);
     return FieldSet().set(FIELD_PULSE).set(FIELD_DURA);
@@ -122,17 +122,16 @@ FieldSet SetPulses(CSettingData& s, int32_t lPulses)
 FieldSet CommitPulse(CSettingData& s, const QString& strText)
 {
     const int64_t nTyped = Parse(s, CSettingData::RANGE_PULSE, strText);
-    return SetPulses(s, Clamp(nTyped, s.m_aRange[CSettingData::RANGE_PULSE].m_lMin, CapB(s)));
+    return SetPulses(s, Clamp(nTyped, s.m_aRange[CSettingData::RANGE_PULSE].m_lMin, MaxPulses(s)));
 }
 
-// Up is capped by the burst rules, down only by the field's range.
 FieldSet StepPulse(CSettingData& s, const QString& strText, bool bUp)
 {
     const VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_PULSE];
     const int64_t nTyped = Parse(s, CSettingData::RANGE_PULSE, strText);
     if (bUp)
-        return SetPulses(s, Clamp(nTyped + range.m_lInc, range.m_lMin, CapB(s)));
-    return SetPulses(s, int32_t(FloorThenCap(nTyped - range.m_lInc, range.m_lMin, range.m_lMax)));
+        return SetPulses(s, Clamp(nTyped + range.m_lInc, range.m_lMin, MaxPulses(s)));
+    return SetPulses(s, int32_t(FloorThenCap(nTyped - range.m_lInc, range.m_lMin, MaxPulses(s))));
 }
 
 // A typed duration becomes a whole number of pulses (rounded down), and the
@@ -142,7 +141,7 @@ FieldSet CommitDuration(CSettingData& s, const QString& strText)
     const VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_BURST_DURA];
     const int64_t nDuration = Clamp(Parse(s, CSettingData::RANGE_BURST_DURA, strText), range.m_lMin, range.m_lMax);
     const int64_t nPulses = int64_t(s.m_valFreq.m_lValue) * nDuration / 1000000;
-    s.m_lPalseCount = Clamp(nPulses, 1, CapB(s));
+    s.m_lPalseCount = Clamp(nPulses, 1, MaxPulses(s));
     s.m_lBurstDura = DurationOf(s.m_lPalseCount, s.m_valFreq.m_lValue);
     return FieldSet().set(FIELD_PULSE).set(FIELD_DURA);
 }
@@ -194,17 +193,14 @@ FieldSet StepTestTime(CSettingData& s, int nPart, const FieldTexts& texts, bool 
 
 } // namespace
 
-int32_t CapA(const CSettingData& setting)
+// n pulses of f Hz last n / f s, shorter than P ms while n × 1000 < f × P.
+int32_t MaxPulses(const CSettingData& setting)
 {
     const int64_t nFreq = setting.m_valFreq.m_lValue;
     const int64_t nPeriod = setting.m_lBurstPeriod;
-    return nFreq <= 1000 ? Clamp(nFreq * nPeriod / 1000 - 1, INT32_MIN, INT32_MAX) : int32_t(nPeriod);
-}
-
-int32_t CapB(const CSettingData& setting)
-{
-    const int32_t lPeriod = setting.m_lBurstPeriod;
-    return setting.m_valFreq.m_lValue <= 1000 ? Clamp(int64_t(lPeriod) - 1, INT32_MIN, INT32_MAX) : lPeriod;
+    if (nFreq > 1000)
+        return int32_t(nPeriod);
+    return int32_t(std::max<int64_t>(nFreq * nPeriod - 1, 0) / 1000);
 }
 
 QString ShowSettingField(const CSettingData& setting, SettingField field)

@@ -27,11 +27,10 @@ enum SettingField {
 using FieldTexts = std::array<QString, FIELD_COUNT>;
 using FieldSet = std::bitset<FIELD_COUNT>;
 
-// The pulse count allowed by the frequency and the burst period: cap A holds
-// for the frequency and period editors, cap B for the pulse and duration
-// editors. They differ only at 1 kHz and below.
-int32_t CapA(const CSettingData& setting);
-int32_t CapB(const CSettingData& setting);
+// The most pulses whose burst is still shorter than the burst period: every
+// editor of the burst shape caps the pulse count with it. Above 1 kHz it is
+// the period's number of milliseconds.
+int32_t MaxPulses(const CSettingData& setting);
 
 // The text a field shows for the setting.
 QString ShowSettingField(const CSettingData& setting, SettingField field);

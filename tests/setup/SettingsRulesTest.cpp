@@ -109,14 +109,43 @@ TEST(SettingsRulesTest, FrequencyStepsGoByTheMagnitudeOnTheirSide)
     }
 }
 
-TEST(SettingsRulesTest, TheCapsDifferAtOneKilohertzAndBelow)
+// Every burst editor, pushed as far as it goes from a count above every cap,
+// stops at the same count: the most pulses whose burst is still shorter than
+// the period.
+TEST(SettingsRulesTest, EveryBurstEditorStopsAtTheMostPulsesShorterThanThePeriod)
 {
-    EXPECT_EQ(CapA(WithBurst({500, 1, 300})), 149);
-    EXPECT_EQ(CapB(WithBurst({500, 1, 300})), 299);
-    EXPECT_EQ(CapA(WithBurst({1000, 1, 300})), 299);
-    EXPECT_EQ(CapB(WithBurst({1000, 1, 300})), 299);
-    EXPECT_EQ(CapA(WithBurst({5000, 1, 300})), 300);
-    EXPECT_EQ(CapB(WithBurst({5000, 1, 300})), 300);
+    struct Case {
+        int32_t lFreq, lPeriod, lMost;
+    };
+    const Case cases[] = {
+        {500, 300, 149}, // 150 pulses would last the whole period
+        {550, 301, 165}, // 300 ms in 301 ms
+        {150, 10, 1},    // one pulse of 6.67 ms fits
+        {990, 10, 9},
+        {1000, 300, 299},
+        {1100, 10, 10}, // above 1 kHz, as many as the period has milliseconds
+        {5000, 300, 300},
+    };
+    struct Editor {
+        const char* name;
+        void (*edit)(CSettingData&);
+    };
+    const Editor editors[] = {
+        {"pulse typed", [](CSettingData& s) { Commit(s, FIELD_PULSE, "1000"); }},
+        {"pulse up", [](CSettingData& s) { Step(s, FIELD_PULSE, true); }},
+        {"pulse down", [](CSettingData& s) { Step(s, FIELD_PULSE, false); }},
+        {"duration typed", [](CSettingData& s) { Commit(s, FIELD_DURA, "999"); }},
+        {"frequency", [](CSettingData& s) { Commit(s, FIELD_FREQ, QString::number(s.m_valFreq.m_lValue / 1000.0)); }},
+        {"period", [](CSettingData& s) { Commit(s, FIELD_PERIOD, ShowSettingField(s, FIELD_PERIOD)); }},
+    };
+    for (const Case& c : cases) {
+        for (const Editor& editor : editors) {
+            CSettingData setting = WithBurst({c.lFreq, 1000, c.lPeriod});
+            editor.edit(setting);
+            EXPECT_EQ(setting.m_lPalseCount, c.lMost) << c.lFreq << " Hz " << c.lPeriod << " ms, " << editor.name;
+            EXPECT_LT(setting.m_lBurstDura, c.lPeriod * 1000) << c.lFreq << " Hz " << c.lPeriod << " ms, " << editor.name;
+        }
+    }
 }
 
 TEST(SettingsRulesTest, LoweringTheFrequencyCutsThePulsesAndRaisingItKeepsThem)
@@ -129,14 +158,12 @@ TEST(SettingsRulesTest, LoweringTheFrequencyCutsThePulsesAndRaisingItKeepsThem)
     EXPECT_EQ(setting.m_lPalseCount, 149);
 }
 
-TEST(SettingsRulesTest, ThePulseFieldTakesCapBAndThePeriodEditorCapA)
+TEST(SettingsRulesTest, AtHalfAKilohertzThePulseFieldKeepsTheBurstInsideItsPeriod)
 {
     CSettingData setting = WithBurst({500, 100, 300});
-    Commit(setting, FIELD_PULSE, "1000");
-    EXPECT_EQ(setting.m_lPalseCount, 299);
-    Step(setting, FIELD_PULSE, true);
-    EXPECT_EQ(setting.m_lPalseCount, 299);
-    Commit(setting, FIELD_PERIOD, "300");
+    Commit(setting, FIELD_PULSE, "299");
+    EXPECT_EQ(BurstShown(setting), QStringList({"0.5", "149", "298.00", "300"}));
+    Commit(setting, FIELD_DURA, "598");
     EXPECT_EQ(BurstShown(setting), QStringList({"0.5", "149", "298.00", "300"}));
 }
 
