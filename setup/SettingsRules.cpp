@@ -61,11 +61,48 @@ int64_t ToResolution(int64_t nFreq, const Magnitude& magnitude)
     return nFreq / magnitude.lResolution * magnitude.lResolution;
 }
 
-// After a change of frequency or burst period: the pulse count to the cap,
-// the duration to that of the old count, at most the longest the cap allows.
+// A burst has at least one pulse, and ends before its period does.
+bool BurstFits(const CSettingData& s)
+{
+    return s.m_lPalseCount >= 1 && s.m_lPalseCount <= MaxPulses(s);
+}
+
+// A change of the burst shape after which the burst does not fit is refused:
+// the fields it names show the stored values again. The frequency and period
+// editors make room for a pulse themselves, so only a setting whose burst
+// cannot fit at its frequency and period (from a file) refuses the pulse and
+// duration editors.
+template <class Change> FieldSet KeepingTheBurstFit(CSettingData& s, Change change)
+{
+    CSettingData changed = s;
+    const FieldSet shown = change(changed);
+    if (BurstFits(changed))
+        s = changed;
+    return shown;
+}
+
+// The lowest frequency of the grid at which one pulse is shorter than the
+// period: f × P > 1000, and above 1 kHz any period of 1 ms or more.
+int64_t LowestFrequency(int32_t lPeriod)
+{
+    const int64_t nFreq = std::min(1000 / std::max(lPeriod, 1) + 1, 1001);
+    const int64_t nResolution = MagnitudeOf(nFreq).lResolution;
+    return (nFreq + nResolution - 1) / nResolution * nResolution;
+}
+
+// The shortest whole period, in milliseconds, that holds one pulse.
+int64_t ShortestPeriod(int32_t lFreq)
+{
+    return lFreq > 1000 ? 1 : 1000 / std::max(lFreq, 1) + 1;
+}
+
+// After a change of frequency or burst period: the pulse count to between one
+// and the cap, the duration to that of the count before the cap, at most the
+// longest the cap allows.
 FieldSet RederiveBurst(CSettingData& s)
 {
     const int32_t lFreq = s.m_valFreq.m_lValue;
+    s.m_lPalseCount = std::max(s.m_lPalseCount, 1);
     const int32_t lDuration = DurationOf(s.m_lPalseCount, lFreq);
     s.m_lPalseCount = std::min(s.m_lPalseCount, MaxPulses(s));
     const int32_t lLongest = lFreq <= 1000 ? DurationOf(MaxPulses(s), lFreq)
@@ -74,9 +111,11 @@ FieldSet RederiveBurst(CSettingData& s)
     return FieldSet().set(FIELD_PULSE).set(FIELD_DURA);
 }
 
+// Too low a frequency for one pulse to fit in the period is raised until it does.
 FieldSet SetFrequency(CSettingData& s, int64_t nFreq)
 {
-    StoreShown(s.m_valFreq.m_lValue, s.m_aRange[CSettingData::RANGE_FREQ], int32_t(nFreq));
+    const int64_t nFitting = std::max(nFreq, LowestFrequency(s.m_lBurstPeriod));
+    StoreShown(s.m_valFreq.m_lValue, s.m_aRange[CSettingData::RANGE_FREQ], int32_t(nFitting));
     return RederiveBurst(s).set(FIELD_FREQ);
 }
 
@@ -105,10 +144,12 @@ FieldSet StepFrequency(CSettingData& s, const QString& strText, bool bUp)
     return SetFrequency(s, ToResolution(lFreq, magnitude));
 }
 
+// Too short a period for one pulse is lengthened until it holds one.
 FieldSet SetPeriod(CSettingData& s, int64_t nPeriod)
 {
     const VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_BURST_PERIOD];
-    StoreShown(s.m_lBurstPeriod, range, Clamp(nPeriod, range.m_lMin, range.m_lMax));
+    const int64_t nFitting = std::max(nPeriod, ShortestPeriod(s.m_valFreq.m_lValue));
+    StoreShown(s.m_lBurstPeriod, range, Clamp(nFitting, range.m_lMin, range.m_lMax));
     return RederiveBurst(s).set(FIELD_PERIOD);
 }
 
@@ -191,6 +232,46 @@ FieldSet StepTestTime(CSettingData& s, int nPart, const FieldTexts& texts, bool 
     return SetTestTime(s, parts);
 }
 
+bool IsTestTime(SettingField field)
+{
+    return field == FIELD_HOURS || field == FIELD_MINUTES || field == FIELD_SECONDS;
+}
+
+FieldSet CommitBurst(CSettingData& s, SettingField field, const FieldTexts& texts)
+{
+    switch (field) {
+    case FIELD_FREQ:
+        return CommitFrequency(s, texts[FIELD_FREQ]);
+    case FIELD_PERIOD:
+        return SetPeriod(s, Parse(s, CSettingData::RANGE_BURST_PERIOD, texts[FIELD_PERIOD]));
+    case FIELD_PULSE:
+        return CommitPulse(s, texts[FIELD_PULSE]);
+    case FIELD_DURA:
+        return CommitDuration(s, texts[FIELD_DURA]);
+    default:
+        return {};
+    }
+}
+
+// The burst duration's spin steps the pulse count.
+FieldSet StepBurst(CSettingData& s, SettingField field, const FieldTexts& texts, bool bUp)
+{
+    switch (field) {
+    case FIELD_FREQ:
+        return StepFrequency(s, texts[FIELD_FREQ], bUp);
+    case FIELD_PERIOD: {
+        const int32_t lInc = s.m_aRange[CSettingData::RANGE_BURST_PERIOD].m_lInc;
+        const int64_t nTyped = Parse(s, CSettingData::RANGE_BURST_PERIOD, texts[FIELD_PERIOD]);
+        return SetPeriod(s, bUp ? nTyped + lInc : nTyped - lInc);
+    }
+    case FIELD_PULSE:
+    case FIELD_DURA:
+        return StepPulse(s, texts[FIELD_PULSE], bUp);
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 // n pulses of f Hz last n / f s, shorter than P ms while n × 1000 < f × P.
@@ -239,45 +320,16 @@ FieldTexts ShowSettingFields(const CSettingData& setting)
 
 FieldSet CommitSettingField(CSettingData& setting, SettingField field, const FieldTexts& texts)
 {
-    const QString& strText = texts[field];
-    switch (field) {
-    case FIELD_FREQ:
-        return CommitFrequency(setting, strText);
-    case FIELD_PERIOD:
-        return SetPeriod(setting, Parse(setting, CSettingData::RANGE_BURST_PERIOD, strText));
-    case FIELD_PULSE:
-        return CommitPulse(setting, strText);
-    case FIELD_DURA:
-        return CommitDuration(setting, strText);
-    case FIELD_HOURS:
-    case FIELD_MINUTES:
-    case FIELD_SECONDS:
+    if (IsTestTime(field))
         return CommitTestTime(setting, texts);
-    default:
-        return {};
-    }
+    return KeepingTheBurstFit(setting, [&](CSettingData& s) { return CommitBurst(s, field, texts); });
 }
 
 FieldSet StepSettingField(CSettingData& setting, SettingField field, const FieldTexts& texts, bool bUp)
 {
-    switch (field) {
-    case FIELD_FREQ:
-        return StepFrequency(setting, texts[FIELD_FREQ], bUp);
-    case FIELD_PERIOD: {
-        const int32_t lInc = setting.m_aRange[CSettingData::RANGE_BURST_PERIOD].m_lInc;
-        const int64_t nTyped = Parse(setting, CSettingData::RANGE_BURST_PERIOD, texts[FIELD_PERIOD]);
-        return SetPeriod(setting, bUp ? nTyped + lInc : nTyped - lInc);
-    }
-    case FIELD_PULSE:
-    case FIELD_DURA:
-        return StepPulse(setting, texts[FIELD_PULSE], bUp);
-    case FIELD_HOURS:
-    case FIELD_MINUTES:
-    case FIELD_SECONDS:
+    if (IsTestTime(field))
         return StepTestTime(setting, field - FIELD_HOURS, texts, bUp);
-    default:
-        return {};
-    }
+    return KeepingTheBurstFit(setting, [&](CSettingData& s) { return StepBurst(s, field, texts, bUp); });
 }
 
 int PolarityChoice(uint32_t ulPola)

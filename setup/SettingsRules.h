@@ -9,9 +9,10 @@
 
 // The rules of the settings dialog's own edits, on a setting without a
 // window: the burst shape (frequency, burst period, pulses per burst, burst
-// duration) and the test time. Typed texts are never refused: each commit or
-// spin step clamps, truncates or re-derives, stores into the setting and
-// names the fields whose text is to be shown again.
+// duration) and the test time. Each commit or spin step clamps, truncates or
+// re-derives, stores into the setting and names the fields whose text is to
+// be shown again. Only a burst that cannot fit its period, which a file may
+// hold, refuses the pulse and duration editors.
 
 enum SettingField {
     FIELD_FREQ,

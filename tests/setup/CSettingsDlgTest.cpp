@@ -4,6 +4,7 @@
 #include "setup/CSettingsDlg.h"
 
 #include "data/CSettingData.h"
+#include "setup/SettingsRules.h"
 #include "support/QtPrinters.h"
 
 #include <QAccessible>
@@ -59,6 +60,22 @@ protected:
     {
         Type(pEdit, strText);
         QTest::keyClick(pEdit, Qt::Key_Tab);
+    }
+
+    // The dialog's own fields as they read, and as the working copy reads.
+    QStringList Shown() const
+    {
+        QStringList shown;
+        for (const char* pszName : {"frequencyEdit", "burstPeriodEdit", "pulseEdit", "burstDurationEdit",
+                                    "testHoursEdit", "testMinutesEdit", "testSecondsEdit"})
+            shown << Edit(pszName)->text();
+        return shown;
+    }
+
+    QStringList Stored() const
+    {
+        const FieldTexts texts = ShowSettingFields(setting);
+        return QStringList(texts.begin(), texts.end());
     }
 
     void ChooseTab(const char* pszPage, int nTab) const
@@ -131,6 +148,30 @@ TEST_F(CSettingsDlgTest, EachBurstFieldReDerivesTheOthersWhenLeft)
         EXPECT_EQ(shown, c.shown) << c.edit;
         EXPECT_EQ(CSettingData::FormatRangeValue(setting.m_aRange[CSettingData::RANGE_PULSE], setting.m_lPalseCount),
                   c.shown[2]);
+    }
+}
+
+TEST_F(CSettingsDlgTest, TheBurstKeepsAPulseAndEndsBeforeItsPeriod)
+{
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> typed; // into which edit, what
+        QStringList shown; // frequency, period, pulses, duration
+    };
+    const Case cases[] = {
+        {{{"frequencyEdit", "0.1"}, {"burstPeriodEdit", "10"}}, {"0.10", "11", "1", "10.00"}},
+        {{{"burstPeriodEdit", "10"}, {"frequencyEdit", "0.1"}}, {"0.11", "10", "1", "9.09"}},
+        {{{"frequencyEdit", "0.5"}, {"pulseEdit", "299"}}, {"0.50", "300", "149", "298.00"}},
+        {{{"frequencyEdit", "0.5"}, {"burstDurationEdit", "598"}}, {"0.50", "300", "149", "298.00"}},
+    };
+    for (const Case& c : cases) {
+        setting = CSettingData();
+        Open();
+        for (const auto& [pszEdit, pszText] : c.typed)
+            TypeAndLeave(Edit(pszEdit), pszText);
+        Find<QPushButton>("okButton")->click();
+        EXPECT_EQ(Shown().mid(0, 4), c.shown) << c.typed.back().first;
+        EXPECT_EQ(Shown(), Stored());
+        EXPECT_LT(setting.m_lBurstDura, setting.m_lBurstPeriod * 1000);
     }
 }
 

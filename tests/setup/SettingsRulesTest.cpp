@@ -158,6 +158,39 @@ TEST(SettingsRulesTest, LoweringTheFrequencyCutsThePulsesAndRaisingItKeepsThem)
     EXPECT_EQ(setting.m_lPalseCount, 149);
 }
 
+// Where one pulse would not be shorter than the period, the frequency or
+// period editor raises its own value until one is; the pulse and duration
+// editors, which cannot make room, are refused.
+TEST(SettingsRulesTest, NoEditorLeavesTheBurstWithoutAPulse)
+{
+    struct Case {
+        Burst burst;
+        SettingField field;
+        const char* typed; // nullptr: a spin step, down for the frequency and period, up else
+        QStringList shown; // frequency, pulses, duration, period
+    };
+    const Case cases[] = {
+        {{5000, 75, 10}, FIELD_FREQ, "0.1", {"0.11", "1", "9.09", "10"}},
+        {{110, 1, 10}, FIELD_FREQ, nullptr, {"0.11", "1", "9.09", "10"}},
+        {{100, 75, 300}, FIELD_PERIOD, "10", {"0.1", "1", "10.00", "11"}},
+        {{100, 1, 20}, FIELD_PERIOD, nullptr, {"0.1", "1", "10.00", "11"}},
+        // 100 Hz and 10 ms from a file: only the frequency or the period can mend it
+        {{100, 75, 10}, FIELD_PULSE, "1", {"0.1", "75", "15.00", "10"}},
+        {{100, 75, 10}, FIELD_PULSE, nullptr, {"0.1", "75", "15.00", "10"}},
+        {{100, 75, 10}, FIELD_DURA, "5", {"0.1", "75", "15.00", "10"}},
+        {{100, 75, 10}, FIELD_PERIOD, "10", {"0.1", "1", "10.00", "11"}},
+    };
+    for (const Case& c : cases) {
+        CSettingData setting = WithBurst(c.burst);
+        setting.m_lBurstDura = 15000;
+        if (c.typed)
+            Commit(setting, c.field, c.typed);
+        else
+            Step(setting, c.field, c.field == FIELD_PULSE);
+        EXPECT_EQ(BurstShown(setting), c.shown) << c.field << ' ' << (c.typed ? c.typed : "step");
+    }
+}
+
 TEST(SettingsRulesTest, AtHalfAKilohertzThePulseFieldKeepsTheBurstInsideItsPeriod)
 {
     CSettingData setting = WithBurst({500, 100, 300});
