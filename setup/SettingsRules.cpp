@@ -131,14 +131,14 @@ FieldSet CommitFrequency(CSettingData& s, const QString& strText)
 
 // The increment follows the stored frequency and the direction, so a step
 // down from 10 kHz goes to 9.9 kHz and a step up to 11 kHz.
-FieldSet StepFrequency(CSettingData& s, const QString& strText, bool bUp)
+FieldSet StepFrequency(CSettingData& s, bool bUp)
 {
     VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_FREQ];
-    const Magnitude& step = MagnitudeOf(s.m_valFreq.m_lValue, !bUp);
+    const int64_t nFreq = s.m_valFreq.m_lValue;
+    const Magnitude& step = MagnitudeOf(nFreq, !bUp);
     range.m_lInc = step.lResolution;
     range.m_nDecimals = step.nDecimals;
-    const int64_t nTyped = Parse(s, CSettingData::RANGE_FREQ, strText);
-    const int32_t lFreq = Clamp(nTyped + (bUp ? range.m_lInc : -int64_t(range.m_lInc)), range.m_lMin, range.m_lMax);
+    const int32_t lFreq = Clamp(nFreq + (bUp ? range.m_lInc : -int64_t(range.m_lInc)), range.m_lMin, range.m_lMax);
     const Magnitude& magnitude = MagnitudeOf(lFreq);
     range.m_nDecimals = magnitude.nDecimals;
     return SetFrequency(s, ToResolution(lFreq, magnitude));
@@ -166,13 +166,13 @@ FieldSet CommitPulse(CSettingData& s, const QString& strText)
     return SetPulses(s, Clamp(nTyped, s.m_aRange[CSettingData::RANGE_PULSE].m_lMin, MaxPulses(s)));
 }
 
-FieldSet StepPulse(CSettingData& s, const QString& strText, bool bUp)
+FieldSet StepPulse(CSettingData& s, bool bUp)
 {
     const VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_PULSE];
-    const int64_t nTyped = Parse(s, CSettingData::RANGE_PULSE, strText);
+    const int64_t nPulses = s.m_lPalseCount;
     if (bUp)
-        return SetPulses(s, Clamp(nTyped + range.m_lInc, range.m_lMin, MaxPulses(s)));
-    return SetPulses(s, int32_t(FloorThenCap(nTyped - range.m_lInc, range.m_lMin, MaxPulses(s))));
+        return SetPulses(s, Clamp(nPulses + range.m_lInc, range.m_lMin, MaxPulses(s)));
+    return SetPulses(s, int32_t(FloorThenCap(nPulses - range.m_lInc, range.m_lMin, MaxPulses(s))));
 }
 
 // A typed duration becomes a whole number of pulses (rounded down), and the
@@ -202,6 +202,12 @@ FieldSet SetTestTime(CSettingData& s, std::array<int64_t, kTimeParts> parts)
     return FieldSet().set(FIELD_HOURS).set(FIELD_MINUTES).set(FIELD_SECONDS);
 }
 
+std::array<int64_t, kTimeParts> StoredTime(const CSettingData& s)
+{
+    const int64_t nTime = s.m_lTestTime;
+    return {nTime / 3600, nTime % 3600 / 60, nTime % 60};
+}
+
 std::array<int64_t, kTimeParts> TypedTime(const CSettingData& s, const FieldTexts& texts)
 {
     std::array<int64_t, kTimeParts> parts;
@@ -224,9 +230,9 @@ FieldSet CommitTestTime(CSettingData& s, const FieldTexts& texts)
 }
 
 // Only the stepped part is clamped: no carry into the next part, no wrap-around.
-FieldSet StepTestTime(CSettingData& s, int nPart, const FieldTexts& texts, bool bUp)
+FieldSet StepTestTime(CSettingData& s, int nPart, bool bUp)
 {
-    std::array<int64_t, kTimeParts> parts = TypedTime(s, texts);
+    std::array<int64_t, kTimeParts> parts = StoredTime(s);
     const VALUE_RANGE& range = TimeRange(s, nPart);
     parts[nPart] = Clamp(parts[nPart] + (bUp ? range.m_lInc : -int64_t(range.m_lInc)), range.m_lMin, range.m_lMax);
     return SetTestTime(s, parts);
@@ -254,19 +260,18 @@ FieldSet CommitBurst(CSettingData& s, SettingField field, const FieldTexts& text
 }
 
 // The burst duration's spin steps the pulse count.
-FieldSet StepBurst(CSettingData& s, SettingField field, const FieldTexts& texts, bool bUp)
+FieldSet StepBurst(CSettingData& s, SettingField field, bool bUp)
 {
     switch (field) {
     case FIELD_FREQ:
-        return StepFrequency(s, texts[FIELD_FREQ], bUp);
+        return StepFrequency(s, bUp);
     case FIELD_PERIOD: {
         const int32_t lInc = s.m_aRange[CSettingData::RANGE_BURST_PERIOD].m_lInc;
-        const int64_t nTyped = Parse(s, CSettingData::RANGE_BURST_PERIOD, texts[FIELD_PERIOD]);
-        return SetPeriod(s, bUp ? nTyped + lInc : nTyped - lInc);
+        return SetPeriod(s, int64_t(s.m_lBurstPeriod) + (bUp ? lInc : -int64_t(lInc)));
     }
     case FIELD_PULSE:
     case FIELD_DURA:
-        return StepPulse(s, texts[FIELD_PULSE], bUp);
+        return StepPulse(s, bUp);
     default:
         return {};
     }
@@ -289,7 +294,6 @@ QString ShowSettingField(const CSettingData& setting, SettingField field)
     const auto show = [&setting](int nSlot, int32_t lValue) {
         return CSettingData::FormatRangeValue(setting.m_aRange[nSlot], lValue);
     };
-    const int32_t lTime = setting.m_lTestTime;
     switch (field) {
     case FIELD_FREQ:
         return show(CSettingData::RANGE_FREQ, setting.m_valFreq.m_lValue);
@@ -300,11 +304,9 @@ QString ShowSettingField(const CSettingData& setting, SettingField field)
     case FIELD_DURA:
         return show(CSettingData::RANGE_BURST_DURA, setting.m_lBurstDura);
     case FIELD_HOURS:
-        return show(CSettingData::RANGE_TEST_HOUR, lTime / 3600);
     case FIELD_MINUTES:
-        return show(CSettingData::RANGE_TEST_MIN, lTime % 3600 / 60);
     case FIELD_SECONDS:
-        return show(CSettingData::RANGE_TEST_SEC, lTime % 3600 % 60);
+        return show(CSettingData::RANGE_TEST_HOUR + (field - FIELD_HOURS), StoredTime(setting)[field - FIELD_HOURS]);
     default:
         return {};
     }
@@ -325,11 +327,11 @@ FieldSet CommitSettingField(CSettingData& setting, SettingField field, const Fie
     return KeepingTheBurstFit(setting, [&](CSettingData& s) { return CommitBurst(s, field, texts); });
 }
 
-FieldSet StepSettingField(CSettingData& setting, SettingField field, const FieldTexts& texts, bool bUp)
+FieldSet StepSettingField(CSettingData& setting, SettingField field, bool bUp)
 {
     if (IsTestTime(field))
-        return StepTestTime(setting, field - FIELD_HOURS, texts, bUp);
-    return KeepingTheBurstFit(setting, [&](CSettingData& s) { return StepBurst(s, field, texts, bUp); });
+        return StepTestTime(setting, field - FIELD_HOURS, bUp);
+    return KeepingTheBurstFit(setting, [&](CSettingData& s) { return StepBurst(s, field, bUp); });
 }
 
 int PolarityChoice(uint32_t ulPola)

@@ -37,11 +37,12 @@ int32_t MaxPulses(const CSettingData& setting);
 QString ShowSettingField(const CSettingData& setting, SettingField field);
 FieldTexts ShowSettingFields(const CSettingData& setting);
 
-// A field left after typing into it, with what every field shows now.
+// A field left with a text other than its value's, with what every field
+// shows now.
 FieldSet CommitSettingField(CSettingData& setting, SettingField field, const FieldTexts& texts);
-// A spin click or arrow key on a field. The burst duration's spin steps the
-// pulse count, so a duration step is a pulse step.
-FieldSet StepSettingField(CSettingData& setting, SettingField field, const FieldTexts& texts, bool bUp);
+// A spin click or arrow key on a field, from the stored values. The burst
+// duration's spin steps the pulse count, so a duration step is a pulse step.
+FieldSet StepSettingField(CSettingData& setting, SettingField field, bool bUp);
 
 // The polarity choice (0 "+", 1 "-", 2 "+/-") of a polarity bit set, and back;
 // a bit set of neither or both bits is "+/-".

@@ -190,6 +190,105 @@ TEST_F(CSettingsDlgTest, LeavingAFieldWithoutTypingChangesNothing)
     EXPECT_EQ(pDuration->text(), "10.57");
 }
 
+// A spin click or arrow key after typing: what was typed is committed, then
+// stepped, and OK keeps what the fields show.
+TEST_F(CSettingsDlgTest, AStepGoesFromWhatWasTypedCommittedFirst)
+{
+    struct Case {
+        const char* edit;
+        const char* typed;
+        const char* arrow; // nullptr: the Down key in the edit
+        QStringList shown; // frequency, period, pulses, duration, h, m, s
+    };
+    const Case cases[] = {
+        {"testHoursEdit", "99", "testMinutesEditUp", {"0.50", "300", "75", "150.00", "9", "2", "0"}},
+        {"testHoursEdit", "999999", "testSecondsEditUp", {"0.50", "300", "75", "150.00", "9", "1", "1"}},
+        {"pulseEdit", "5000", nullptr, {"0.50", "300", "148", "296.00", "0", "1", "0"}},
+        {"frequencyEdit", "2500", nullptr, {"1900", "300", "75", "0.04", "0", "1", "0"}},
+    };
+    for (const Case& c : cases) {
+        setting = CSettingData();
+        Open();
+        TypeAndLeave(Edit("frequencyEdit"), "0.5");
+        QLineEdit* pEdit = Edit(c.edit);
+        Type(pEdit, c.typed);
+        if (c.arrow)
+            QTest::mouseClick(Find<QToolButton>(c.arrow), Qt::LeftButton);
+        else
+            QTest::keyClick(pEdit, Qt::Key_Down);
+        Find<QPushButton>("okButton")->click();
+        EXPECT_EQ(Shown(), c.shown) << c.edit << ' ' << c.typed;
+        EXPECT_EQ(Stored(), c.shown) << c.edit << ' ' << c.typed;
+    }
+}
+
+// A screen reader or voice control sets the whole text: committed when the
+// field is left, or by OK when the focus was elsewhere.
+TEST_F(CSettingsDlgTest, AnEditMadeThroughAccessibilityCountsAsTyped)
+{
+    struct Case {
+        const char* page; // nullptr: the dialog's own fields
+        const char* edit;
+        const char* text;
+        const char* shown;
+        int32_t (*stored)(const CSettingData&);
+        int32_t lStored;
+    };
+    const Case cases[] = {
+        {nullptr, "pulseEdit", "5000", "300", [](const CSettingData& s) { return s.m_lPalseCount; }, 300},
+        {nullptr, "testHoursEdit", "99", "9", [](const CSettingData& s) { return s.m_lTestTime; }, 9 * 3600 + 60},
+        {"voltagePage", "fixEdit", "9000", "4800", [](const CSettingData& s) { return s.m_valVolt.m_lValue; }, 4800},
+    };
+    for (const bool bFocused : {true, false}) {
+        for (const Case& c : cases) {
+            setting = CSettingData();
+            Open();
+            QLineEdit* pEdit = Edit(c.edit, c.page);
+            QAccessibleInterface* pAccessible = QAccessible::queryAccessibleInterface(pEdit);
+            if (bFocused) {
+                pEdit->setFocus(Qt::TabFocusReason);
+                pAccessible->editableTextInterface()->replaceText(0, pEdit->text().size(), c.text);
+                QTest::keyClick(pEdit, Qt::Key_Tab);
+            } else {
+                pAccessible->setText(QAccessible::Value, c.text);
+                Find<QPushButton>("okButton")->click();
+            }
+            EXPECT_EQ(pEdit->text(), QString::fromLatin1(c.shown)) << c.edit << (bFocused ? " focused" : "");
+            EXPECT_EQ(c.stored(setting), c.lStored) << c.edit << (bFocused ? " focused" : "");
+        }
+    }
+}
+
+// Values a file may hold, which committing would change: tabbing through
+// every field without typing, then OK, leaves them all as they were.
+TEST_F(CSettingsDlgTest, TabbingThroughUntouchedFieldsChangesNothing)
+{
+    setting.m_valFreq.m_lValue = 5050;
+    setting.m_lPalseCount = 299;
+    setting.m_lBurstPeriod = 305;
+    setting.m_lBurstDura = 12345;
+    setting.m_lTestTime = 100000;
+    setting.m_valVolt.m_nValueType = CSettingData::VALUE_SWEEP;
+    setting.m_valVolt.m_lStart = 4000;
+    setting.m_valVolt.m_lEnd = 3000;
+    setting.m_outOutput.m_aopOutputPort[0].m_nSync = 1;
+    setting.m_outOutput.m_aopOutputPort[0].m_valAngle.m_lStart = -90; // shown without its sign
+    setting.m_outOutput.m_aopOutputPort[0].m_valAngle.m_lStep = 0;
+    setting.m_ulMachineType = 17;
+    const CSettingData before = setting;
+    Open();
+    QWidget* pOk = Find<QWidget>("okButton");
+    pOk->setFocus(Qt::TabFocusReason);
+    int nTabs = 0;
+    do {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    } while (QApplication::focusWidget() != pOk && ++nTabs < 100);
+    EXPECT_GT(nTabs, 20);
+    QTest::keyClick(pOk, Qt::Key_Space);
+    EXPECT_EQ(pDialog->result(), QDialog::Accepted);
+    EXPECT_EQ(setting, before);
+}
+
 TEST_F(CSettingsDlgTest, SpinsAndArrowKeysStepTheirField)
 {
     Open();

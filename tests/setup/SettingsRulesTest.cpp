@@ -36,7 +36,7 @@ void Commit(CSettingData& setting, SettingField field, const QString& strText)
 
 void Step(CSettingData& setting, SettingField field, bool bUp)
 {
-    StepSettingField(setting, field, ShowSettingFields(setting), bUp);
+    StepSettingField(setting, field, bUp);
 }
 
 // Frequency, pulses and duration as the fields show them.
@@ -268,17 +268,15 @@ TEST(SettingsRulesTest, TestTimeRunsFromOneSecondWithoutCarry)
     EXPECT_EQ(one.m_lTestTime, 1);
 }
 
-TEST(SettingsRulesTest, AStepTakesTheOtherTimePartsAsTyped)
+// 27 h 46 m 40 s, as a file may hold: the step goes from the stored time.
+TEST(SettingsRulesTest, AStepTakesTheOtherTimePartsAsStored)
 {
     CSettingData setting;
-    setting.m_lTestTime = 60;
-    FieldTexts texts = ShowSettingFields(setting);
-    texts[FIELD_MINUTES] = "75"; // still being typed
-    StepSettingField(setting, FIELD_HOURS, texts, true);
-    EXPECT_EQ(setting.m_lTestTime, 3600 + 75 * 60);
+    setting.m_lTestTime = 100000;
+    StepSettingField(setting, FIELD_HOURS, true);
     const FieldTexts shown = ShowSettingFields(setting);
     EXPECT_EQ(QStringList({shown[FIELD_HOURS], shown[FIELD_MINUTES], shown[FIELD_SECONDS]}),
-              QStringList({"2", "15", "0"}));
+              QStringList({"9", "46", "40"}));
 }
 
 TEST(SettingsRulesTest, PolarityChoicesAndBits)
