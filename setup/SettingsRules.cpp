@@ -190,15 +190,23 @@ FieldSet CommitDuration(CSettingData& s, const QString& strText)
 constexpr int kTimeParts = 3;
 constexpr int kSecondsPer[kTimeParts] = {3600, 60, 1};
 
-// Hours, minutes and seconds as typed; T runs from 1 s, so all zero is one second.
+const VALUE_RANGE& TimeRange(const CSettingData& s, int nPart)
+{
+    return s.m_aRange[CSettingData::RANGE_TEST_HOUR + nPart];
+}
+
+// Each part is brought into its range before they are added up, so the sum
+// stays within 9 h 59 m 59 s; T runs from 1 s, so all zero is one second.
 FieldSet SetTestTime(CSettingData& s, std::array<int64_t, kTimeParts> parts)
 {
+    for (int i = 0; i < kTimeParts; ++i)
+        parts[i] = Clamp(parts[i], TimeRange(s, i).m_lMin, TimeRange(s, i).m_lMax);
     if (parts[0] == 0 && parts[1] == 0 && parts[2] == 0)
         parts[2] = 1;
     int64_t nTime = 0;
     for (int i = 0; i < kTimeParts; ++i)
         nTime += parts[i] * kSecondsPer[i];
-    s.m_lTestTime = Clamp(nTime, 1, INT32_MAX);
+    s.m_lTestTime = int32_t(nTime);
     return FieldSet().set(FIELD_HOURS).set(FIELD_MINUTES).set(FIELD_SECONDS);
 }
 
@@ -208,33 +216,20 @@ std::array<int64_t, kTimeParts> StoredTime(const CSettingData& s)
     return {nTime / 3600, nTime % 3600 / 60, nTime % 60};
 }
 
-std::array<int64_t, kTimeParts> TypedTime(const CSettingData& s, const FieldTexts& texts)
+FieldSet CommitTestTime(CSettingData& s, const FieldTexts& texts)
 {
     std::array<int64_t, kTimeParts> parts;
     for (int i = 0; i < kTimeParts; ++i)
         parts[i] = Parse(s, CSettingData::RANGE_TEST_HOUR + i, texts[FIELD_HOURS + i]);
-    return parts;
-}
-
-const VALUE_RANGE& TimeRange(const CSettingData& s, int nPart)
-{
-    return s.m_aRange[CSettingData::RANGE_TEST_HOUR + nPart];
-}
-
-FieldSet CommitTestTime(CSettingData& s, const FieldTexts& texts)
-{
-    std::array<int64_t, kTimeParts> parts = TypedTime(s, texts);
-    for (int i = 0; i < kTimeParts; ++i)
-        parts[i] = Clamp(parts[i], TimeRange(s, i).m_lMin, TimeRange(s, i).m_lMax);
     return SetTestTime(s, parts);
 }
 
-// Only the stepped part is clamped: no carry into the next part, no wrap-around.
+// No carry into the next part, no wrap-around.
 FieldSet StepTestTime(CSettingData& s, int nPart, bool bUp)
 {
     std::array<int64_t, kTimeParts> parts = StoredTime(s);
-    const VALUE_RANGE& range = TimeRange(s, nPart);
-    parts[nPart] = Clamp(parts[nPart] + (bUp ? range.m_lInc : -int64_t(range.m_lInc)), range.m_lMin, range.m_lMax);
+    const int32_t lInc = TimeRange(s, nPart).m_lInc;
+    parts[nPart] += bUp ? lInc : -int64_t(lInc);
     return SetTestTime(s, parts);
 }
 

@@ -268,15 +268,26 @@ TEST(SettingsRulesTest, TestTimeRunsFromOneSecondWithoutCarry)
     EXPECT_EQ(one.m_lTestTime, 1);
 }
 
-// 27 h 46 m 40 s, as a file may hold: the step goes from the stored time.
-TEST(SettingsRulesTest, AStepTakesTheOtherTimePartsAsStored)
+// Times a file may hold: a step goes from the stored time, each part
+// brought into its range before they are added up.
+TEST(SettingsRulesTest, AStepTakesTheOtherTimePartsAsStoredWithinTheirRanges)
 {
-    CSettingData setting;
-    setting.m_lTestTime = 100000;
-    StepSettingField(setting, FIELD_HOURS, true);
-    const FieldTexts shown = ShowSettingFields(setting);
-    EXPECT_EQ(QStringList({shown[FIELD_HOURS], shown[FIELD_MINUTES], shown[FIELD_SECONDS]}),
-              QStringList({"9", "46", "40"}));
+    struct Case {
+        int32_t lTime;
+        SettingField field;
+        QStringList shown; // h, m, s
+    };
+    const Case cases[] = {
+        {100000, FIELD_HOURS, {"9", "46", "40"}},        // 27 h 46 m 40 s
+        {INT32_MAX, FIELD_MINUTES, {"9", "15", "7"}},    // 596523 h 14 m 7 s
+    };
+    for (const Case& c : cases) {
+        CSettingData setting;
+        setting.m_lTestTime = c.lTime;
+        Step(setting, c.field, true);
+        const FieldTexts shown = ShowSettingFields(setting);
+        EXPECT_EQ(QStringList({shown[FIELD_HOURS], shown[FIELD_MINUTES], shown[FIELD_SECONDS]}), c.shown) << c.lTime;
+    }
 }
 
 TEST(SettingsRulesTest, PolarityChoicesAndBits)
