@@ -3,8 +3,8 @@
 #include "setup/NumericFilter.h"
 
 #include <QKeyEvent>
-#include <QSignalBlocker>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QValidator>
 

@@ -9,8 +9,8 @@ class QToolButton;
 // filtered to digits and one decimal point. Leaving the edit asks for a
 // commit when it was typed in, or when its text is not the one of the value
 // shown, however the text got there; the spin's arrows, and the up and down
-// arrow keys in the edit, ask for a step. The owner applies its rules and shows the result
-// with ShowText.
+// arrow keys in the edit, ask for a step. The owner applies its rules and
+// shows the result with ShowText.
 class CSpinEdit : public QWidget
 {
     Q_OBJECT

@@ -142,8 +142,10 @@ TEST(SettingsRulesTest, EveryBurstEditorStopsAtTheMostPulsesShorterThanThePeriod
         for (const Editor& editor : editors) {
             CSettingData setting = WithBurst({c.lFreq, 1000, c.lPeriod});
             editor.edit(setting);
-            EXPECT_EQ(setting.m_lPalseCount, c.lMost) << c.lFreq << " Hz " << c.lPeriod << " ms, " << editor.name;
-            EXPECT_LT(setting.m_lBurstDura, c.lPeriod * 1000) << c.lFreq << " Hz " << c.lPeriod << " ms, " << editor.name;
+            const std::string strCase =
+                std::to_string(c.lFreq) + " Hz " + std::to_string(c.lPeriod) + " ms, " + editor.name;
+            EXPECT_EQ(setting.m_lPalseCount, c.lMost) << strCase;
+            EXPECT_LT(setting.m_lBurstDura, c.lPeriod * 1000) << strCase;
         }
     }
 }
