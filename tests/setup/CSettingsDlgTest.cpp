@@ -328,6 +328,38 @@ TEST_F(CSettingsDlgTest, TheVoltagePagesEditTheirMembersAndKeepTheOthers)
     EXPECT_EQ(setting.m_valVolt.m_lEnd, 4795);
 }
 
+// In the value pages too, a step goes from what was typed, committed first.
+TEST_F(CSettingsDlgTest, AValuePageStepGoesFromWhatWasTypedCommittedFirst)
+{
+    struct Case {
+        const char* page;
+        int nTab;
+        const char* edit;
+        const char* typed;
+        const char* arrow; // nullptr: the Down key in the edit
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"voltagePage", 1, "endEdit", "9000", nullptr, "4790"},      // 4800, then down
+        {"voltagePage", 2, "listEdit1", "9000", "listEdit1Down", "4790"},
+        {"anglePage", 1, "startEdit", "400", nullptr, "269"},        // END 270, then down
+    };
+    for (const Case& c : cases) {
+        setting = CSettingData();
+        setting.m_outOutput.m_aopOutputPort[0].m_nSync = 1;
+        Open();
+        ChooseTab(c.page, c.nTab);
+        QLineEdit* pEdit = Edit(c.edit, c.page);
+        Type(pEdit, c.typed);
+        if (c.arrow)
+            QTest::mouseClick(Find<QToolButton>(c.arrow, c.page), Qt::LeftButton);
+        else
+            QTest::keyClick(pEdit, Qt::Key_Down);
+        EXPECT_EQ(pEdit->text(), QString::fromLatin1(c.shown)) << c.page << ' ' << c.edit;
+    }
+    EXPECT_EQ(setting.m_outOutput.m_aopOutputPort[0].m_valAngle.m_lStart, 269);
+}
+
 TEST_F(CSettingsDlgTest, AllTenListEntriesAreShownAndEdited)
 {
     for (int i = 0; i < CSettingData::kListSize; ++i)
