@@ -53,5 +53,5 @@ void CChildPage::FocusNextField()
         }
     }
     if (auto* pSpinEdit = qobject_cast<CSpinEdit*>(pFrom->parentWidget()))
-        pSpinEdit->CommitTyped();
+        pSpinEdit->CommitPending();
 }

@@ -179,7 +179,7 @@ void CSettingsDlg::OnCommit(SettingField field)
 
 void CSettingsDlg::OnStep(SettingField field, bool bUp)
 {
-    ShowFields(StepSettingField(*m_pSetting, field, TypedTexts(), bUp));
+    ShowFields(StepSettingField(*m_pSetting, field, bUp));
     ShowExecSummary();
 }
 
@@ -212,6 +212,6 @@ void CSettingsDlg::ShowExecSummary()
 void CSettingsDlg::accept()
 {
     for (CSpinEdit* pField : findChildren<CSpinEdit*>())
-        pField->CommitTyped();
+        pField->CommitPending();
     QDialog::accept();
 }

@@ -25,7 +25,7 @@ public:
     CSettingsDlg(CSettingData& setting, QWidget* pParent = nullptr);
     ~CSettingsDlg() override;
 
-    // What is still being typed is committed before the dialog ends.
+    // Every field not yet committed is committed before the dialog ends.
     void accept() override;
 
 private:

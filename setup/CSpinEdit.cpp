@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QValidator>
 
@@ -42,6 +43,7 @@ CSpinEdit::CSpinEdit(const QString& strObjectName, const QString& strName, QWidg
     m_pUp = AddArrow(Qt::UpArrow, strName + QStringLiteral(" up"), true);
     m_pDown = AddArrow(Qt::DownArrow, strName + QStringLiteral(" down"), false);
     connect(m_pEdit, &QLineEdit::textEdited, this, [this] { m_bTyped = true; });
+    connect(m_pEdit, &QLineEdit::textChanged, this, &CSpinEdit::OnTextChanged);
 }
 
 // The arrows take no focus, so a click steps the value being typed without
@@ -54,7 +56,7 @@ QToolButton* CSpinEdit::AddArrow(Qt::ArrowType arrow, const QString& strName, bo
     pArrow->setArrowType(arrow);
     pArrow->setFocusPolicy(Qt::NoFocus);
     pArrow->setAutoRepeat(true);
-    connect(pArrow, &QToolButton::clicked, this, [this, bUp] { emit StepRequested(bUp); });
+    connect(pArrow, &QToolButton::clicked, this, [this, bUp] { Step(bUp); });
     return pArrow;
 }
 
@@ -74,27 +76,48 @@ QString CSpinEdit::Text() const
     return m_pEdit->text();
 }
 
+// The text shown is kept as the filter lets it stand, so that a value the
+// filter alters (a negative one from a file) is not taken as changed.
 void CSpinEdit::ShowText(const QString& strText)
 {
+    const QSignalBlocker blocker(m_pEdit);
     m_pEdit->setText(strText);
+    m_strShown = m_pEdit->text();
     m_bTyped = false;
 }
 
-void CSpinEdit::CommitTyped()
+void CSpinEdit::CommitPending()
 {
-    if (m_bTyped)
+    if (m_bTyped || m_pEdit->text() != m_strShown)
         emit CommitRequested();
+}
+
+// A change while the edit is not the focus field of its window (a screen
+// reader or a tool setting the text) will not be left, so it commits at once.
+void CSpinEdit::OnTextChanged()
+{
+    if (window()->focusWidget() != m_pEdit)
+        CommitPending();
+}
+
+// What any field of the window shows is committed first, so a step goes
+// from committed values.
+void CSpinEdit::Step(bool bUp)
+{
+    for (CSpinEdit* pField : window()->findChildren<CSpinEdit*>())
+        pField->CommitPending();
+    emit StepRequested(bUp);
 }
 
 bool CSpinEdit::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pWatched == m_pEdit) {
         if (pEvent->type() == QEvent::FocusOut) {
-            CommitTyped();
+            CommitPending();
         } else if (pEvent->type() == QEvent::KeyPress) {
             const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
             if (nKey == Qt::Key_Up || nKey == Qt::Key_Down) {
-                emit StepRequested(nKey == Qt::Key_Up);
+                Step(nKey == Qt::Key_Up);
                 return true;
             }
         }

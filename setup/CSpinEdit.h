@@ -6,10 +6,11 @@ class QLineEdit;
 class QToolButton;
 
 // A right-aligned numeric edit with an up/down spin beside it. Typing is
-// filtered to digits and one decimal point. Leaving the edit after typing
-// into it asks for a commit; the spin's arrows, and the up and down arrow
-// keys in the edit, ask for a step. The owner applies its rules and shows
-// the result with ShowText.
+// filtered to digits and one decimal point. Leaving the edit asks for a
+// commit when it was typed in, or when its text is not the one of the value
+// shown, however the text got there; the spin's arrows, and the up and down
+// arrow keys in the edit, ask for a step. The owner applies its rules and
+// shows the result with ShowText.
 class CSpinEdit : public QWidget
 {
     Q_OBJECT
@@ -25,8 +26,9 @@ public:
     QString Text() const;
     // Shows a stored value; the text counts as committed.
     void ShowText(const QString& strText);
-    // Asks for a commit when the text was typed since it was last shown.
-    void CommitTyped();
+    // Asks for a commit when the text was typed or differs from the one last
+    // shown.
+    void CommitPending();
     QLineEdit* Edit() const { return m_pEdit; }
 
 signals:
@@ -38,9 +40,12 @@ protected:
 
 private:
     QToolButton* AddArrow(Qt::ArrowType arrow, const QString& strName, bool bUp);
+    void OnTextChanged();
+    void Step(bool bUp);
 
     QLineEdit* m_pEdit;
     QToolButton* m_pUp;
     QToolButton* m_pDown;
+    QString m_strShown;
     bool m_bTyped = false;
 };

@@ -49,7 +49,7 @@ void CValueSubPage::OnCommit(const Member& member)
 
 void CValueSubPage::OnStep(const Member& member, bool bUp)
 {
-    StepValueMember(m_value, m_range, member.nMember, member.pEdit->Text(), bUp);
+    StepValueMember(m_value, m_range, member.nMember, bUp);
     ShowValues();
     emit ValueChanged();
 }

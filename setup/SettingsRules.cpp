@@ -61,22 +61,61 @@ int64_t ToResolution(int64_t nFreq, const Magnitude& magnitude)
     return nFreq / magnitude.lResolution * magnitude.lResolution;
 }
 
-// After a change of frequency or burst period: the pulse count to cap A, the
-// duration to that of the old count, at most the longest cap A allows.
+// A burst has at least one pulse, and ends before its period does.
+bool BurstFits(const CSettingData& s)
+{
+    return s.m_lPalseCount >= 1 && s.m_lPalseCount <= MaxPulses(s);
+}
+
+// A change of the burst shape after which the burst does not fit is refused:
+// the fields it names show the stored values again. The frequency and period
+// editors make room for a pulse themselves, so only a setting whose burst
+// cannot fit at its frequency and period (from a file) refuses the pulse and
+// duration editors.
+template <class Change> FieldSet KeepingTheBurstFit(CSettingData& s, Change change)
+{
+    CSettingData changed = s;
+    const FieldSet shown = change(changed);
+    if (BurstFits(changed))
+        s = changed;
+    return shown;
+}
+
+// The lowest frequency of the grid at which one pulse is shorter than the
+// period: f × P > 1000, and above 1 kHz any period of 1 ms or more.
+int64_t LowestFrequency(int32_t lPeriod)
+{
+    const int64_t nFreq = std::min(1000 / std::max(lPeriod, 1) + 1, 1001);
+    const int64_t nResolution = MagnitudeOf(nFreq).lResolution;
+    return (nFreq + nResolution - 1) / nResolution * nResolution;
+}
+
+// The shortest whole period, in milliseconds, that holds one pulse.
+int64_t ShortestPeriod(int32_t lFreq)
+{
+    return lFreq > 1000 ? 1 : 1000 / std::max(lFreq, 1) + 1;
+}
+
+// After a change of frequency or burst period: the pulse count to between one
+// and the cap, the duration to that of the count before the cap, at most the
+// longest the cap allows.
 FieldSet RederiveBurst(CSettingData& s)
 {
     const int32_t lFreq = s.m_valFreq.m_lValue;
+    s.m_lPalseCount = std::max(s.m_lPalseCount, 1);
     const int32_t lDuration = DurationOf(s.m_lPalseCount, lFreq);
-    s.m_lPalseCount = std::min(s.m_lPalseCount, CapA(s));
-    const int32_t lLongest = lFreq <= 1000 ? DurationOf(CapA(s), lFreq)
+    s.m_lPalseCount = std::min(s.m_lPalseCount, MaxPulses(s));
+    const int32_t lLongest = lFreq <= 1000 ? DurationOf(MaxPulses(s), lFreq)
                                            : Truncate(double(s.m_lBurstPeriod) / lFreq * 1000 * 1000);
     s.m_lBurstDura = std::min(lDuration, lLongest);
     return FieldSet().set(FIELD_PULSE).set(FIELD_DURA);
 }
 
+// Too low a frequency for one pulse to fit in the period is raised until it does.
 FieldSet SetFrequency(CSettingData& s, int64_t nFreq)
 {
-    StoreShown(s.m_valFreq.m_lValue, s.m_aRange[CSettingData::RANGE_FREQ], int32_t(nFreq));
+    const int64_t nFitting = std::max(nFreq, LowestFrequency(s.m_lBurstPeriod));
+    StoreShown(s.m_valFreq.m_lValue, s.m_aRange[CSettingData::RANGE_FREQ], int32_t(nFitting));
     return RederiveBurst(s).set(FIELD_FREQ);
 }
 
@@ -92,23 +131,25 @@ FieldSet CommitFrequency(CSettingData& s, const QString& strText)
 
 // The increment follows the stored frequency and the direction, so a step
 // down from 10 kHz goes to 9.9 kHz and a step up to 11 kHz.
-FieldSet StepFrequency(CSettingData& s, const QString& strText, bool bUp)
+FieldSet StepFrequency(CSettingData& s, bool bUp)
 {
     VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_FREQ];
-    const Magnitude& step = MagnitudeOf(s.m_valFreq.m_lValue, !bUp);
+    const int64_t nFreq = s.m_valFreq.m_lValue;
+    const Magnitude& step = MagnitudeOf(nFreq, !bUp);
     range.m_lInc = step.lResolution;
     range.m_nDecimals = step.nDecimals;
-    const int64_t nTyped = Parse(s, CSettingData::RANGE_FREQ, strText);
-    const int32_t lFreq = Clamp(nTyped + (bUp ? range.m_lInc : -int64_t(range.m_lInc)), range.m_lMin, range.m_lMax);
+    const int32_t lFreq = Clamp(nFreq + (bUp ? range.m_lInc : -int64_t(range.m_lInc)), range.m_lMin, range.m_lMax);
     const Magnitude& magnitude = MagnitudeOf(lFreq);
     range.m_nDecimals = magnitude.nDecimals;
     return SetFrequency(s, ToResolution(lFreq, magnitude));
 }
 
+// Too short a period for one pulse is lengthened until it holds one.
 FieldSet SetPeriod(CSettingData& s, int64_t nPeriod)
 {
     const VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_BURST_PERIOD];
-    StoreShown(s.m_lBurstPeriod, range, Clamp(nPeriod, range.m_lMin, range.m_lMax));
+    const int64_t nFitting = std::max(nPeriod, ShortestPeriod(s.m_valFreq.m_lValue));
+    StoreShown(s.m_lBurstPeriod, range, Clamp(nFitting, range.m_lMin, range.m_lMax));
     return RederiveBurst(s).set(FIELD_PERIOD);
 }
 
@@ -122,17 +163,16 @@ FieldSet SetPulses(CSettingData& s, int32_t lPulses)
 FieldSet CommitPulse(CSettingData& s, const QString& strText)
 {
     const int64_t nTyped = Parse(s, CSettingData::RANGE_PULSE, strText);
-    return SetPulses(s, Clamp(nTyped, s.m_aRange[CSettingData::RANGE_PULSE].m_lMin, CapB(s)));
+    return SetPulses(s, Clamp(nTyped, s.m_aRange[CSettingData::RANGE_PULSE].m_lMin, MaxPulses(s)));
 }
 
-// Up is capped by the burst rules, down only by the field's range.
-FieldSet StepPulse(CSettingData& s, const QString& strText, bool bUp)
+FieldSet StepPulse(CSettingData& s, bool bUp)
 {
     const VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_PULSE];
-    const int64_t nTyped = Parse(s, CSettingData::RANGE_PULSE, strText);
+    const int64_t nPulses = s.m_lPalseCount;
     if (bUp)
-        return SetPulses(s, Clamp(nTyped + range.m_lInc, range.m_lMin, CapB(s)));
-    return SetPulses(s, int32_t(FloorThenCap(nTyped - range.m_lInc, range.m_lMin, range.m_lMax)));
+        return SetPulses(s, Clamp(nPulses + range.m_lInc, range.m_lMin, MaxPulses(s)));
+    return SetPulses(s, int32_t(FloorThenCap(nPulses - range.m_lInc, range.m_lMin, MaxPulses(s))));
 }
 
 // A typed duration becomes a whole number of pulses (rounded down), and the
@@ -142,7 +182,7 @@ FieldSet CommitDuration(CSettingData& s, const QString& strText)
     const VALUE_RANGE& range = s.m_aRange[CSettingData::RANGE_BURST_DURA];
     const int64_t nDuration = Clamp(Parse(s, CSettingData::RANGE_BURST_DURA, strText), range.m_lMin, range.m_lMax);
     const int64_t nPulses = int64_t(s.m_valFreq.m_lValue) * nDuration / 1000000;
-    s.m_lPalseCount = Clamp(nPulses, 1, CapB(s));
+    s.m_lPalseCount = Clamp(nPulses, 1, MaxPulses(s));
     s.m_lBurstDura = DurationOf(s.m_lPalseCount, s.m_valFreq.m_lValue);
     return FieldSet().set(FIELD_PULSE).set(FIELD_DURA);
 }
@@ -150,61 +190,98 @@ FieldSet CommitDuration(CSettingData& s, const QString& strText)
 constexpr int kTimeParts = 3;
 constexpr int kSecondsPer[kTimeParts] = {3600, 60, 1};
 
-// Hours, minutes and seconds as typed; T runs from 1 s, so all zero is one second.
-FieldSet SetTestTime(CSettingData& s, std::array<int64_t, kTimeParts> parts)
-{
-    if (parts[0] == 0 && parts[1] == 0 && parts[2] == 0)
-        parts[2] = 1;
-    int64_t nTime = 0;
-    for (int i = 0; i < kTimeParts; ++i)
-        nTime += parts[i] * kSecondsPer[i];
-    s.m_lTestTime = Clamp(nTime, 1, INT32_MAX);
-    return FieldSet().set(FIELD_HOURS).set(FIELD_MINUTES).set(FIELD_SECONDS);
-}
-
-std::array<int64_t, kTimeParts> TypedTime(const CSettingData& s, const FieldTexts& texts)
-{
-    std::array<int64_t, kTimeParts> parts;
-    for (int i = 0; i < kTimeParts; ++i)
-        parts[i] = Parse(s, CSettingData::RANGE_TEST_HOUR + i, texts[FIELD_HOURS + i]);
-    return parts;
-}
-
 const VALUE_RANGE& TimeRange(const CSettingData& s, int nPart)
 {
     return s.m_aRange[CSettingData::RANGE_TEST_HOUR + nPart];
 }
 
-FieldSet CommitTestTime(CSettingData& s, const FieldTexts& texts)
+// Each part is brought into its range before they are added up, so the sum
+// stays within 9 h 59 m 59 s; T runs from 1 s, so all zero is one second.
+FieldSet SetTestTime(CSettingData& s, std::array<int64_t, kTimeParts> parts)
 {
-    std::array<int64_t, kTimeParts> parts = TypedTime(s, texts);
     for (int i = 0; i < kTimeParts; ++i)
         parts[i] = Clamp(parts[i], TimeRange(s, i).m_lMin, TimeRange(s, i).m_lMax);
+    if (parts[0] == 0 && parts[1] == 0 && parts[2] == 0)
+        parts[2] = 1;
+    int64_t nTime = 0;
+    for (int i = 0; i < kTimeParts; ++i)
+        nTime += parts[i] * kSecondsPer[i];
+    s.m_lTestTime = int32_t(nTime);
+    return FieldSet().set(FIELD_HOURS).set(FIELD_MINUTES).set(FIELD_SECONDS);
+}
+
+std::array<int64_t, kTimeParts> StoredTime(const CSettingData& s)
+{
+    const int64_t nTime = s.m_lTestTime;
+    return {nTime / 3600, nTime % 3600 / 60, nTime % 60};
+}
+
+FieldSet CommitTestTime(CSettingData& s, const FieldTexts& texts)
+{
+    std::array<int64_t, kTimeParts> parts;
+    for (int i = 0; i < kTimeParts; ++i)
+        parts[i] = Parse(s, CSettingData::RANGE_TEST_HOUR + i, texts[FIELD_HOURS + i]);
     return SetTestTime(s, parts);
 }
 
-// Only the stepped part is clamped: no carry into the next part, no wrap-around.
-FieldSet StepTestTime(CSettingData& s, int nPart, const FieldTexts& texts, bool bUp)
+// No carry into the next part, no wrap-around.
+FieldSet StepTestTime(CSettingData& s, int nPart, bool bUp)
 {
-    std::array<int64_t, kTimeParts> parts = TypedTime(s, texts);
-    const VALUE_RANGE& range = TimeRange(s, nPart);
-    parts[nPart] = Clamp(parts[nPart] + (bUp ? range.m_lInc : -int64_t(range.m_lInc)), range.m_lMin, range.m_lMax);
+    std::array<int64_t, kTimeParts> parts = StoredTime(s);
+    const int32_t lInc = TimeRange(s, nPart).m_lInc;
+    parts[nPart] += bUp ? lInc : -int64_t(lInc);
     return SetTestTime(s, parts);
+}
+
+bool IsTestTime(SettingField field)
+{
+    return field == FIELD_HOURS || field == FIELD_MINUTES || field == FIELD_SECONDS;
+}
+
+FieldSet CommitBurst(CSettingData& s, SettingField field, const FieldTexts& texts)
+{
+    switch (field) {
+    case FIELD_FREQ:
+        return CommitFrequency(s, texts[FIELD_FREQ]);
+    case FIELD_PERIOD:
+        return SetPeriod(s, Parse(s, CSettingData::RANGE_BURST_PERIOD, texts[FIELD_PERIOD]));
+    case FIELD_PULSE:
+        return CommitPulse(s, texts[FIELD_PULSE]);
+    case FIELD_DURA:
+        return CommitDuration(s, texts[FIELD_DURA]);
+    default:
+        return {};
+    }
+}
+
+// The burst duration's spin steps the pulse count.
+FieldSet StepBurst(CSettingData& s, SettingField field, bool bUp)
+{
+    switch (field) {
+    case FIELD_FREQ:
+        return StepFrequency(s, bUp);
+    case FIELD_PERIOD: {
+        const int32_t lInc = s.m_aRange[CSettingData::RANGE_BURST_PERIOD].m_lInc;
+        return SetPeriod(s, int64_t(s.m_lBurstPeriod) + (bUp ? lInc : -int64_t(lInc)));
+    }
+    case FIELD_PULSE:
+    case FIELD_DURA:
+        return StepPulse(s, bUp);
+    default:
+        return {};
+    }
 }
 
 } // namespace
 
-int32_t CapA(const CSettingData& setting)
+// n pulses of f Hz last n / f s, shorter than P ms while n × 1000 < f × P.
+int32_t MaxPulses(const CSettingData& setting)
 {
     const int64_t nFreq = setting.m_valFreq.m_lValue;
     const int64_t nPeriod = setting.m_lBurstPeriod;
-    return nFreq <= 1000 ? Clamp(nFreq * nPeriod / 1000 - 1, INT32_MIN, INT32_MAX) : int32_t(nPeriod);
-}
-
-int32_t CapB(const CSettingData& setting)
-{
-    const int32_t lPeriod = setting.m_lBurstPeriod;
-    return setting.m_valFreq.m_lValue <= 1000 ? Clamp(int64_t(lPeriod) - 1, INT32_MIN, INT32_MAX) : lPeriod;
+    if (nFreq > 1000)
+        return int32_t(nPeriod);
+    return int32_t(std::max<int64_t>(nFreq * nPeriod - 1, 0) / 1000);
 }
 
 QString ShowSettingField(const CSettingData& setting, SettingField field)
@@ -212,7 +289,6 @@ QString ShowSettingField(const CSettingData& setting, SettingField field)
     const auto show = [&setting](int nSlot, int32_t lValue) {
         return CSettingData::FormatRangeValue(setting.m_aRange[nSlot], lValue);
     };
-    const int32_t lTime = setting.m_lTestTime;
     switch (field) {
     case FIELD_FREQ:
         return show(CSettingData::RANGE_FREQ, setting.m_valFreq.m_lValue);
@@ -223,11 +299,9 @@ QString ShowSettingField(const CSettingData& setting, SettingField field)
     case FIELD_DURA:
         return show(CSettingData::RANGE_BURST_DURA, setting.m_lBurstDura);
     case FIELD_HOURS:
-        return show(CSettingData::RANGE_TEST_HOUR, lTime / 3600);
     case FIELD_MINUTES:
-        return show(CSettingData::RANGE_TEST_MIN, lTime % 3600 / 60);
     case FIELD_SECONDS:
-        return show(CSettingData::RANGE_TEST_SEC, lTime % 3600 % 60);
+        return show(CSettingData::RANGE_TEST_HOUR + (field - FIELD_HOURS), StoredTime(setting)[field - FIELD_HOURS]);
     default:
         return {};
     }
@@ -243,45 +317,16 @@ FieldTexts ShowSettingFields(const CSettingData& setting)
 
 FieldSet CommitSettingField(CSettingData& setting, SettingField field, const FieldTexts& texts)
 {
-    const QString& strText = texts[field];
-    switch (field) {
-    case FIELD_FREQ:
-        return CommitFrequency(setting, strText);
-    case FIELD_PERIOD:
-        return SetPeriod(setting, Parse(setting, CSettingData::RANGE_BURST_PERIOD, strText));
-    case FIELD_PULSE:
-        return CommitPulse(setting, strText);
-    case FIELD_DURA:
-        return CommitDuration(setting, strText);
-    case FIELD_HOURS:
-    case FIELD_MINUTES:
-    case FIELD_SECONDS:
+    if (IsTestTime(field))
         return CommitTestTime(setting, texts);
-    default:
-        return {};
-    }
+    return KeepingTheBurstFit(setting, [&](CSettingData& s) { return CommitBurst(s, field, texts); });
 }
 
-FieldSet StepSettingField(CSettingData& setting, SettingField field, const FieldTexts& texts, bool bUp)
+FieldSet StepSettingField(CSettingData& setting, SettingField field, bool bUp)
 {
-    switch (field) {
-    case FIELD_FREQ:
-        return StepFrequency(setting, texts[FIELD_FREQ], bUp);
-    case FIELD_PERIOD: {
-        const int32_t lInc = setting.m_aRange[CSettingData::RANGE_BURST_PERIOD].m_lInc;
-        const int64_t nTyped = Parse(setting, CSettingData::RANGE_BURST_PERIOD, texts[FIELD_PERIOD]);
-        return SetPeriod(setting, bUp ? nTyped + lInc : nTyped - lInc);
-    }
-    case FIELD_PULSE:
-    case FIELD_DURA:
-        return StepPulse(setting, texts[FIELD_PULSE], bUp);
-    case FIELD_HOURS:
-    case FIELD_MINUTES:
-    case FIELD_SECONDS:
-        return StepTestTime(setting, field - FIELD_HOURS, texts, bUp);
-    default:
-        return {};
-    }
+    if (IsTestTime(field))
+        return StepTestTime(setting, field - FIELD_HOURS, bUp);
+    return KeepingTheBurstFit(setting, [&](CSettingData& s) { return StepBurst(s, field, bUp); });
 }
 
 int PolarityChoice(uint32_t ulPola)

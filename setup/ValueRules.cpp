@@ -29,9 +29,9 @@ template <class Value> auto& MemberRef(Value& value, int nMember)
 // START never passes the stored END, nor END the stored START. A step up of
 // END beyond the maximum leaves END as it is rather than clamping it, and a
 // step down never raises it.
-int64_t Bounded(const VALUE& value, const VALUE_RANGE& range, int nMember, int64_t nTyped, Action action)
+int64_t Bounded(const VALUE& value, const VALUE_RANGE& range, int nMember, int64_t nFrom, Action action)
 {
-    const int64_t nValue = nTyped + (action == STEP_UP ? range.m_lInc : action == STEP_DOWN ? -int64_t(range.m_lInc) : 0);
+    const int64_t nValue = nFrom + (action == STEP_UP ? range.m_lInc : action == STEP_DOWN ? -int64_t(range.m_lInc) : 0);
     int64_t nLo = range.m_lMin;
     int64_t nHi = range.m_lMax;
     switch (nMember) {
@@ -54,29 +54,33 @@ int64_t Bounded(const VALUE& value, const VALUE_RANGE& range, int nMember, int64
     return action == STEP_DOWN ? FloorThenCap(nValue, nLo, nHi) : CapThenFloor(nValue, nLo, nHi);
 }
 
-void Apply(VALUE& value, const VALUE_RANGE& range, int nMember, const QString& strText, Action action)
+bool IsMember(int nMember)
 {
-    if (nMember < 0 || nMember >= MEMBER_COUNT)
-        return;
-    const int64_t nTyped = CSettingData::ParseRangeValue(range, strText);
-    StoreShown(MemberRef(value, nMember), range, int32_t(Bounded(value, range, nMember, nTyped, action)));
+    return nMember >= 0 && nMember < MEMBER_COUNT;
+}
+
+void Store(VALUE& value, const VALUE_RANGE& range, int nMember, int64_t nFrom, Action action)
+{
+    StoreShown(MemberRef(value, nMember), range, int32_t(Bounded(value, range, nMember, nFrom, action)));
 }
 
 } // namespace
 
 QString ShowValueMember(const VALUE& value, const VALUE_RANGE& range, int nMember)
 {
-    if (nMember < 0 || nMember >= MEMBER_COUNT)
+    if (!IsMember(nMember))
         return {};
     return CSettingData::FormatRangeValue(range, MemberRef(value, nMember));
 }
 
 void CommitValueMember(VALUE& value, const VALUE_RANGE& range, int nMember, const QString& strText)
 {
-    Apply(value, range, nMember, strText, COMMIT);
+    if (IsMember(nMember))
+        Store(value, range, nMember, CSettingData::ParseRangeValue(range, strText), COMMIT);
 }
 
-void StepValueMember(VALUE& value, const VALUE_RANGE& range, int nMember, const QString& strText, bool bUp)
+void StepValueMember(VALUE& value, const VALUE_RANGE& range, int nMember, bool bUp)
 {
-    Apply(value, range, nMember, strText, bUp ? STEP_UP : STEP_DOWN);
+    if (IsMember(nMember))
+        Store(value, range, nMember, MemberRef(value, nMember), bUp ? STEP_UP : STEP_DOWN);
 }

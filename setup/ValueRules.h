@@ -6,9 +6,10 @@
 
 // The rules of the value pages, on a VALUE without a window. Each member the
 // pages edit has a number: the fixed value, the sweep's START, END and STEP,
-// then the ten list entries. A commit (the field left after typing) or a spin
-// step bounds the typed value and stores it as its field shows it; typed
-// text is never refused.
+// then the ten list entries. A commit (the field left with a text other than
+// its value's) bounds the typed value, a spin step the stored value moved by
+// one increment; either stores it as its field shows it. Typed text is never
+// refused.
 enum ValueMember {
     MEMBER_FIX,
     MEMBER_START,
@@ -21,5 +22,4 @@ enum ValueMember {
 QString ShowValueMember(const CSettingData::VALUE& value, const CSettingData::VALUE_RANGE& range, int nMember);
 void CommitValueMember(CSettingData::VALUE& value, const CSettingData::VALUE_RANGE& range, int nMember,
                        const QString& strText);
-void StepValueMember(CSettingData::VALUE& value, const CSettingData::VALUE_RANGE& range, int nMember,
-                     const QString& strText, bool bUp);
+void StepValueMember(CSettingData::VALUE& value, const CSettingData::VALUE_RANGE& range, int nMember, bool bUp);

@@ -4,6 +4,7 @@
 #include "setup/CSettingsDlg.h"
 
 #include "data/CSettingData.h"
+#include "setup/SettingsRules.h"
 #include "support/QtPrinters.h"
 
 #include <QAccessible>
@@ -59,6 +60,22 @@ protected:
     {
         Type(pEdit, strText);
         QTest::keyClick(pEdit, Qt::Key_Tab);
+    }
+
+    // The dialog's own fields as they read, and as the working copy reads.
+    QStringList Shown() const
+    {
+        QStringList shown;
+        for (const char* pszName : {"frequencyEdit", "burstPeriodEdit", "pulseEdit", "burstDurationEdit",
+                                    "testHoursEdit", "testMinutesEdit", "testSecondsEdit"})
+            shown << Edit(pszName)->text();
+        return shown;
+    }
+
+    QStringList Stored() const
+    {
+        const FieldTexts texts = ShowSettingFields(setting);
+        return QStringList(texts.begin(), texts.end());
     }
 
     void ChooseTab(const char* pszPage, int nTab) const
@@ -134,6 +151,30 @@ TEST_F(CSettingsDlgTest, EachBurstFieldReDerivesTheOthersWhenLeft)
     }
 }
 
+TEST_F(CSettingsDlgTest, TheBurstKeepsAPulseAndEndsBeforeItsPeriod)
+{
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> typed; // into which edit, what
+        QStringList shown; // frequency, period, pulses, duration
+    };
+    const Case cases[] = {
+        {{{"frequencyEdit", "0.1"}, {"burstPeriodEdit", "10"}}, {"0.10", "11", "1", "10.00"}},
+        {{{"burstPeriodEdit", "10"}, {"frequencyEdit", "0.1"}}, {"0.11", "10", "1", "9.09"}},
+        {{{"frequencyEdit", "0.5"}, {"pulseEdit", "299"}}, {"0.50", "300", "149", "298.00"}},
+        {{{"frequencyEdit", "0.5"}, {"burstDurationEdit", "598"}}, {"0.50", "300", "149", "298.00"}},
+    };
+    for (const Case& c : cases) {
+        setting = CSettingData();
+        Open();
+        for (const auto& [pszEdit, pszText] : c.typed)
+            TypeAndLeave(Edit(pszEdit), pszText);
+        Find<QPushButton>("okButton")->click();
+        EXPECT_EQ(Shown().mid(0, 4), c.shown) << c.typed.back().first;
+        EXPECT_EQ(Shown(), Stored());
+        EXPECT_LT(setting.m_lBurstDura, setting.m_lBurstPeriod * 1000);
+    }
+}
+
 TEST_F(CSettingsDlgTest, LeavingAFieldWithoutTypingChangesNothing)
 {
     setting.m_valFreq.m_lValue = 7000;
@@ -147,6 +188,105 @@ TEST_F(CSettingsDlgTest, LeavingAFieldWithoutTypingChangesNothing)
     TypeAndLeave(pDuration, "10.71");
     EXPECT_EQ(setting.m_lPalseCount, 74);
     EXPECT_EQ(pDuration->text(), "10.57");
+}
+
+// A spin click or arrow key after typing: what was typed is committed, then
+// stepped, and OK keeps what the fields show.
+TEST_F(CSettingsDlgTest, AStepGoesFromWhatWasTypedCommittedFirst)
+{
+    struct Case {
+        const char* edit;
+        const char* typed;
+        const char* arrow; // nullptr: the Down key in the edit
+        QStringList shown; // frequency, period, pulses, duration, h, m, s
+    };
+    const Case cases[] = {
+        {"testHoursEdit", "99", "testMinutesEditUp", {"0.50", "300", "75", "150.00", "9", "2", "0"}},
+        {"testHoursEdit", "999999", "testSecondsEditUp", {"0.50", "300", "75", "150.00", "9", "1", "1"}},
+        {"pulseEdit", "5000", nullptr, {"0.50", "300", "148", "296.00", "0", "1", "0"}},
+        {"frequencyEdit", "2500", nullptr, {"1900", "300", "75", "0.04", "0", "1", "0"}},
+    };
+    for (const Case& c : cases) {
+        setting = CSettingData();
+        Open();
+        TypeAndLeave(Edit("frequencyEdit"), "0.5");
+        QLineEdit* pEdit = Edit(c.edit);
+        Type(pEdit, c.typed);
+        if (c.arrow)
+            QTest::mouseClick(Find<QToolButton>(c.arrow), Qt::LeftButton);
+        else
+            QTest::keyClick(pEdit, Qt::Key_Down);
+        Find<QPushButton>("okButton")->click();
+        EXPECT_EQ(Shown(), c.shown) << c.edit << ' ' << c.typed;
+        EXPECT_EQ(Stored(), c.shown) << c.edit << ' ' << c.typed;
+    }
+}
+
+// A screen reader or voice control sets the whole text: committed when the
+// field is left, or by OK when the focus was elsewhere.
+TEST_F(CSettingsDlgTest, AnEditMadeThroughAccessibilityCountsAsTyped)
+{
+    struct Case {
+        const char* page; // nullptr: the dialog's own fields
+        const char* edit;
+        const char* text;
+        const char* shown;
+        int32_t (*stored)(const CSettingData&);
+        int32_t lStored;
+    };
+    const Case cases[] = {
+        {nullptr, "pulseEdit", "5000", "300", [](const CSettingData& s) { return s.m_lPalseCount; }, 300},
+        {nullptr, "testHoursEdit", "99", "9", [](const CSettingData& s) { return s.m_lTestTime; }, 9 * 3600 + 60},
+        {"voltagePage", "fixEdit", "9000", "4800", [](const CSettingData& s) { return s.m_valVolt.m_lValue; }, 4800},
+    };
+    for (const bool bFocused : {true, false}) {
+        for (const Case& c : cases) {
+            setting = CSettingData();
+            Open();
+            QLineEdit* pEdit = Edit(c.edit, c.page);
+            QAccessibleInterface* pAccessible = QAccessible::queryAccessibleInterface(pEdit);
+            if (bFocused) {
+                pEdit->setFocus(Qt::TabFocusReason);
+                pAccessible->editableTextInterface()->replaceText(0, pEdit->text().size(), c.text);
+                QTest::keyClick(pEdit, Qt::Key_Tab);
+            } else {
+                pAccessible->setText(QAccessible::Value, c.text);
+                Find<QPushButton>("okButton")->click();
+            }
+            EXPECT_EQ(pEdit->text(), QString::fromLatin1(c.shown)) << c.edit << (bFocused ? " focused" : "");
+            EXPECT_EQ(c.stored(setting), c.lStored) << c.edit << (bFocused ? " focused" : "");
+        }
+    }
+}
+
+// Values a file may hold, which committing would change: tabbing through
+// every field without typing, then OK, leaves them all as they were.
+TEST_F(CSettingsDlgTest, TabbingThroughUntouchedFieldsChangesNothing)
+{
+    setting.m_valFreq.m_lValue = 5050;
+    setting.m_lPalseCount = 299;
+    setting.m_lBurstPeriod = 305;
+    setting.m_lBurstDura = 12345;
+    setting.m_lTestTime = 100000;
+    setting.m_valVolt.m_nValueType = CSettingData::VALUE_SWEEP;
+    setting.m_valVolt.m_lStart = 4000;
+    setting.m_valVolt.m_lEnd = 3000;
+    setting.m_outOutput.m_aopOutputPort[0].m_nSync = 1;
+    setting.m_outOutput.m_aopOutputPort[0].m_valAngle.m_lStart = -90; // shown without its sign
+    setting.m_outOutput.m_aopOutputPort[0].m_valAngle.m_lStep = 0;
+    setting.m_ulMachineType = 17;
+    const CSettingData before = setting;
+    Open();
+    QWidget* pOk = Find<QWidget>("okButton");
+    pOk->setFocus(Qt::TabFocusReason);
+    int nTabs = 0;
+    do {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    } while (QApplication::focusWidget() != pOk && ++nTabs < 100);
+    EXPECT_GT(nTabs, 20);
+    QTest::keyClick(pOk, Qt::Key_Space);
+    EXPECT_EQ(pDialog->result(), QDialog::Accepted);
+    EXPECT_EQ(setting, before);
 }
 
 TEST_F(CSettingsDlgTest, SpinsAndArrowKeysStepTheirField)
@@ -186,6 +326,38 @@ TEST_F(CSettingsDlgTest, TheVoltagePagesEditTheirMembersAndKeepTheOthers)
     EXPECT_EQ(setting.m_valVolt.m_lValue, 200);
     EXPECT_EQ(setting.m_valVolt.m_lStart, 4795);
     EXPECT_EQ(setting.m_valVolt.m_lEnd, 4795);
+}
+
+// In the value pages too, a step goes from what was typed, committed first.
+TEST_F(CSettingsDlgTest, AValuePageStepGoesFromWhatWasTypedCommittedFirst)
+{
+    struct Case {
+        const char* page;
+        int nTab;
+        const char* edit;
+        const char* typed;
+        const char* arrow; // nullptr: the Down key in the edit
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"voltagePage", 1, "endEdit", "9000", nullptr, "4790"},      // 4800, then down
+        {"voltagePage", 2, "listEdit1", "9000", "listEdit1Down", "4790"},
+        {"anglePage", 1, "startEdit", "400", nullptr, "269"},        // END 270, then down
+    };
+    for (const Case& c : cases) {
+        setting = CSettingData();
+        setting.m_outOutput.m_aopOutputPort[0].m_nSync = 1;
+        Open();
+        ChooseTab(c.page, c.nTab);
+        QLineEdit* pEdit = Edit(c.edit, c.page);
+        Type(pEdit, c.typed);
+        if (c.arrow)
+            QTest::mouseClick(Find<QToolButton>(c.arrow, c.page), Qt::LeftButton);
+        else
+            QTest::keyClick(pEdit, Qt::Key_Down);
+        EXPECT_EQ(pEdit->text(), QString::fromLatin1(c.shown)) << c.page << ' ' << c.edit;
+    }
+    EXPECT_EQ(setting.m_outOutput.m_aopOutputPort[0].m_valAngle.m_lStart, 269);
 }
 
 TEST_F(CSettingsDlgTest, AllTenListEntriesAreShownAndEdited)

@@ -36,7 +36,7 @@ void Commit(CSettingData& setting, SettingField field, const QString& strText)
 
 void Step(CSettingData& setting, SettingField field, bool bUp)
 {
-    StepSettingField(setting, field, ShowSettingFields(setting), bUp);
+    StepSettingField(setting, field, bUp);
 }
 
 // Frequency, pulses and duration as the fields show them.
@@ -109,14 +109,45 @@ TEST(SettingsRulesTest, FrequencyStepsGoByTheMagnitudeOnTheirSide)
     }
 }
 
-TEST(SettingsRulesTest, TheCapsDifferAtOneKilohertzAndBelow)
+// Every burst editor, pushed as far as it goes from a count above every cap,
+// stops at the same count: the most pulses whose burst is still shorter than
+// the period.
+TEST(SettingsRulesTest, EveryBurstEditorStopsAtTheMostPulsesShorterThanThePeriod)
 {
-    EXPECT_EQ(CapA(WithBurst({500, 1, 300})), 149);
-    EXPECT_EQ(CapB(WithBurst({500, 1, 300})), 299);
-    EXPECT_EQ(CapA(WithBurst({1000, 1, 300})), 299);
-    EXPECT_EQ(CapB(WithBurst({1000, 1, 300})), 299);
-    EXPECT_EQ(CapA(WithBurst({5000, 1, 300})), 300);
-    EXPECT_EQ(CapB(WithBurst({5000, 1, 300})), 300);
+    struct Case {
+        int32_t lFreq, lPeriod, lMost;
+    };
+    const Case cases[] = {
+        {500, 300, 149}, // 150 pulses would last the whole period
+        {550, 301, 165}, // 300 ms in 301 ms
+        {150, 10, 1},    // one pulse of 6.67 ms fits
+        {990, 10, 9},
+        {1000, 300, 299},
+        {1100, 10, 10}, // above 1 kHz, as many as the period has milliseconds
+        {5000, 300, 300},
+    };
+    struct Editor {
+        const char* name;
+        void (*edit)(CSettingData&);
+    };
+    const Editor editors[] = {
+        {"pulse typed", [](CSettingData& s) { Commit(s, FIELD_PULSE, "1000"); }},
+        {"pulse up", [](CSettingData& s) { Step(s, FIELD_PULSE, true); }},
+        {"pulse down", [](CSettingData& s) { Step(s, FIELD_PULSE, false); }},
+        {"duration typed", [](CSettingData& s) { Commit(s, FIELD_DURA, "999"); }},
+        {"frequency", [](CSettingData& s) { Commit(s, FIELD_FREQ, QString::number(s.m_valFreq.m_lValue / 1000.0)); }},
+        {"period", [](CSettingData& s) { Commit(s, FIELD_PERIOD, ShowSettingField(s, FIELD_PERIOD)); }},
+    };
+    for (const Case& c : cases) {
+        for (const Editor& editor : editors) {
+            CSettingData setting = WithBurst({c.lFreq, 1000, c.lPeriod});
+            editor.edit(setting);
+            const std::string strCase =
+                std::to_string(c.lFreq) + " Hz " + std::to_string(c.lPeriod) + " ms, " + editor.name;
+            EXPECT_EQ(setting.m_lPalseCount, c.lMost) << strCase;
+            EXPECT_LT(setting.m_lBurstDura, c.lPeriod * 1000) << strCase;
+        }
+    }
 }
 
 TEST(SettingsRulesTest, LoweringTheFrequencyCutsThePulsesAndRaisingItKeepsThem)
@@ -129,14 +160,45 @@ TEST(SettingsRulesTest, LoweringTheFrequencyCutsThePulsesAndRaisingItKeepsThem)
     EXPECT_EQ(setting.m_lPalseCount, 149);
 }
 
-TEST(SettingsRulesTest, ThePulseFieldTakesCapBAndThePeriodEditorCapA)
+// Where one pulse would not be shorter than the period, the frequency or
+// period editor raises its own value until one is; the pulse and duration
+// editors, which cannot make room, are refused.
+TEST(SettingsRulesTest, NoEditorLeavesTheBurstWithoutAPulse)
+{
+    struct Case {
+        Burst burst;
+        SettingField field;
+        const char* typed; // nullptr: a spin step, down for the frequency and period, up else
+        QStringList shown; // frequency, pulses, duration, period
+    };
+    const Case cases[] = {
+        {{5000, 75, 10}, FIELD_FREQ, "0.1", {"0.11", "1", "9.09", "10"}},
+        {{110, 1, 10}, FIELD_FREQ, nullptr, {"0.11", "1", "9.09", "10"}},
+        {{100, 75, 300}, FIELD_PERIOD, "10", {"0.1", "1", "10.00", "11"}},
+        {{100, 1, 20}, FIELD_PERIOD, nullptr, {"0.1", "1", "10.00", "11"}},
+        // 100 Hz and 10 ms from a file: only the frequency or the period can mend it
+        {{100, 75, 10}, FIELD_PULSE, "1", {"0.1", "75", "15.00", "10"}},
+        {{100, 75, 10}, FIELD_PULSE, nullptr, {"0.1", "75", "15.00", "10"}},
+        {{100, 75, 10}, FIELD_DURA, "5", {"0.1", "75", "15.00", "10"}},
+        {{100, 75, 10}, FIELD_PERIOD, "10", {"0.1", "1", "10.00", "11"}},
+    };
+    for (const Case& c : cases) {
+        CSettingData setting = WithBurst(c.burst);
+        setting.m_lBurstDura = 15000;
+        if (c.typed)
+            Commit(setting, c.field, c.typed);
+        else
+            Step(setting, c.field, c.field == FIELD_PULSE);
+        EXPECT_EQ(BurstShown(setting), c.shown) << c.field << ' ' << (c.typed ? c.typed : "step");
+    }
+}
+
+TEST(SettingsRulesTest, AtHalfAKilohertzThePulseFieldKeepsTheBurstInsideItsPeriod)
 {
     CSettingData setting = WithBurst({500, 100, 300});
-    Commit(setting, FIELD_PULSE, "1000");
-    EXPECT_EQ(setting.m_lPalseCount, 299);
-    Step(setting, FIELD_PULSE, true);
-    EXPECT_EQ(setting.m_lPalseCount, 299);
-    Commit(setting, FIELD_PERIOD, "300");
+    Commit(setting, FIELD_PULSE, "299");
+    EXPECT_EQ(BurstShown(setting), QStringList({"0.5", "149", "298.00", "300"}));
+    Commit(setting, FIELD_DURA, "598");
     EXPECT_EQ(BurstShown(setting), QStringList({"0.5", "149", "298.00", "300"}));
 }
 
@@ -208,17 +270,26 @@ TEST(SettingsRulesTest, TestTimeRunsFromOneSecondWithoutCarry)
     EXPECT_EQ(one.m_lTestTime, 1);
 }
 
-TEST(SettingsRulesTest, AStepTakesTheOtherTimePartsAsTyped)
+// Times a file may hold: a step goes from the stored time, each part
+// brought into its range before they are added up.
+TEST(SettingsRulesTest, AStepTakesTheOtherTimePartsAsStoredWithinTheirRanges)
 {
-    CSettingData setting;
-    setting.m_lTestTime = 60;
-    FieldTexts texts = ShowSettingFields(setting);
-    texts[FIELD_MINUTES] = "75"; // still being typed
-    StepSettingField(setting, FIELD_HOURS, texts, true);
-    EXPECT_EQ(setting.m_lTestTime, 3600 + 75 * 60);
-    const FieldTexts shown = ShowSettingFields(setting);
-    EXPECT_EQ(QStringList({shown[FIELD_HOURS], shown[FIELD_MINUTES], shown[FIELD_SECONDS]}),
-              QStringList({"2", "15", "0"}));
+    struct Case {
+        int32_t lTime;
+        SettingField field;
+        QStringList shown; // h, m, s
+    };
+    const Case cases[] = {
+        {100000, FIELD_HOURS, {"9", "46", "40"}},        // 27 h 46 m 40 s
+        {INT32_MAX, FIELD_MINUTES, {"9", "15", "7"}},    // 596523 h 14 m 7 s
+    };
+    for (const Case& c : cases) {
+        CSettingData setting;
+        setting.m_lTestTime = c.lTime;
+        Step(setting, c.field, true);
+        const FieldTexts shown = ShowSettingFields(setting);
+        EXPECT_EQ(QStringList({shown[FIELD_HOURS], shown[FIELD_MINUTES], shown[FIELD_SECONDS]}), c.shown) << c.lTime;
+    }
 }
 
 TEST(SettingsRulesTest, PolarityChoicesAndBits)

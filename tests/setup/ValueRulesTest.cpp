@@ -25,13 +25,13 @@ CSettingData::VALUE Voltage()
     return value;
 }
 
+// A step goes from the value typed, committed first.
 int32_t Apply(const CSettingData::VALUE_RANGE& range, const Case& c)
 {
     CSettingData::VALUE value = Voltage();
-    if (c.action == COMMIT)
-        CommitValueMember(value, range, c.nMember, c.typed);
-    else
-        StepValueMember(value, range, c.nMember, c.typed, c.action == UP);
+    CommitValueMember(value, range, c.nMember, c.typed);
+    if (c.action != COMMIT)
+        StepValueMember(value, range, c.nMember, c.action == UP);
     return QString(ShowValueMember(value, range, c.nMember)).toInt();
 }
 
@@ -50,9 +50,9 @@ TEST(ValueRulesTest, VoltageMembersStayWithinTheirBounds)
         {MEMBER_START, "205", DOWN, 200},
         {MEMBER_END, "1000", COMMIT, 2000}, // never below START
         {MEMBER_END, "9000", COMMIT, 4800},
-        {MEMBER_END, "4795", UP, 3000},  // beyond the maximum END keeps its stored value
+        {MEMBER_END, "4795", UP, 4795},  // beyond the maximum END keeps its stored value
         {MEMBER_END, "4785", UP, 4795},
-        {MEMBER_END, "4795", DOWN, 3000}, // a step down never raises END
+        {MEMBER_END, "4795", DOWN, 4785},
         {MEMBER_END, "2005", DOWN, 2000},
         {MEMBER_STEP, "0", COMMIT, 10},
         {MEMBER_STEP, "9999", COMMIT, 4800},
@@ -71,9 +71,9 @@ TEST(ValueRulesTest, EndAtTheTopOfTheRange)
     const CSettingData::VALUE_RANGE range = CSettingData().m_aRange[CSettingData::RANGE_VOLT];
     CSettingData::VALUE value = Voltage();
     CommitValueMember(value, range, MEMBER_END, "4795");
-    StepValueMember(value, range, MEMBER_END, "4795", true);
+    StepValueMember(value, range, MEMBER_END, true);
     EXPECT_EQ(value.m_lEnd, 4795);
-    StepValueMember(value, range, MEMBER_END, "4795", false);
+    StepValueMember(value, range, MEMBER_END, false);
     EXPECT_EQ(value.m_lEnd, 4785);
 }
 
