@@ -2,7 +2,7 @@
 // window, against loading the same file without one, in the same run:
 // window_over_load is the window's time as a share of the load's. Reading
 // a value from a configuration file of 50 MB.
-#include "LargestSetting.h"
+#include "support/LargestSetting.h"
 #include "PeakMemory.h"
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"

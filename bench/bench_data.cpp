@@ -2,7 +2,7 @@
 // 461 voltages (200 to 4800 V by 10) x "+/-" x 361 angles (0 to 360 by 1),
 // 332 842 steps in a file of about 172 MB under the temporary folder; and
 // refusing hostile files that claim far more than they hold.
-#include "LargestSetting.h"
+#include "support/LargestSetting.h"
 #include "PeakMemory.h"
 #include "data/CKestrixDoc.h"
 #include "data/CKsxWriter.h"

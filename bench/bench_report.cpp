@@ -9,7 +9,7 @@
 // time_ratio:                        report_s / direct_s;
 // report_rise_MiB, direct_rise_MiB:  how far each took the peak resident
 //                                    memory above what it held before (the steps).
-#include "LargestSetting.h"
+#include "support/LargestSetting.h"
 #include "PeakMemory.h"
 #include "data/ItemText.h"
 #include "data/NumberText.h"

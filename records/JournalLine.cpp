@@ -1,23 +1,36 @@
 #include "records/JournalLine.h"
 
-#include <QCryptographicHash>
+#include "records/Sha256.h"
+
 #include <QJsonDocument>
 
 namespace {
 
 constexpr qsizetype kCheckDigits = 8;
 
-QByteArray Check(QByteArrayView json)
+QByteArray CheckOf(QByteArrayView json)
 {
-    return QCryptographicHash::hash(json, QCryptographicHash::Sha256).left(kCheckDigits / 2).toHex();
+    char szCheck[kCheckDigits + 1];
+    JournalLine::Check(json.data(), size_t(json.size()), szCheck);
+    return QByteArray(szCheck, kCheckDigits);
 }
 
 } // namespace
 
+void JournalLine::Check(const char* pJson, size_t nBytes, char (&szCheck)[9])
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const std::array<uint8_t, 32> digest = Sha256(pJson, nBytes);
+    for (size_t i = 0; i < kCheckDigits / 2; ++i) {
+        szCheck[2 * i] = kDigits[digest[i] >> 4];
+        szCheck[2 * i + 1] = kDigits[digest[i] & 0xf];
+    }
+    szCheck[kCheckDigits] = '\0';
+}
 QByteArray JournalLine::Encode(const QJsonObject& record)
 {
     const QByteArray json = QJsonDocument(record).toJson(QJsonDocument::Compact);
-    return json + '\t' + Check(json) + '\n';
+    return json + '\t' + CheckOf(json) + '\n';
 }
 
 std::optional<QJsonObject> JournalLine::Decode(QByteArrayView line)
@@ -26,7 +39,7 @@ std::optional<QJsonObject> JournalLine::Decode(QByteArrayView line)
     if (nTab <= 0 || line[nTab] != '\t')
         return std::nullopt;
     const QByteArrayView json = line.first(nTab);
-    if (line.sliced(nTab + 1) != Check(json))
+    if (line.sliced(nTab + 1) != CheckOf(json))
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray());
     if (!document.isObject())

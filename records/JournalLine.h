@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonObject>
+#include <cstddef>
 #include <optional>
 
 // One record of a run journal as a line a person can read: the record as a
@@ -14,6 +15,10 @@ namespace JournalLine {
 inline constexpr qsizetype kMaxBytes = 64 * 1024 * 1024;
 
 QByteArray Encode(const QJsonObject& record);
+
+// The check of a record's bytes: eight hexadecimal digits, written into
+// szCheck with its terminating zero. Plain code, safe on the way out of exit().
+void Check(const char* pJson, size_t nBytes, char (&szCheck)[9]);
 
 // The record of one whole line, its line feed taken off; none when the line
 // fails its check.

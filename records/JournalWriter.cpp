@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -106,33 +108,63 @@ bool JournalWriter::Append(QJsonObject record)
         m_strError = QStringLiteral("a record of %1 bytes is too long for the journal").arg(line.size());
         return false;
     }
-    // A record cut short before stays a line of its own, and is passed over on reading.
-    if (m_bLineOpen)
-        line.prepend('\n');
-    if (!WriteAll(line)) {
-        m_bLineOpen = true;
-        return false;
-    }
-    m_bLineOpen = false;
-    if (::fsync(m_fd) != 0) {
-        m_strError = SafeFile::SystemError(errno);
+    if (!WriteLine(line.constData(), size_t(line.size()))) {
+        m_strError = SafeFile::SystemError(m_nErrno);
         return false;
     }
     return true;
 }
 
-bool JournalWriter::WriteAll(const QByteArray& bytes)
+bool JournalWriter::AppendEndAtExit(const char* szHow, const char* szCause)
 {
-    qsizetype nDone = 0;
-    while (nDone < bytes.size()) {
-        const ssize_t nWritten = ::write(m_fd, bytes.constData() + nDone, size_t(bytes.size() - nDone));
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm utc {};
+    ::gmtime_r(&now.tv_sec, &utc);
+    char szTime[64];
+    std::snprintf(szTime, sizeof szTime, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, now.tv_nsec / 1000000);
+    char szLine[512];
+    const int nJson = std::snprintf(szLine, sizeof szLine, R"({"cause":"%s","event":"run-ended","how":"%s","time":"%s"})",
+                                    szCause, szHow, szTime);
+    if (nJson <= 0 || size_t(nJson) + 11 > sizeof szLine)
+        return false;
+    char szCheck[9];
+    JournalLine::Check(szLine, size_t(nJson), szCheck);
+    const int nLine = nJson + std::snprintf(szLine + nJson, sizeof szLine - size_t(nJson), "\t%s\n", szCheck);
+    return WriteLine(szLine, size_t(nLine));
+}
+
+// A record cut short before stays a line of its own, and is passed over on reading.
+bool JournalWriter::WriteLine(const char* pBytes, size_t nBytes)
+{
+    m_nErrno = 0;
+    if (m_bLineOpen && !WriteAll("\n", 1))
+        return false;
+    if (!WriteAll(pBytes, nBytes)) {
+        m_bLineOpen = true;
+        return false;
+    }
+    m_bLineOpen = false;
+    if (::fsync(m_fd) != 0) {
+        m_nErrno = errno;
+        return false;
+    }
+    return true;
+}
+
+bool JournalWriter::WriteAll(const char* pBytes, size_t nBytes)
+{
+    size_t nDone = 0;
+    while (nDone < nBytes) {
+        const ssize_t nWritten = ::write(m_fd, pBytes + nDone, nBytes - nDone);
         if (nWritten < 0 && errno == EINTR)
             continue;
         if (nWritten <= 0) {
-            m_strError = SafeFile::SystemError(nWritten < 0 ? errno : EIO);
+            m_nErrno = nWritten < 0 ? errno : EIO;
             return false;
         }
-        nDone += nWritten;
+        nDone += size_t(nWritten);
     }
     return true;
 }

@@ -32,16 +32,23 @@ public:
     // Writes the record with the time now and syncs it; false, with the
     // reason in ErrorString, when it did not reach the disk.
     bool Append(QJsonObject record);
+    // The record that ends a run, {"event": "run-ended", "how": szHow,
+    // "cause": szCause, "time": now}, written and synced with plain system
+    // calls only: on the way out of exit(), where the libraries may be gone.
+    // szHow and szCause are plain ASCII without quotes or backslashes.
+    bool AppendEndAtExit(const char* szHow, const char* szCause);
 
     QString FilePath() const { return m_strPath; }
     QString ErrorString() const { return m_strError; }
 
 private:
     JournalWriter(int fd, const QString& strPath, bool bLineOpen);
-    bool WriteAll(const QByteArray& bytes);
+    bool WriteAll(const char* pBytes, size_t nBytes);
+    bool WriteLine(const char* pBytes, size_t nBytes);
 
     int m_fd = -1;
     QString m_strPath;
     QString m_strError;
     bool m_bLineOpen = false; // the file ends inside a line: a record cut short
+    int m_nErrno = 0;         // of the last write that failed
 };

@@ -78,7 +78,7 @@ RunRecord::RunRecord(CKestrixDoc& doc, CTestProperty& header, QObject* pParent)
     : QObject(pParent)
     , m_doc(doc)
     , m_header(header)
-    , m_strLastOutcome(kHowNotStarted)
+    , m_lastOutcome(kHowNotStarted.toStdString())
 {
     m_header.m_timeTest = 0; // nothing of this run has started yet
 }
@@ -165,7 +165,7 @@ void RunRecord::TestEnded(int nIndex, TestEnd nHow, const QString& strText)
 {
     m_nUnderWay = -1;
     const TestEndRecord end = RecordOf(nHow);
-    m_strLastOutcome = end.strOutcome;
+    m_lastOutcome = end.strOutcome.toStdString();
     QJsonObject record = nHow == TestEnd::Completed ? QJsonObject{{kEvent, end.strEvent}} : StepRecord(end.strEvent, nIndex);
     if (!strText.isEmpty())
         record.insert(kText, strText);
@@ -208,8 +208,20 @@ void RunRecord::End(const QString& strCause)
 {
     if (m_bEnded)
         return;
-    Write({{kEvent, kRunEnded}, {kHow, TestUnderWay() ? kHowStopped : m_strLastOutcome}, {kCause, strCause}});
+    Write({{kEvent, kRunEnded},
+           {kHow, TestUnderWay() ? kHowStopped : QString::fromStdString(m_lastOutcome)},
+           {kCause, strCause}});
     m_bEnded = true;
+    m_nUnderWay = -1;
+}
+
+void RunRecord::EndAtExit(const char* szCause)
+{
+    if (m_bEnded)
+        return;
+    m_bEnded = true;
+    if (m_pJournal)
+        m_pJournal->AppendEndAtExit(TestUnderWay() ? "stopped" : m_lastOutcome.c_str(), szCause);
     m_nUnderWay = -1;
 }
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <string>
 
 class CKestrixDoc;
 class CTestProperty;
@@ -67,6 +68,9 @@ public:
     // way, else how its last test ended) and strCause, what ended it.
     // Nothing is recorded after it.
     void End(const QString& strCause);
+    // The same on the way out of exit(), with plain system calls only; szCause
+    // is plain ASCII.
+    void EndAtExit(const char* szCause);
 
 signals:
     void StepChanged(int nIndex);
@@ -82,7 +86,7 @@ private:
     CTestProperty& m_header;
     std::unique_ptr<JournalWriter> m_pJournal;
     QString m_strError;
-    QString m_strLastOutcome;
+    std::string m_lastOutcome; // how the last test ended; plain, for the way out of exit()
     int m_nUnderWay = -1;
     bool m_bAnyStarted = false;
     bool m_bResultsExist = false;

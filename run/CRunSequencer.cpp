@@ -301,6 +301,8 @@ void CRunSequencer::Complete()
             emit ViewChanged();
             emit RunEnded(RunEnd::Completed, kCompleted);
             m_user.Tell(kCompleted);
+            if (m_state != RunState::Completing)
+                return;
             m_doc.m_nCurrentStep = 0;
             emit RowSelected(0);
             ShowStepNumber();
@@ -361,7 +363,10 @@ void CRunSequencer::OnLineOn()
                         return;
                     }
                     KillPolls();
-                    if (!m_user.Confirm(kLineOnQuestion)) {
+                    const bool bConfirmed = m_user.Confirm(kLineOnQuestion);
+                    if (m_state != RunState::SwitchingLine)
+                        return;
+                    if (!bConfirmed) {
                         SetState(RunState::Idle);
                         ArmIdlePoll();
                         emit LineOnEnded(false);

@@ -36,21 +36,28 @@ RunGuard::~RunGuard()
     std::erase(g_guards, this);
 }
 
-void RunGuard::Stop(const QString& strCause)
+bool RunGuard::Halt()
 {
     if (m_bStopped)
-        return;
+        return false;
     m_bStopped = true;
     const bool bUnderWay = m_record.TestUnderWay();
     m_sequencer.Halt();
     if (bUnderWay)
         WaitForLink(m_link, kStopWaitMs);
-    m_record.End(strCause);
+    return true;
+}
+
+void RunGuard::Stop(const QString& strCause)
+{
+    if (Halt())
+        m_record.End(strCause);
 }
 
 void RunGuard::StopAll(const QString& strCause)
 {
-    StopAllAtExit(strCause);
+    for (RunGuard* pGuard : g_guards)
+        pGuard->Stop(strCause);
     // A copy: a run's window may go away when it is told.
     const std::vector<RunGuard*> guards = g_guards;
     for (RunGuard* pGuard : guards) {
@@ -59,8 +66,10 @@ void RunGuard::StopAll(const QString& strCause)
     }
 }
 
-void RunGuard::StopAllAtExit(const QString& strCause)
+void RunGuard::StopAllAtExit(const char* szCause)
 {
-    for (RunGuard* pGuard : g_guards)
-        pGuard->Stop(strCause);
+    for (RunGuard* pGuard : g_guards) {
+        if (pGuard->Halt())
+            pGuard->m_record.EndAtExit(szCause);
+    }
 }

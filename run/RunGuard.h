@@ -16,6 +16,7 @@ class RunGuard
 {
 public:
     static constexpr int kStopWaitMs = 3000;
+    static constexpr char kCauseDisplayLost[] = "display lost";
 
     RunGuard(CRunSequencer& sequencer, LinkThread& link, RunRecord& record);
     ~RunGuard();
@@ -29,11 +30,15 @@ public:
     void Stop(const QString& strCause);
     // Stops every guarded run, then tells each run's owner.
     static void StopAll(const QString& strCause);
-    // The same on the way out of exit(), where no window may be touched: the
-    // runs are stopped and their journals ended, and nobody is told.
-    static void StopAllAtExit(const QString& strCause);
+    // The same on the way out of exit(), where no window may be touched and
+    // the libraries may be half gone: the runs are stopped, their journals
+    // ended with plain system calls, and nobody is told. szCause is plain ASCII.
+    static void StopAllAtExit(const char* szCause);
 
 private:
+    // Stops the instrument; true when a test was under way.
+    bool Halt();
+
     CRunSequencer& m_sequencer;
     LinkThread& m_link;
     RunRecord& m_record;

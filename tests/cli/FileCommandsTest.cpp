@@ -32,9 +32,8 @@ CliRun CliWithRawPath(const QStringList& args, const QByteArray& rawPath)
     environment.insert("RAW_PATH", strEscaped);
     process.setProcessEnvironment(environment);
     process.start("/bin/sh", QStringList{"-c", "exec \"$@\" \"$(printf '%b' \"$RAW_PATH\")\"", "sh", KESTRIX_CLI} + args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    const int nExit = ExitStatus(process);
+    return {nExit, QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
 TEST_F(FileCommands, NewThenShow)
@@ -141,3 +140,14 @@ TEST_F(FileCommands, ANameThatIsNotUtf8IsRefused)
 }
 
 } // namespace
+
+// The helper behind every command run by the tests: a command that hangs
+// fails the test that expected it to succeed.
+TEST(ProcessExit, ACommandStillRunningAfterItsTimeIsAFailure)
+{
+    QProcess process;
+    process.start("sleep", {"10"});
+    ASSERT_TRUE(process.waitForStarted());
+    EXPECT_EQ(ExitStatus(process, 200), -1);
+    EXPECT_EQ(process.state(), QProcess::NotRunning);
+}

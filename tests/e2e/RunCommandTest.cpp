@@ -4,6 +4,7 @@
 #include "data/ItemText.h"
 #include "report/SweepSetting.h"
 #include "report/XlsxWorkbook.h"
+#include "support/ProcessExit.h"
 #include "support/QtPrinters.h"
 #include "support/RunCommandLog.h"
 #include "support/SimProcess.h"
@@ -74,8 +75,7 @@ protected:
 
     Finished Wait()
     {
-        m_run.waitForFinished(60000);
-        const int nExit = m_run.exitStatus() == QProcess::NormalExit ? m_run.exitCode() : -1;
+        const int nExit = ExitStatus(m_run, 60000);
         return {nExit, m_strOut + QString::fromUtf8(m_run.readAllStandardOutput()),
                 QString::fromUtf8(m_run.readAllStandardError())};
     }

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -314,6 +315,66 @@ TEST_F(CExecDlgTest, TheProgramGoingAwayStopsTheTestAndClosesTheDialog)
     QTest::qWait(50);
     EXPECT_FALSE(run.instrument.IsRunning()); // nothing was started again
     EXPECT_EQ(run.journals.Find(strName).Outcome(), "stopped (SIGTERM)");
+}
+
+} // namespace
+
+namespace {
+
+// Answers every message OK (No to a report), doing act first while the message strText is open.
+void AtMessage(const QString& strText, std::function<void()> act, QStringList& messages)
+{
+    MessageService::SetResponder([strText, act, &messages](const QString& strShown, MessageService::Buttons buttons) {
+        messages << strShown;
+        if (strShown == strText)
+            act();
+        return buttons == MessageService::YesNoCancel ? MessageService::AnswerNo : MessageService::AnswerOk;
+    });
+}
+
+// Once START is pressed the step list no longer moves the run: a row clicked
+// while "Test starting." is open, or right after it, changes neither the step
+// loaded nor the step judged.
+TEST_F(CExecDlgTest, ARowClickedAfterStartMovesNeitherTheRunNorItsJudgement)
+{
+    Open(4);
+    ASSERT_TRUE(WaitForIdle());
+    run.instrument.SetStepPolls(3);
+    run.instrument.ClearCommands();
+    auto clickRow = [this](int nRow) {
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, pList->visualRect(pList->model()->index(nRow, 1)).center());
+    };
+    AtMessage("Test starting.", [&] { clickRow(2); }, user.messages);
+    Button("startButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test starting."); }));
+    clickRow(3); // before the first poll
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test has been completed."); }));
+    QStringList loads = run.instrument.Commands().filter(QRegularExpression("^PC"));
+    ASSERT_FALSE(loads.isEmpty());
+    EXPECT_EQ(loads.first(), CDiduzovIntl::StepCommands(doc.m_listExecData[0]).first()); // 500 V went out first
+    for (int nRow = 0; nRow < 4; ++nRow)
+        EXPECT_EQ(Row(nRow)[4], "PASS") << "step " << nRow + 1;
+}
+
+// A STOP that comes as the last step completes stops nothing: the run is
+// recorded completed, its last step passed, and it starts over at step 1.
+TEST_F(CExecDlgTest, StopAsTheLastStepCompletesLeavesTheRunCompleted)
+{
+    Open(2);
+    ASSERT_TRUE(WaitForIdle());
+    run.instrument.SetStepPolls(2);
+    AtMessage("Test has been completed.", [this] { Button("stopButton")->click(); }, user.messages);
+    Button("startButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test has been completed."); }));
+    QTest::qWait(50);
+    EXPECT_FALSE(user.messages.contains("Test is stopped."));
+    EXPECT_EQ(Row(1)[4], "PASS");
+    EXPECT_EQ(Text("stepNumber"), "1");
+    EXPECT_EQ(pList->currentIndex().row(), 0);
+    const QString strName = pDialog->Record().Name();
+    Close();
+    pDialog.reset();
+    EXPECT_EQ(run.journals.Find(strName).Outcome(), "completed");
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include "records/CTestProperty.h"
 #include "records/JournalLine.h"
 #include "records/RunRecord.h"
+#include "records/Sha256.h"
 #include "records/JournalReader.h"
 #include "records/KeptRun.h"
 #include "records/JournalWriter.h"
 #include "records/JournalFolder.h"
 #include "support/QtPrinters.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,6 +93,45 @@ TEST(JournalLine, ARecordReadsBackAndAnyChangeFailsItsCheck)
     EXPECT_FALSE(JournalLine::Decode(line));
     EXPECT_FALSE(JournalLine::Decode(""));
     EXPECT_FALSE(JournalLine::Decode("{}\t"));
+}
+
+// The journal's own hash, checked against another implementation at every
+// length around the block and padding boundaries.
+TEST(Sha256, AgreesWithAnotherImplementation)
+{
+    QByteArray bytes;
+    for (int n = 0; n <= 200; ++n) {
+        const std::array<uint8_t, 32> digest = Sha256(bytes.constData(), size_t(bytes.size()));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(digest.data()), 32),
+                  QCryptographicHash::hash(bytes, QCryptographicHash::Sha256))
+            << n << " bytes";
+        bytes.append(char(n * 37 + 11));
+    }
+}
+
+// The record that ends a run on the way out of exit() reads as any other,
+// its time included, also after a record cut short.
+TEST_F(JournalTest, TheEndWrittenOnTheWayOutReadsBack)
+{
+    {
+        const std::unique_ptr<RunRecord> pRecord = Record();
+        RunSteps(*pRecord, 2);
+        pRecord->EndAtExit("display lost");
+        pRecord->End("closed"); // nothing after the end
+    }
+    const KeptRun run = JournalReader::Read(JournalPath());
+    EXPECT_EQ(run.m_nSkipped, 0);
+    EXPECT_EQ(run.Outcome(), "stopped (display lost)");
+    EXPECT_EQ(run.StepsDone(), 2);
+    QFile file(JournalPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray last = file.readAll().trimmed();
+    last = last.mid(last.lastIndexOf('\n') + 1);
+    const std::optional<QJsonObject> record = JournalLine::Decode(last);
+    ASSERT_TRUE(record);
+    const QDateTime time = QDateTime::fromString(record->value("time").toString(), Qt::ISODateWithMs);
+    EXPECT_TRUE(time.isValid()) << last.toStdString();
+    EXPECT_LT(std::abs(time.secsTo(QDateTime::currentDateTimeUtc())), 60);
 }
 
 TEST_F(JournalTest, WhatARunWritesReadsBackTheSame)

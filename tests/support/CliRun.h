@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ProcessExit.h"
+
 #include <QProcess>
 #include <QStringList>
 #include <functional>
@@ -7,6 +9,8 @@
 #include <sys/resource.h>
 
 // kestrix-cli run as a user would; the test target defines KESTRIX_CLI.
+// A command that has not ended in time is killed and counts as failed
+// (nExit -1), never as a success.
 struct CliRun {
     int nExit = -1;
     QString strOut;
@@ -20,8 +24,7 @@ inline CliRun Cli(const QStringList& args, const std::function<void()>& inChild 
     if (inChild)
         process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(KESTRIX_CLI), args);
-    process.waitForFinished(30000);
-    const int nExit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const int nExit = ExitStatus(process);
     return {nExit, QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
