@@ -80,17 +80,17 @@ void CRemoteDlg::OnTimer()
     m_Link.Post(this, [&cntl = m_Cntl] { return CheckLink(cntl); }, [this](const Check& check) { OnChecked(check); });
 }
 
-// Runs on the link thread, so it touches nothing of the dialog.
+// Runs on the link thread, so it touches nothing of the dialog. Whenever
+// the model is read it is taken: an instrument swapped behind the same port
+// gives its own.
 CRemoteDlg::Check CRemoteDlg::CheckLink(CDiduzovIntl& cntl)
 {
     int nMachineType = 0;
-    if (cntl.IsConnected()) {
-        if (!cntl.QueryMachineType(&nMachineType) && !cntl.SearchInstrument())
-            return {false, std::nullopt};
-        return {};
-    }
+    if (cntl.IsConnected() && cntl.QueryMachineType(&nMachineType))
+        return {true, nMachineType};
+    const bool bWasConnected = cntl.IsConnected();
     if (!cntl.SearchInstrument())
-        return {};
+        return {bWasConnected ? std::optional<bool>(false) : std::nullopt, std::nullopt};
     if (!cntl.QueryMachineType(&nMachineType))
         return {true, std::nullopt};
     return {true, nMachineType};

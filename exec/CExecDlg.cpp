@@ -339,7 +339,7 @@ void CExecDlg::OnCreateReport()
 {
     if (m_pReport)
         return;
-    m_pReport = new ReportJob(m_doc.m_Setting, m_doc.m_listExecData, m_services.testProperty, this);
+    m_pReport = new ReportJob(m_doc.m_Setting, m_doc.m_listExecData, m_services.testProperty, m_record.Notes(), this);
     auto* pProgress = new QProgressDialog(QStringLiteral("Writing the test report..."), QStringLiteral("Cancel"), 0, 0, this);
     pProgress->setObjectName(QStringLiteral("reportProgress"));
     pProgress->setWindowModality(Qt::WindowModal);

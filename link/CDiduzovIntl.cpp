@@ -70,6 +70,12 @@ bool CDiduzovIntl::QueryMachineType(int* pnMachineType)
     return true;
 }
 
+bool CDiduzovIntl::QueryModel(int* pnMachineType)
+{
+    *pnMachineType = 0;
+    return m_nIdentity != IDENTITY_CURRENT || QueryMachineType(pnMachineType);
+}
+
 int CDiduzovIntl::MachineTypeFromReply(const QString& strReply)
 {
     for (const MachineType::Model& model : MachineType::kModels) {

@@ -14,6 +14,8 @@ class CDiduzovIntl : public Instrument
 {
 public:
     enum Identity { IDENTITY_OLD = 0, IDENTITY_CURRENT = 1 };
+    // The error code of the EUT's fail input.
+    static constexpr int ERROR_EUT_FAIL = 6;
 
     static inline const QString kIdentityCurrent = QStringLiteral("ORVANTEC, DIDUZOVI");
     static inline const QString kIdentityOld = QStringLiteral("ORVANTEC, PALDOR");
@@ -38,6 +40,7 @@ public:
     Found FindInstrument();
     static bool GetModelName(int nMachineType, QString& strName);
 
+    bool QueryModel(int* pnMachineType) override;
     bool QueryStatus(uint8_t* pbyStatus) override;
     bool QueryErrorText(QString& strError) override;
     bool QueryTestTime(int* pnSeconds) override;

@@ -26,6 +26,9 @@ public:
     virtual bool QueryErrorText(QString& strError) = 0;
     // The timer of the running step, in seconds.
     virtual bool QueryTestTime(int* pnSeconds) = 0;
+    // The model of the instrument as the program takes it: 0 for the older
+    // firmware, which does not tell it.
+    virtual bool QueryModel(int* pnMachineType) = 0;
     // Loads one step's parameters; false at the first command not acknowledged.
     virtual bool SendStepParameters(const CExecData* pData) = 0;
 

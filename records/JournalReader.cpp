@@ -111,9 +111,10 @@ void JournalReader::Apply(const QJsonObject& record)
         for (KeptRun::Step& step : m_run.m_steps)
             step.strComment.clear();
     } else if (strEvent == kTestCompleted) {
-        OnTestEnded(kHowCompleted);
+        OnTestEnded(kHowCompleted, record);
         m_run.m_nResumeStep = 0;
     } else if (strEvent == kRunEnded) {
+        StopExposure(record);
         m_run.m_bEnded = true;
         m_run.m_bTestUnderWay = false;
         m_run.m_strHow = record.value(kHow).toString();
@@ -155,6 +156,8 @@ void JournalReader::OnRestored(const QJsonObject& record)
         step.nResult = ResultOf(entry.value(kResult));
         step.strComment = entry.value(kComment).toString();
         step.bDone = entry.value(kDone).toBool();
+        if (entry.contains(kExposure))
+            m_run.m_notes[nIndex] = {entry.value(kExposure).toInteger(), entry.value(kErrors).toVariant().toStringList()};
     }
 }
 
@@ -167,7 +170,15 @@ void JournalReader::OnStep(const QString& strEvent, int nIndex, const QJsonObjec
         m_run.m_bTestUnderWay = true;
         if (m_run.m_header.m_timeTest == 0)
             m_run.m_header.m_timeTest = TimeOf(record, kTime).toSecsSinceEpoch();
+        m_run.m_notes[nIndex]; // a step run again adds to what it had
+        m_nUnderWay = nIndex;
+        m_exposedSince = TimeOf(record, kTime);
+    } else if (strEvent == kPaused) {
+        StopExposure(record);
+    } else if (strEvent == kResumed) {
+        m_exposedSince = TimeOf(record, kTime);
     } else if (strEvent == kStepEnded) {
+        StopExposure(record);
         step.nResult = ResultOf(record.value(kResult));
         step.bDone = true;
         m_run.m_nResumeStep = nIndex + 1 < m_run.m_nStepCount ? nIndex + 1 : 0;
@@ -175,18 +186,33 @@ void JournalReader::OnStep(const QString& strEvent, int nIndex, const QJsonObjec
         step.nResult = ResultOf(record.value(kResult));
         step.strComment = record.value(kComment).toString();
     } else if (strEvent == kTestStopped) {
-        OnTestEnded(kHowStopped);
+        OnTestEnded(kHowStopped, record);
     } else if (strEvent == kInstrumentError) {
-        OnTestEnded(kHowInstrumentError);
+        OnTestEnded(kHowInstrumentError, record);
+        if (const QString strText = record.value(kText).toString(); !strText.isEmpty())
+            m_run.m_notes[nIndex].errors << strText;
+        if (record.contains(kResult)) { // the EUT's fail input judged it
+            step.nResult = ResultOf(record.value(kResult));
+            step.strComment = record.value(kComment).toString();
+        }
     } else if (strEvent == kCommunicationLost) {
-        OnTestEnded(kHowCommunicationLost);
+        OnTestEnded(kHowCommunicationLost, record);
     } else if (strEvent == kStepNotLoaded) {
-        OnTestEnded(kHowNotLoaded);
+        OnTestEnded(kHowNotLoaded, record);
     }
 }
 
-void JournalReader::OnTestEnded(const QString& strHow)
+void JournalReader::OnTestEnded(const QString& strHow, const QJsonObject& record)
 {
+    StopExposure(record);
     m_run.m_bTestUnderWay = false;
     m_run.m_strLastOutcome = strHow;
+}
+
+void JournalReader::StopExposure(const QJsonObject& record)
+{
+    const QDateTime time = TimeOf(record, kTime);
+    if (m_nUnderWay >= 0 && m_exposedSince.isValid() && time.isValid())
+        m_run.m_notes[m_nUnderWay].nExposureMs += m_exposedSince.msecsTo(time);
+    m_exposedSince = {};
 }

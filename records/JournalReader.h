@@ -2,6 +2,7 @@
 
 #include "records/KeptRun.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 
 // Reads a run journal back into the run it tells of, record by record.
@@ -24,7 +25,10 @@ private:
     void OnRunStarted(const QJsonObject& record);
     void OnRestored(const QJsonObject& record);
     void OnStep(const QString& strEvent, int nIndex, const QJsonObject& record);
-    void OnTestEnded(const QString& strHow);
+    void OnTestEnded(const QString& strHow, const QJsonObject& record);
+    void StopExposure(const QJsonObject& record);
 
     KeptRun& m_run;
+    int m_nUnderWay = -1;
+    QDateTime m_exposedSince; // while the step under way runs unpaused
 };

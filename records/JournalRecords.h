@@ -16,6 +16,9 @@ inline const QString kTestStopped = QStringLiteral("test-stopped");
 inline const QString kInstrumentError = QStringLiteral("instrument-error");
 inline const QString kCommunicationLost = QStringLiteral("communication-lost");
 inline const QString kStepNotLoaded = QStringLiteral("step-not-loaded");
+inline const QString kPaused = QStringLiteral("paused");
+inline const QString kResumed = QStringLiteral("resumed");
+inline const QString kLinkReturned = QStringLiteral("link-returned");
 inline const QString kJudged = QStringLiteral("judged");
 inline const QString kAllJudged = QStringLiteral("all-judged");
 inline const QString kCommentsDeleted = QStringLiteral("comments-deleted");
@@ -40,6 +43,9 @@ inline const QString kFirstStart = QStringLiteral("first-start");
 inline const QString kResume = QStringLiteral("resume");
 inline const QString kHow = QStringLiteral("how");
 inline const QString kCause = QStringLiteral("cause");
+inline const QString kStopped = QStringLiteral("stopped");
+inline const QString kExposure = QStringLiteral("exposure-ms");
+inline const QString kErrors = QStringLiteral("errors");
 
 // How a run ended.
 inline const QString kHowCompleted = QStringLiteral("completed");

@@ -2,6 +2,7 @@
 
 #include "data/SafeFile.h"
 #include "records/JournalLine.h"
+#include "records/JournalRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,8 +102,8 @@ bool JournalWriter::IsLocked(const QString& strPath)
 
 bool JournalWriter::Append(QJsonObject record)
 {
-    record.insert(QStringLiteral("time"),
-                  QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    if (!record.contains(JournalRecords::kTime))
+        record.insert(JournalRecords::kTime, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     QByteArray line = JournalLine::Encode(record);
     if (line.size() > JournalLine::kMaxBytes) {
         m_strError = QStringLiteral("a record of %1 bytes is too long for the journal").arg(line.size());

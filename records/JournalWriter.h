@@ -29,8 +29,9 @@ public:
     // Whether another open journal holds the lock of the file at strPath.
     static bool IsLocked(const QString& strPath);
 
-    // Writes the record with the time now and syncs it; false, with the
-    // reason in ErrorString, when it did not reach the disk.
+    // Writes the record, with the time now unless it has a "time" of its
+    // own, and syncs it; false, with the reason in ErrorString, when it did
+    // not reach the disk.
     bool Append(QJsonObject record);
     // The record that ends a run, {"event": "run-ended", "how": szHow,
     // "cause": szCause, "time": now}, written and synced with plain system

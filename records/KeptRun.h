@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/CTestProperty.h"
+#include "records/StepNotes.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -54,6 +55,7 @@ public:
     CTestProperty m_header; // m_timeTest: the first confirmed start, 0 before
     QDateTime m_started;
     std::vector<Step> m_steps;
+    RunNotes m_notes; // exposure and instrument errors of the steps that ran
     int m_nResumeStep = 0; // index of the step to go on from
     bool m_bTestUnderWay = false;
     QString m_strLastOutcome; // how the last test of the run ended

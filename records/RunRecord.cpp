@@ -45,9 +45,19 @@ QString ResultText(int nResult)
     return ChoiceText(kResultChoices, nResult);
 }
 
+QString TimeText(const QDateTime& time)
+{
+    return time.toString(Qt::ISODateWithMs);
+}
+
 QJsonObject StepRecord(const QString& strEvent, int nIndex)
 {
     return {{kEvent, strEvent}, {kStep, nIndex + 1}};
+}
+
+QJsonObject StepRecord(const QString& strEvent, int nIndex, const QDateTime& time)
+{
+    return {{kEvent, strEvent}, {kStep, nIndex + 1}, {kTime, TimeText(time)}};
 }
 
 struct TestEndRecord {
@@ -125,13 +135,17 @@ void RunRecord::Restore(const KeptRun& run)
     QJsonArray steps;
     for (size_t i = 0; i < run.m_steps.size(); ++i) {
         const KeptRun::Step& step = run.m_steps[i];
-        if (step.nResult == RESULT_NONE && step.strComment.isEmpty() && !step.bDone)
+        const auto notes = run.m_notes.constFind(int(i));
+        if (step.nResult == RESULT_NONE && step.strComment.isEmpty() && !step.bDone && notes == run.m_notes.cend())
             continue;
-        steps.append(QJsonObject{{kStep, qint64(i + 1)},
-                                 {kResult, ResultText(step.nResult)},
-                                 {kComment, step.strComment},
-                                 {kDone, step.bDone}});
+        QJsonObject entry{{kStep, qint64(i + 1)}, {kResult, ResultText(step.nResult)}, {kComment, step.strComment}, {kDone, step.bDone}};
+        if (notes != run.m_notes.cend()) {
+            entry.insert(kExposure, notes->nExposureMs);
+            entry.insert(kErrors, QJsonArray::fromStringList(notes->errors));
+        }
+        steps.append(entry);
     }
+    m_notes = run.m_notes;
     QJsonObject record{{kEvent, kRestored}, {kFrom, run.Name()}, {kResume, run.m_nResumeStep + 1}, {kStepCount, steps}};
     if (m_header.m_timeTest != 0)
         record.insert(kFirstStart, QDateTime::fromSecsSinceEpoch(m_header.m_timeTest, Qt::UTC).toString(Qt::ISODate));
@@ -140,36 +154,86 @@ void RunRecord::Restore(const KeptRun& run)
     emit AllStepsChanged();
 }
 
+// Records carry the time their exposure is counted from, so the journal
+// rebuilds the same figures.
 void RunRecord::StepStarted(int nIndex)
 {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     if (m_header.m_timeTest == 0)
-        m_header.m_timeTest = QDateTime::currentSecsSinceEpoch();
+        m_header.m_timeTest = now.toSecsSinceEpoch();
     m_nUnderWay = nIndex;
     m_bAnyStarted = m_bResultsExist = true;
-    Write(StepRecord(kStepStarted, nIndex));
+    Write(StepRecord(kStepStarted, nIndex, now));
+    m_notes[nIndex]; // a step run again adds to what it had
+    m_exposedSince = now;
     m_doc.m_listExecData[size_t(nIndex)].m_nResult = RESULT_NONE;
     emit StepChanged(nIndex);
 }
 
+void RunRecord::Paused(int nIndex)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Write(StepRecord(kPaused, nIndex, now));
+    StopExposure(now);
+}
+
+void RunRecord::Resumed(int nIndex)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Write(StepRecord(kResumed, nIndex, now));
+    m_exposedSince = now;
+}
+
+void RunRecord::StopExposure(const QDateTime& now)
+{
+    if (m_nUnderWay >= 0 && m_exposedSince.isValid())
+        m_notes[m_nUnderWay].nExposureMs += m_exposedSince.msecsTo(now);
+    m_exposedSince = {};
+}
+
 void RunRecord::StepEnded(int nIndex, int nResult)
 {
-    m_nUnderWay = -1;
-    QJsonObject record = StepRecord(kStepEnded, nIndex);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QJsonObject record = StepRecord(kStepEnded, nIndex, now);
     record.insert(kResult, ResultText(nResult));
     Write(record);
+    StopExposure(now);
+    m_nUnderWay = -1;
     m_doc.m_listExecData[size_t(nIndex)].m_nResult = nResult;
     emit StepChanged(nIndex);
 }
 
-void RunRecord::TestEnded(int nIndex, TestEnd nHow, const QString& strText)
+void RunRecord::TestEnded(int nIndex, TestEnd nHow, const QString& strText, bool bEutFailed)
 {
-    m_nUnderWay = -1;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     const TestEndRecord end = RecordOf(nHow);
     m_lastOutcome = end.strOutcome.toStdString();
-    QJsonObject record = nHow == TestEnd::Completed ? QJsonObject{{kEvent, end.strEvent}} : StepRecord(end.strEvent, nIndex);
+    QJsonObject record =
+        nHow == TestEnd::Completed ? QJsonObject{{kEvent, end.strEvent}, {kTime, TimeText(now)}} : StepRecord(end.strEvent, nIndex, now);
     if (!strText.isEmpty())
         record.insert(kText, strText);
+    if (bEutFailed) {
+        record.insert(kResult, ResultText(RESULT_FAIL));
+        record.insert(kComment, strText);
+    }
     Write(record);
+    StopExposure(now);
+    m_nUnderWay = -1;
+    if (nIndex < 0)
+        return;
+    if (!strText.isEmpty())
+        m_notes[nIndex].errors << strText;
+    if (bEutFailed) {
+        CExecData& step = m_doc.m_listExecData[size_t(nIndex)];
+        step.m_nResult = RESULT_FAIL;
+        step.m_strComment = strText;
+        emit StepChanged(nIndex);
+    }
+}
+
+void RunRecord::LinkReturned(bool bStopped)
+{
+    Write({{kEvent, kLinkReturned}, {kStopped, bStopped}});
 }
 
 void RunRecord::Judge(int nIndex, int nResult, const QString& strComment)
@@ -212,6 +276,7 @@ void RunRecord::End(const QString& strCause)
            {kHow, TestUnderWay() ? kHowStopped : QString::fromStdString(m_lastOutcome)},
            {kCause, strCause}});
     m_bEnded = true;
+    StopExposure(QDateTime::currentDateTimeUtc());
     m_nUnderWay = -1;
 }
 

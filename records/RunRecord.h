@@ -1,5 +1,8 @@
 #pragma once
 
+#include "records/StepNotes.h"
+
+#include <QDateTime>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -42,11 +45,21 @@ public:
     // to go on from and first start come into the document's steps.
     void Restore(const KeptRun& run);
 
-    // The run: a step was started, ended normally with its judgement, or
-    // its test ended otherwise (nIndex is the step whose test ended).
+    // The run: a step was started, paused, resumed, ended normally with its
+    // judgement, or its test ended otherwise (nIndex is the step whose test
+    // ended). An instrument error is kept as the step's note; the EUT's fail
+    // input judges the step FAIL with the error as its comment.
     void StepStarted(int nIndex);
+    void Paused(int nIndex);
+    void Resumed(int nIndex);
     void StepEnded(int nIndex, int nResult);
-    void TestEnded(int nIndex, TestEnd nHow, const QString& strText = {});
+    void TestEnded(int nIndex, TestEnd nHow, const QString& strText = {}, bool bEutFailed = false);
+    // The instrument answered again after the run was lost; bStopped: it was
+    // still running and has been stopped.
+    void LinkReturned(bool bStopped);
+
+    // The exposure and the instrument's errors of the steps that ran.
+    const RunNotes& Notes() const { return m_notes; }
 
     // The operator's judgements.
     void Judge(int nIndex, int nResult, const QString& strComment);
@@ -81,6 +94,8 @@ signals:
 private:
     void Write(QJsonObject record);
     void WriteStart();
+    // The burst on the step under way stops counting as exposure at now.
+    void StopExposure(const QDateTime& now);
 
     CKestrixDoc& m_doc;
     CTestProperty& m_header;
@@ -88,6 +103,8 @@ private:
     QString m_strError;
     std::string m_lastOutcome; // how the last test ended; plain, for the way out of exit()
     int m_nUnderWay = -1;
+    RunNotes m_notes;
+    QDateTime m_exposedSince; // while the step under way runs unpaused
     bool m_bAnyStarted = false;
     bool m_bResultsExist = false;
     bool m_bEnded = false;

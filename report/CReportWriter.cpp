@@ -74,6 +74,10 @@ struct StepColumn {
     int nItem;
 };
 
+// What a run adds, beside the step table.
+constexpr char kExposureColumn = 'I';
+constexpr char kErrorsColumn = 'J';
+
 // The step table on "Content", after the step number in column A.
 const StepColumn kStepColumns[] = {
     {'B', ITEM_VOLTAGE}, {'C', ITEM_POLARITY}, {'D', ITEM_ANGLE}, {'G', ITEM_RESULT}, {'H', ITEM_COMMENT},
@@ -153,6 +157,11 @@ QString TargetProblem(const QString& strPath)
 CReportWriter::CReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& property)
     : m_setting(setting), m_steps(steps), m_property(property)
 {
+}
+
+void CReportWriter::SetNotes(const RunNotes* pNotes)
+{
+    m_pNotes = pNotes;
 }
 
 void CReportWriter::SetProgress(Progress progress)
@@ -256,7 +265,20 @@ bool CReportWriter::WriteContent(CMsExcelControl& excel)
     for (const StepColumn& column : kStepColumns)
         excel.SetCellText(RowIndex(kStepHeaderRow), ColumnIndex(column.cColumn),
                           GetSettingItemTitle(m_setting, column.nItem));
+    if (m_pNotes) {
+        excel.SetCellText(RowIndex(kStepHeaderRow), ColumnIndex(kExposureColumn), u"Exposure [s]");
+        excel.SetCellText(RowIndex(kStepHeaderRow), ColumnIndex(kErrorsColumn), u"Instrument errors");
+    }
     return WriteSteps(excel);
+}
+
+void CReportWriter::WriteNotes(CMsExcelControl& excel, uint32_t nRow, RunNotes::const_iterator notes) const
+{
+    if (notes == m_pNotes->cend())
+        return;
+    excel.SetCellText(nRow, ColumnIndex(kExposureColumn), TextEntry(QString::number(double(notes->nExposureMs) / 1000, 'f', 1)));
+    if (!notes->errors.isEmpty())
+        excel.SetCellText(nRow, ColumnIndex(kErrorsColumn), TextEntry(notes->errors.join(u'\n')));
 }
 
 int CReportWriter::OverallJudgement() const
@@ -286,6 +308,8 @@ bool CReportWriter::WriteSteps(CMsExcelControl& excel)
         excel.SetCellText(nRow, ColumnIndex('A'), textEntry(QStringLiteral("Step") + IntegerText(nStep, 1, 4)));
         for (const StepColumn& column : kStepColumns)
             excel.SetCellText(nRow, ColumnIndex(column.cColumn), textEntry(step.GetItemText(column.nItem)));
+        if (m_pNotes)
+            WriteNotes(excel, nRow, m_pNotes->constFind(int(nStep - 1)));
         if (nStep % kProgressSteps != 0 && nStep != nShown)
             continue;
         if (m_progress)

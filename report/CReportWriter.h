@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CExecData.h"
+#include "records/StepNotes.h"
 #include "report/CReportResult.h"
 
 #include <QDateTime>
@@ -29,6 +30,9 @@ public:
 
     CReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& property);
 
+    // The notes of a run: each step's exposure and instrument errors go
+    // into two columns beside its row.
+    void SetNotes(const RunNotes* pNotes);
     void SetProgress(Progress progress);
     void SetCancelled(Cancelled cancelled);
 
@@ -46,12 +50,14 @@ private:
     void WriteCondition(CMsExcelControl& excel) const;
     bool WriteContent(CMsExcelControl& excel);
     bool WriteSteps(CMsExcelControl& excel);
+    void WriteNotes(CMsExcelControl& excel, uint32_t nRow, RunNotes::const_iterator notes) const;
     CReportResult NotWritten(const CMsExcelControl& excel, const QString& strFolder) const;
     int OverallJudgement() const;
 
     const CSettingData& m_setting;
     const CExecList& m_steps;
     const CTestProperty& m_property;
+    const RunNotes* m_pNotes = nullptr;
     Progress m_progress;
     Cancelled m_cancelled;
     bool m_bCancelled = false;

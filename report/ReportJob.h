@@ -3,6 +3,7 @@
 #include "data/CExecData.h"
 #include "data/CSettingData.h"
 #include "records/CTestProperty.h"
+#include "records/StepNotes.h"
 #include "report/CReportResult.h"
 
 #include <QDateTime>
@@ -21,7 +22,7 @@ class ReportJob : public QObject
     Q_OBJECT
 
 public:
-    ReportJob(CSettingData setting, CExecList steps, CTestProperty header, QObject* pParent = nullptr);
+    ReportJob(CSettingData setting, CExecList steps, CTestProperty header, RunNotes notes, QObject* pParent = nullptr);
     ~ReportJob() override;
 
     // Saves into strFolder under a new name made from time.
@@ -40,6 +41,7 @@ private:
     const CSettingData m_setting;
     const CExecList m_steps;
     const CTestProperty m_header;
+    const RunNotes m_notes;
     std::unique_ptr<QThread> m_pThread;
     std::atomic_bool m_bCancel{false};
     CReportResult m_result; // the thread's, read once it has ended

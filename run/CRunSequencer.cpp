@@ -1,8 +1,11 @@
 #include "run/CRunSequencer.h"
 
+#include "data/CDocFileResult.h"
 #include "data/CKestrixDoc.h"
+#include "data/LoadResult.h"
 #include "data/ItemText.h"
 #include "data/NumberText.h"
+#include "link/CDiduzovIntl.h"
 #include "link/Instrument.h"
 #include "link/LinkThread.h"
 #include "run/RunOperator.h"
@@ -71,8 +74,9 @@ CRunSequencer::CRunSequencer(CKestrixDoc& doc, RunRecord& record, Instrument& in
     , m_user(user)
     , m_timing(timing)
 {
-    for (QTimer* pTimer : {&m_idlePoll, &m_runPoll, &m_blink})
+    for (QTimer* pTimer : {&m_idlePoll, &m_runPoll, &m_blink, &m_lostWatch})
         pTimer->setSingleShot(true);
+    connect(&m_lostWatch, &QTimer::timeout, this, &CRunSequencer::OnLostWatch);
     connect(&m_idlePoll, &QTimer::timeout, this, &CRunSequencer::OnIdlePoll);
     connect(&m_runPoll, &QTimer::timeout, this, &CRunSequencer::OnRunPoll);
     connect(&m_blink, &QTimer::timeout, this, &CRunSequencer::OnBlink);
@@ -100,6 +104,10 @@ bool CRunSequencer::SetState(RunState nNext)
     }
     const RunState nFrom = std::exchange(m_state, nNext);
     m_view.bResultsEnabled = Accepts(RunInput::Results);
+    if (nFrom == RunState::Running && nNext == RunState::Paused)
+        m_record.Paused(m_nLoadedStep);
+    else if (nFrom == RunState::Paused && nNext == RunState::Running)
+        m_record.Resumed(m_nLoadedStep);
     emit StateChanged(nFrom, m_state);
     return true;
 }
@@ -109,6 +117,7 @@ void CRunSequencer::Halt()
     if (m_state == RunState::Halted)
         return;
     KillPolls();
+    StopWatching();
     StopBlinking();
     Send([](Instrument& instrument) { instrument.StopTest(); });
     SetState(RunState::Halted);
@@ -159,9 +168,12 @@ void CRunSequencer::OnIdleStatus(std::optional<uint8_t> status)
         StopForeignTest(Has(*status, Instrument::STATUS_LINE_ON));
         return;
     }
-    // An answer is what ends a run that ended otherwise.
-    if (m_state == RunState::Ended)
+    // An answer is what ends a run that ended otherwise; the times are the
+    // current step's again.
+    if (m_state == RunState::Ended) {
         SetState(RunState::Idle);
+        ShowStepTimes();
+    }
     ShowIdle(*status);
     ArmIdlePoll();
     emit IdlePolled(true);
@@ -206,6 +218,12 @@ void CRunSequencer::OnRunPoll()
 
 void CRunSequencer::OnRunStatus(const RunPoll& poll)
 {
+    // The generator's own bursts can garble a frame: only polls failing in a
+    // row lose the link.
+    if (!poll.bAnswered && ++m_nFailedPolls < kLostAfterPolls) {
+        ArmRunPoll();
+        return;
+    }
     if (!poll.bAnswered) {
         StopBlinking();
         m_view.bPauseShown = false;
@@ -213,6 +231,7 @@ void CRunSequencer::OnRunStatus(const RunPoll& poll)
         EndRun(RunEnd::CommunicationLost, kCommunicationLost);
         return;
     }
+    m_nFailedPolls = 0;
     if (Has(poll.byStatus, Instrument::STATUS_RUNNING)) {
         ShowRunning(poll.byStatus);
         ShowStepNumber();
@@ -326,17 +345,54 @@ void CRunSequencer::EndRun(RunEnd nHow, const QString& strText)
     const int nEnded = m_nLoadedStep;
     SetState(RunState::Ended);
     m_nLoadedStep = -1;
-    m_record.TestEnded(nEnded, nHow, nHow == RunEnd::InstrumentError ? strText : QString());
+    m_nFailedPolls = 0;
+    const bool bError = nHow == RunEnd::InstrumentError;
+    // The EUT's fail input firing is the EUT failing.
+    const bool bEutFailed = bError && strText == CDiduzovIntl::ErrorText(CDiduzovIntl::ERROR_EUT_FAIL);
+    m_record.TestEnded(nEnded, nHow, bError ? strText : QString(), bEutFailed);
     if (nEnded >= 0)
         emit StepEnded(nEnded);
     emit ViewChanged();
     emit RunEnded(nHow, strText);
     if (!strText.isEmpty()) {
+        if (nHow == RunEnd::CommunicationLost)
+            m_lostWatch.start(m_timing.nRunPollMs);
         m_user.Tell(strText);
-        if (nHow == RunEnd::InstrumentError)
+        StopWatching();
+        if (bError)
             Send([](Instrument& instrument) { instrument.ResetError(); });
     }
     ArmIdlePoll();
+}
+
+// While the lost link's message is open: an instrument that answers again
+// and still runs the lost step is stopped at once.
+void CRunSequencer::OnLostWatch()
+{
+    m_link.Post(
+        this,
+        [&instrument = m_instrument] {
+            const std::optional<uint8_t> status = Status(instrument);
+            if (status && Has(*status, Instrument::STATUS_RUNNING))
+                instrument.StopTest();
+            return status;
+        },
+        [this, nWatch = m_nWatch](std::optional<uint8_t> status) {
+            if (nWatch != m_nWatch)
+                return;
+            if (!status) {
+                m_lostWatch.start(m_timing.nRunPollMs);
+                return;
+            }
+            m_record.LinkReturned(Has(*status, Instrument::STATUS_RUNNING));
+            StopWatching();
+        });
+}
+
+void CRunSequencer::StopWatching()
+{
+    m_lostWatch.stop();
+    ++m_nWatch;
 }
 
 void CRunSequencer::OnBlink()
@@ -424,19 +480,31 @@ void CRunSequencer::OnStart()
     SetState(RunState::Starting);
     ShowStepNumber();
     emit ViewChanged();
-    Ask([&instrument = m_instrument] { return Status(instrument); },
-        [this](std::optional<uint8_t> status) { OnStartStatus(status); });
+    Ask(
+        [&instrument = m_instrument] {
+            StartCheck check;
+            check.status = Status(instrument);
+            if (check.status && !Has(*check.status, Instrument::STATUS_RUNNING))
+                instrument.QueryModel(&check.nMachineType);
+            return check;
+        },
+        [this](const StartCheck& check) { OnStartChecked(check); });
 }
 
-void CRunSequencer::OnStartStatus(std::optional<uint8_t> status)
+void CRunSequencer::OnStartChecked(const StartCheck& check)
 {
-    if (!status) {
+    if (!check.status) {
         SetState(RunState::Idle);
         ArmIdlePoll();
-    } else if (Has(*status, Instrument::STATUS_RUNNING)) {
+    } else if (Has(*check.status, Instrument::STATUS_RUNNING)) {
         // Nothing of this run is in the instrument: what runs there is not ours to judge.
         SetState(RunState::Idle);
-        StopForeignTest(Has(*status, Instrument::STATUS_LINE_ON));
+        StopForeignTest(Has(*check.status, Instrument::STATUS_LINE_ON));
+    } else if (uint32_t(check.nMachineType) != m_doc.m_Setting.m_ulMachineType) {
+        // A setting of another model would drive lines this instrument does not have.
+        SetState(RunState::Idle);
+        m_user.Tell(CDocFileResult::Refused(LOAD_OTHER_MACHINE).m_strMessage);
+        ArmIdlePoll();
     } else {
         StartFromCurrentStep();
     }
@@ -519,10 +587,16 @@ void CRunSequencer::SelectStep(int nIndex)
         return;
     m_doc.m_nCurrentStep = nIndex;
     ShowStepNumber();
+    ShowStepTimes();
+    emit ViewChanged();
+}
+
+// The current step's time, and all that is left from it.
+void CRunSequencer::ShowStepTimes()
+{
     const int32_t lTestTime = FirstStepTestTime();
     m_view.testTime = RunTimeTexts(lTestTime);
-    m_view.remainingTime = RunTimeTexts(CalcRemainingTime(nIndex, lTestTime));
-    emit ViewChanged();
+    m_view.remainingTime = RunTimeTexts(CalcRemainingTime(m_doc.m_nCurrentStep, lTestTime));
 }
 
 void CRunSequencer::AskRunning(QObject* pContext, std::function<void(bool bRunning)> answer)

@@ -32,6 +32,9 @@ class CRunSequencer : public QObject
 public:
     using RunEnd = RunRecord::TestEnd;
 
+    // Polls failing in a row before the link counts as lost.
+    static constexpr int kLostAfterPolls = 3;
+
     struct Timing {
         int nIdlePollMs = 200;
         int nRunPollMs = 200;
@@ -121,6 +124,11 @@ signals:
 private:
     enum class NextStart { Started, NotLoaded, NoAnswer };
 
+    struct StartCheck {
+        std::optional<uint8_t> status;
+        int nMachineType = 0;
+    };
+
     struct RunPoll {
         bool bAnswered = false;
         uint8_t byStatus = 0;
@@ -136,7 +144,7 @@ private:
     void OnRunPoll();
     void OnRunStatus(const RunPoll& poll);
     void OnBlink();
-    void OnStartStatus(std::optional<uint8_t> status);
+    void OnStartChecked(const StartCheck& check);
     void StartFromCurrentStep();
     void OnStepLoaded(bool bLoaded);
     void OnStartAnswered(bool bConfirmed);
@@ -144,6 +152,8 @@ private:
     void OnNextStarted(NextStart nStart);
     void Complete();
     void EndRun(RunEnd nHow, const QString& strText);
+    void OnLostWatch();
+    void StopWatching();
 
     void ShowUnconnected();
     void ShowIdle(uint8_t byStatus);
@@ -151,6 +161,7 @@ private:
     void ShowRunning(uint8_t byStatus);
     void ShowRunTimes(int nStepSeconds, qint64 nTotalSeconds);
     void ShowStepNumber();
+    void ShowStepTimes();
     void SetLamp(bool bLit);
     void StopBlinking();
 
@@ -177,7 +188,10 @@ private:
     QTimer m_idlePoll;
     QTimer m_runPoll;
     QTimer m_blink;
+    QTimer m_lostWatch;
     int m_nPolls = 0; // bumped whenever the polls are killed, so that a tick under way ends quietly
+    int m_nWatch = 0; // bumped when the lost link's watch ends
+    int m_nFailedPolls = 0;
 
     RunState m_state = RunState::Idle;
     int m_nLoadedStep = -1; // the step in the instrument: the one a step's end judges

@@ -17,7 +17,8 @@ namespace {
 
 // The document and header of the kept run named by --journal; on failure,
 // the message on err and the exit status.
-std::optional<int> OpenRun(const QString& strRun, CKestrixDoc& doc, CTestProperty& header, QTextStream& err)
+std::optional<int> OpenRun(const QString& strRun, CKestrixDoc& doc, CTestProperty& header, RunNotes& notes,
+                           QTextStream& err)
 {
     const KeptRun run = JournalFolder(DataFolders::RunJournals()).Find(strRun);
     if (!run.m_strError.isEmpty()) {
@@ -32,6 +33,7 @@ std::optional<int> OpenRun(const QString& strRun, CKestrixDoc& doc, CTestPropert
     }
     doc = std::move(*made);
     header = run.m_header;
+    notes = run.m_notes;
     return std::nullopt;
 }
 
@@ -57,8 +59,10 @@ int ReportCommand::Report(const QCommandLineParser& args, QTextStream& out, QTex
     }
     CKestrixDoc doc;
     CTestProperty header;
+    std::optional<RunNotes> notes;
     if (args.isSet(CliOptions::kJournal)) {
-        if (const std::optional<int> nFailed = OpenRun(args.value(CliOptions::kJournal), doc, header, err))
+        notes.emplace();
+        if (const std::optional<int> nFailed = OpenRun(args.value(CliOptions::kJournal), doc, header, *notes, err))
             return *nFailed;
     } else {
         // The file holds no judgements or comments: every step shows "------".
@@ -70,6 +74,7 @@ int ReportCommand::Report(const QCommandLineParser& args, QTextStream& out, QTex
 
     const QString strOut = args.value(CliOptions::kOut);
     CReportWriter writer(doc.m_Setting, doc.m_listExecData, header);
+    writer.SetNotes(notes ? &*notes : nullptr);
     const CReportResult result = strOut.isEmpty()
         ? writer.CreateInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime(), OpenWithDesktop)
         : writer.CreateAt(strOut);

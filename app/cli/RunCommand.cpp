@@ -61,10 +61,11 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
 
 // The report holds the run's judgements. It fails the command only after a
 // completed run: otherwise how the run ended says more.
-int WriteReport(const CKestrixDoc& doc, const CTestProperty& header, const QString& strPath, RunEventPrinter& printer,
-                int nExit)
+int WriteReport(const CKestrixDoc& doc, const CTestProperty& header, const RunNotes& notes, const QString& strPath,
+                RunEventPrinter& printer, int nExit)
 {
     CReportWriter writer(doc.m_Setting, doc.m_listExecData, header);
+    writer.SetNotes(&notes);
     const CReportResult result = strPath.isEmpty()
         ? writer.SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime())
         : writer.CreateAt(strPath);
@@ -120,5 +121,5 @@ int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStrea
     const int nExit = session.Exec();
     if (!session.HasResults() || !parsed->bReport)
         return nExit;
-    return WriteReport(doc, header, parsed->strReport, printer, nExit);
+    return WriteReport(doc, header, session.Notes(), parsed->strReport, printer, nExit);
 }

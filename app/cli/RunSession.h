@@ -47,6 +47,7 @@ public:
     int Exec();
     // A run was started, and its judgements are worth a report.
     bool HasResults() const { return m_record.AnyStarted() && !m_bAbandoned; }
+    const RunNotes& Notes() const { return m_record.Notes(); }
 
 signals:
     void Event(const RunEvent& event);

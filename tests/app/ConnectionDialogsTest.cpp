@@ -162,6 +162,20 @@ TEST_F(RemoteDlgTest, SeesAnInstrumentUnpluggedAndPluggedBackIn)
     EXPECT_EQ(nMachineType, 17);
 }
 
+// Another model behind the same open port: the dialog and the program take it.
+TEST_F(RemoteDlgTest, AnInstrumentSwappedBehindThePortGivesItsModel)
+{
+    SimPtyServer& server = sims.add({.model = 17});
+    SimFixture::setPorts({server.devicePath()});
+    ASSERT_TRUE(Search());
+    nMachineType = 17;
+    Open();
+    ASSERT_TRUE(WaitForConnection("Connect"));
+    server.withInstrument([](SimInstrument& sim) { sim.overrideReply("QT", "AT0"); });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pModel->text() == "KESTRIX LUX"; }, 8000));
+    EXPECT_EQ(nMachineType, 1);
+}
+
 // A check under way on a silent port outlives the dialog: its result is
 // dropped, nothing of the dialog is touched.
 TEST_F(RemoteDlgTest, ClosingDuringASilentCheckIsSafe)

@@ -21,10 +21,11 @@ class RunOnTheSimulator : public testing::Test
 {
 protected:
     // A simulated instrument reached through a link path that a later one can take over.
-    SimPtyServer& Plug(double dTimeScale)
+    SimPtyServer& Plug(double dTimeScale, int nModel = 17)
     {
         SimPtyServer::Options options;
         options.instrument.timeScale = dTimeScale;
+        options.instrument.model = nModel;
         options.linkPath = m_strLink;
         m_servers.push_back(std::make_unique<SimPtyServer>(options));
         EXPECT_TRUE(m_servers.back()->start());
@@ -86,7 +87,7 @@ TEST_F(RunOnTheSimulator, AShortRunSendsExactlyItsCommands)
     EXPECT_EQ(user.said, QStringList({"Test starting.", "Test has been completed."}));
     EXPECT_EQ(Results(), QStringList({"PASS", "PASS", "PASS"}));
 
-    QStringList expected = {"PN", "CB"};
+    QStringList expected = {"QT", "PN", "CB"};
     for (int n = 0; n < 3; ++n) {
         if (n > 0)
             expected << "CB";
@@ -95,6 +96,22 @@ TEST_F(RunOnTheSimulator, AShortRunSendsExactlyItsCommands)
     QStringList received = instrument.commands();
     received.removeIf([](const QString& c) { return c == "QB" || c == "QF"; });
     EXPECT_EQ(received, expected);
+}
+
+// A setting of the KESTRIX ORB is not run on a KESTRIX LUX: its line
+// commands would reach an instrument without them.
+TEST_F(RunOnTheSimulator, ASettingOfTheOtherModelIsRefusedAtStart)
+{
+    SimPtyServer& instrument = Plug(100, 1);
+    Open(2, 2);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return sequencer->GetView().bStartEnabled; }));
+    instrument.clearCommands();
+    sequencer->OnStart();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !user.said.isEmpty(); }, 10000));
+    EXPECT_EQ(user.said, QStringList({"This data is for a type different from the connected machine."}));
+    QStringList received = instrument.commands();
+    received.removeIf([](const QString& c) { return c == "QB"; });
+    EXPECT_EQ(received, QStringList({"QT"}));
 }
 
 // The instrument's cable is pulled in the second step: the run ends with the

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -375,6 +376,30 @@ TEST_F(CExecDlgTest, StopAsTheLastStepCompletesLeavesTheRunCompleted)
     Close();
     pDialog.reset();
     EXPECT_EQ(run.journals.Find(strName).Outcome(), "completed");
+}
+
+} // namespace
+
+namespace {
+
+// A report that could not be saved leaves the results standing: Close asks again.
+TEST_F(CExecDlgTest, AFailedReportLeavesTheResultsStanding)
+{
+    Open(2);
+    pDialog->Record().Judge(1, RESULT_FAIL, "arc");
+    QDir().mkpath(QFileInfo(ReportFolder::DefaultPath()).path());
+    QFile blocker(ReportFolder::DefaultPath()); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Button("createReportButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !user.messages.isEmpty(); }));
+    EXPECT_TRUE(user.messages[0].startsWith("The report could not be saved in ")) << user.messages[0].toStdString();
+    EXPECT_TRUE(pDialog->Record().ResultsExist());
+    EXPECT_EQ(Row(1)[4], "FAIL");
+    user.answer(MessageService::AnswerNo);
+    Close();
+    EXPECT_EQ(user.messages.last(), "Test Results exist.\nDo you want a test report?");
+    blocker.remove();
 }
 
 } // namespace

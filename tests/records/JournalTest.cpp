@@ -134,6 +134,40 @@ TEST_F(JournalTest, TheEndWrittenOnTheWayOutReadsBack)
     EXPECT_LT(std::abs(time.secsTo(QDateTime::currentDateTimeUtc())), 60);
 }
 
+// What a run adds to its steps, the burst's time without the pauses and the
+// instrument's errors (the EUT's fail input judging its step), is rebuilt
+// from the journal to the millisecond.
+TEST_F(JournalTest, ExposureAndInstrumentErrorsReadBack)
+{
+    const QString strEutFail = "EUT FAIL\nFail input detected.";
+    RunNotes written;
+    {
+        const std::unique_ptr<RunRecord> pRecord = Record();
+        pRecord->StepStarted(0);
+        QTest::qWait(30);
+        pRecord->Paused(0);
+        QTest::qWait(200);
+        pRecord->Resumed(0);
+        QTest::qWait(30);
+        pRecord->StepEnded(0, RESULT_PASS);
+        pRecord->StepStarted(1);
+        QTest::qWait(20);
+        pRecord->TestEnded(1, RunRecord::TestEnd::InstrumentError, strEutFail, true);
+        pRecord->LinkReturned(true);
+        written = pRecord->Notes();
+        pRecord->End("closed");
+    }
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_GE(written[0].nExposureMs, 60);
+    EXPECT_LT(written[0].nExposureMs, 200); // the pause is left out
+    EXPECT_EQ(written[1].errors, QStringList({strEutFail}));
+    const KeptRun run = JournalReader::Read(JournalPath());
+    EXPECT_EQ(run.m_notes, written);
+    EXPECT_EQ(run.m_steps[1], (Step{RESULT_FAIL, strEutFail, false}));
+    EXPECT_EQ(doc.m_listExecData[1].m_nResult, RESULT_FAIL);
+    EXPECT_EQ(doc.m_listExecData[1].m_strComment, strEutFail);
+}
+
 TEST_F(JournalTest, WhatARunWritesReadsBackTheSame)
 {
     {

@@ -24,11 +24,13 @@ class CReportWriterTest : public ::testing::Test
 protected:
     CReportWriterTest() { m_setting.MakeExecList(m_steps); }
 
-    // The report written to a fresh file and read back.
-    XlsxWorkbook Report()
+    // The report written to a fresh file and read back; with pNotes, the report of a run.
+    XlsxWorkbook Report(const RunNotes* pNotes = nullptr)
     {
         const QString strPath = m_dir.filePath(QString("report%1.xlsx").arg(++m_nReports));
-        const CReportResult result = CReportWriter(m_setting, m_steps, m_property).CreateAt(strPath);
+        CReportWriter writer(m_setting, m_steps, m_property);
+        writer.SetNotes(pNotes);
+        const CReportResult result = writer.CreateAt(strPath);
         EXPECT_EQ(result.m_nCode, CReportResult::REPORT_SAVED) << result.Message().toStdString();
         return XlsxWorkbook(strPath);
     }
@@ -192,6 +194,27 @@ TEST_F(CReportWriterTest, AMultiLineCommentKeepsItsLineBreaks)
     EXPECT_TRUE(cell.bWrap);
     EXPECT_TRUE(cell.bTop);
     EXPECT_TRUE(cell.bTextFormat);
+}
+
+// A run's report shows beside each step that ran how long the burst was on
+// it and what the instrument reported; every other cell stays where it is.
+TEST_F(CReportWriterTest, ARunsReportShowsEachStepsExposureAndInstrumentErrors)
+{
+    UseSweepSetting();
+    const RunNotes notes{{0, {61500, {}}}, {1, {2040, {"EUT FAIL\nFail input detected.", "FAN ERROR\nThe fan has failed."}}}};
+    XlsxWorkbook::Cells cells = Report(&notes).SheetCells("Content");
+    EXPECT_EQ(cells["I10"].text, "Exposure [s]");
+    EXPECT_EQ(cells["J10"].text, "Instrument errors");
+    EXPECT_EQ(cells["I11"].text, "61.5");
+    EXPECT_FALSE(cells.contains("J11"));
+    EXPECT_EQ(cells["I12"].text, "2.0");
+    EXPECT_EQ(cells["J12"].text, "EUT FAIL\nFail input detected.\nFAN ERROR\nThe fan has failed.");
+    EXPECT_FALSE(cells.contains("I13"));
+    const XlsxWorkbook::Cells plain = Report().SheetCells("Content");
+    for (const char* szCell : {"I10", "J10", "I11", "J12"})
+        EXPECT_FALSE(plain.contains(szCell)) << szCell;
+    for (auto it = plain.cbegin(); it != plain.cend(); ++it)
+        EXPECT_EQ(cells.value(it.key()).text, it->text) << it.key().toStdString();
 }
 
 TEST_F(CReportWriterTest, AFilledHeaderRecordIsShownWithTheTestTimeInLocalTime)

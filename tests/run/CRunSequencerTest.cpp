@@ -102,7 +102,7 @@ TEST_F(RunSequencerTest, ARunFromStepFiveOfEightRunsTheRestAndStartsOverAtStepOn
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(ends, std::vector({CRunSequencer::RunEnd::Completed}));
     EXPECT_EQ(user.said, QStringList({"Test starting.", "Test has been completed."}));
-    EXPECT_EQ(Sent(), QStringList({"PN", "CB"}) + Load(4) + QStringList({"CA", "CB"}) + Load(5)
+    EXPECT_EQ(Sent(), QStringList({"QT", "PN", "CB"}) + Load(4) + QStringList({"CA", "CB"}) + Load(5)
                           + QStringList({"CA", "CB"}) + Load(6) + QStringList({"CA", "CB"}) + Load(7)
                           + QStringList({"CA"}));
     EXPECT_EQ(Results(), QStringList({"------", "------", "------", "------", "PASS", "PASS", "PASS", "PASS"}));
@@ -118,7 +118,7 @@ TEST_F(RunSequencerTest, ASingleStepRunEndsAfterItsFirstNormalEnd)
     Open(1);
     sequencer->OnStart();
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Sent(), QStringList({"PN", "CB"}) + Load(0) + QStringList({"CA"}));
+    EXPECT_EQ(Sent(), QStringList({"QT", "PN", "CB"}) + Load(0) + QStringList({"CA"}));
     EXPECT_EQ(Results(), QStringList({"PASS"}));
 }
 
@@ -139,7 +139,7 @@ TEST_F(RunSequencerTest, StartTwicePausesAndResumes)
 
     sequencer->OnStart();
     ASSERT_TRUE(WaitFor([this] { return !view().bPauseShown && !view().bPlayIcon; }));
-    EXPECT_EQ(Sent(), QStringList({"PN", "CB"}) + Load(0) + QStringList({"CA", "CA", "CA"}));
+    EXPECT_EQ(Sent(), QStringList({"QT", "PN", "CB"}) + Load(0) + QStringList({"CA", "CA", "CA"}));
 }
 
 // STOP, and Esc acting as STOP, end the run as stopped even when the
@@ -290,7 +290,7 @@ TEST_F(RunSequencerTest, CancelAtTestStartingLeavesTheStepLoadedButIdle)
     sequencer->OnStart();
     ASSERT_TRUE(WaitFor([this] { return user.said.size() == 1; }));
     ASSERT_TRUE(WaitForIdle());
-    EXPECT_EQ(Sent(), QStringList({"PN", "CB"}) + Load(0));
+    EXPECT_EQ(Sent(), QStringList({"QT", "PN", "CB"}) + Load(0));
     EXPECT_TRUE(view().bLineOnEnabled);
     EXPECT_FALSE(record->ResultsExist());
     EXPECT_FALSE(instrument.IsRunning());
@@ -389,6 +389,120 @@ TEST_F(RunSequencerTest, TimesAtOpeningAndWhenAStepIsSelected)
     Open(0);
     EXPECT_EQ(view().strStepNumber, "");
     EXPECT_EQ(view().remainingTime, (CRunSequencer::TimeTexts{"0", "00", "00"}));
+}
+
+} // namespace
+
+namespace {
+
+// A setting of the other model is refused at START, with the message given
+// when such a file is opened, before anything is sent.
+TEST_F(RunSequencerTest, ASettingOfAnotherModelIsRefusedAtStart)
+{
+    Open(2);
+    instrument.SetMachineType(17);
+    ASSERT_TRUE(WaitForIdle());
+    instrument.ClearCommands();
+    sequencer->OnStart();
+    ASSERT_TRUE(WaitFor([this] { return !user.said.isEmpty(); }));
+    EXPECT_EQ(user.said, QStringList({"This data is for a type different from the connected machine."}));
+    EXPECT_EQ(Sent(), QStringList({"QT"}));
+    EXPECT_TRUE(WaitForIdle());
+    EXPECT_FALSE(record->AnyStarted());
+}
+
+// "CA" never follows a load that failed: the instrument would run the
+// parameters it had. The run says so and the step stays unjudged.
+TEST_F(RunSequencerTest, AStepThatCouldNotBeLoadedIsNeverStarted)
+{
+    Open(3);
+    instrument.RefuseLoading(true);
+    sequencer->OnStart();
+    ASSERT_TRUE(WaitFor([this] { return !user.said.isEmpty(); }));
+    EXPECT_EQ(user.said, QStringList({"Step 1 could not be loaded into the KESTRIX.\nNothing was started."}));
+    EXPECT_FALSE(Sent().contains("CA"));
+    EXPECT_TRUE(WaitForIdle());
+
+    // The second step of a series.
+    user.said.clear();
+    ends.clear();
+    instrument.RefuseLoading(false);
+    instrument.SetStepPolls(20);
+    sequencer->OnStart();
+    ASSERT_TRUE(WaitForRunning());
+    instrument.RefuseLoading(true);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ends.back(), CRunSequencer::RunEnd::NotLoaded);
+    EXPECT_EQ(user.said.last(), "Step 2 could not be loaded into the KESTRIX.\nNothing was started.");
+    const QStringList sent = Sent();
+    EXPECT_LT(sent.lastIndexOf("CA"), sent.lastIndexOf("QA"));
+    EXPECT_EQ(Results(), QStringList({"PASS", "------", "------"}));
+}
+
+// The EUT's fail input is the EUT failing: its step is judged FAIL with the
+// instrument's text, which stays among the step's notes.
+TEST_F(RunSequencerTest, AnEutFailureJudgesItsStepFail)
+{
+    Open(2);
+    instrument.SetStepPolls(1000000);
+    sequencer->OnStart();
+    ASSERT_TRUE(WaitForRunning());
+    instrument.RaiseError(CDiduzovIntl::ERROR_EUT_FAIL);
+    ASSERT_TRUE(WaitForEnd());
+    const QString strText = "EUT FAIL\nFail input detected.";
+    EXPECT_EQ(doc.m_listExecData[0].m_nResult, RESULT_FAIL);
+    EXPECT_EQ(doc.m_listExecData[0].m_strComment, strText);
+    EXPECT_EQ(record->Notes().value(0).errors, QStringList({strText}));
+    EXPECT_EQ(doc.m_listExecData[1].m_nResult, RESULT_NONE);
+}
+
+// The generator's bursts can garble a poll or two: only a third failure in
+// a row loses the link. An instrument that answers again while the message
+// is open, still running, is stopped at once.
+TEST_F(RunSequencerTest, TheLinkIsLostOnlyAfterThreeFailedPollsAndAReturnStopsTheTest)
+{
+    Open(2);
+    instrument.SetStepPolls(8);
+    sequencer->OnStart();
+    ASSERT_TRUE(WaitForRunning());
+    instrument.ScriptStatus({std::nullopt, std::nullopt});
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ends, std::vector({CRunSequencer::RunEnd::Completed}));
+
+    ends.clear();
+    instrument.SetStepPolls(1000000);
+    sequencer->OnStart();
+    ASSERT_TRUE(WaitForRunning());
+    bool bStoppedWhileShown = false;
+    user.whileShown = [&](const QString& strText) {
+        if (strText == CRunSequencer::kCommunicationLost)
+            bStoppedWhileShown = WaitFor([this] { return !instrument.IsRunning(); });
+    };
+    instrument.ScriptStatus({std::nullopt, std::nullopt, std::nullopt});
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ends, std::vector({CRunSequencer::RunEnd::CommunicationLost}));
+    EXPECT_TRUE(bStoppedWhileShown);
+}
+
+// After a lost link or an error the dialog shows the step's own time and
+// what is left from it, and judging needs no instrument.
+TEST_F(RunSequencerTest, AfterARunEndsTheTimesAreTheStepsAndJudgingNeedsNoInstrument)
+{
+    Open(4);
+    instrument.SetStepPolls(1000000);
+    sequencer->OnStart();
+    ASSERT_TRUE(WaitForRunning());
+    ASSERT_TRUE(WaitFor([this] { return view().testTime != CRunSequencer::TimeTexts{"0", " 1", " 0"}; }));
+    instrument.SetSilent(true);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(view().bResultsEnabled);
+    EXPECT_TRUE(sequencer->Accepts(RunInput::JudgeStep));
+    EXPECT_FALSE(sequencer->Accepts(RunInput::SelectRow));
+    instrument.SetSilent(false);
+    instrument.StopTest();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(view().testTime, (CRunSequencer::TimeTexts{"0", " 1", " 0"}));
+    EXPECT_EQ(view().remainingTime, (CRunSequencer::TimeTexts{"0", " 4", " 0"}));
 }
 
 } // namespace

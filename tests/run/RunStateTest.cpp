@@ -84,7 +84,9 @@ protected:
         pDone->acquire();
     }
 
-    Outcome Apply(RunInput nInput)
+    // nStates: how many states the input is expected to lead through, so
+    // the instrument's reports are given the time they need.
+    Outcome Apply(RunInput nInput, qsizetype nStates)
     {
         QStringList states;
         const QMetaObject::Connection watch = QObject::connect(
@@ -110,8 +112,10 @@ protected:
         case Quit: sequencer->Halt(); break;
         }
         const bool bFromInstrument = nInput == StepEnd || nInput == Error || nInput == LinkLost;
-        if (bFromInstrument)
-            QTest::qWait(60); // what the polls, if any run, make of it
+        if (bFromInstrument && nStates == 0)
+            QTest::qWait(100); // a few polls: nothing may come of it
+        else if (bFromInstrument)
+            (void)QTest::qWaitFor([&] { return states.size() >= nStates; }, 5000);
         DrainLink();
         QObject::disconnect(watch);
         QStringList sent = pInstrument->Commands();
@@ -125,10 +129,10 @@ protected:
     }
 
     // Brings the run into nState and gives the input there.
-    std::optional<Outcome> InStateApply(RunState nState, RunInput nInput)
+    std::optional<Outcome> InStateApply(RunState nState, RunInput nInput, qsizetype nStates)
     {
         std::optional<Outcome> outcome;
-        auto apply = [&] { outcome = Apply(nInput); };
+        auto apply = [&] { outcome = Apply(nInput, nStates); };
         Open(nState == Completing ? 1 : 3);
         pInstrument->SetStepPolls(nState == Completing ? 2 : 1000000);
         switch (nState) {
@@ -225,7 +229,7 @@ QStringList Path(std::initializer_list<RunState> states)
 // it as it is; the instrument's reports count only while a run is watched,
 // and an instrument that answers after the run's end brings it back to idle.
 const Row kRows[] = {
-    {Idle, Start, {true, kNothing, Path(Idle, Starting)}},
+    {Idle, Start, {true, {"QT"}, Path(Idle, Starting)}},
     {Idle, Stop, {false, kNothing, Path(Idle, Idle)}},
     {Idle, Escape, {false, kNothing, Path(Idle, Idle)}},
     {Idle, SelectRow, {true, kNothing, Path(Idle, Idle)}},
@@ -347,7 +351,7 @@ TEST_F(RunStateTest, EveryStateAgainstEveryInput)
 {
     for (const Row& row : kRows) {
         SCOPED_TRACE((RunStates::Name(row.nState) + " / " + RunStates::Name(row.nInput)).toStdString());
-        const std::optional<Outcome> outcome = InStateApply(row.nState, row.nInput);
+        const std::optional<Outcome> outcome = InStateApply(row.nState, row.nInput, row.expected.states.size());
         ASSERT_TRUE(outcome) << "the state was not reached";
         const bool bAsked = row.nInput != StepEnd && row.nInput != Error && row.nInput != LinkLost;
         if (bAsked) {

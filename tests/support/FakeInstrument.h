@@ -36,6 +36,9 @@ public:
             m_bRunning = m_bPaused = false;
         });
     }
+    void SetMachineType(int nMachineType) { Locked([&] { m_nMachineType = nMachineType; }); }
+    // Loading a step fails at its first command.
+    void RefuseLoading(bool bRefuse) { Locked([&] { m_bRefuseLoading = bRefuse; }); }
     // A step started on the instrument's own panel.
     void StartLocally() { Locked([&] { Start(); }); }
 
@@ -58,6 +61,14 @@ public:
             return reply.has_value();
         });
     }
+    bool QueryModel(int* pnMachineType) override
+    {
+        return Locked([&] {
+            m_commands << "QT";
+            *pnMachineType = m_bSilent ? 0 : m_nMachineType;
+            return !m_bSilent;
+        });
+    }
     bool QueryErrorText(QString& strError) override
     {
         return Locked([&] {
@@ -78,7 +89,7 @@ public:
     {
         return Locked([&] {
             m_commands << "QA";
-            if (m_bSilent)
+            if (m_bSilent || m_bRefuseLoading)
                 return false;
             m_commands << CDiduzovIntl::StepCommands(*pData);
             return true;
@@ -152,6 +163,8 @@ private:
     QStringList m_commands;
     std::deque<std::optional<uint8_t>> m_script;
     bool m_bSilent = false;
+    bool m_bRefuseLoading = false;
+    int m_nMachineType = 1;
     bool m_bLineOn = false;
     bool m_bRunning = false;
     bool m_bPaused = false;

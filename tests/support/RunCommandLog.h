@@ -17,11 +17,12 @@ inline QStringList Load(const CExecData& step)
     return QStringList("QA") + CDiduzovIntl::StepCommands(step);
 }
 
-// The search with the model query, the first step's start, every further
-// step's start after the stop of the one before, and the stop on the way out.
+// The search with the model query, the model asked again at START, the first
+// step's start, every further step's start after the stop of the one before,
+// and the stop on the way out.
 inline QStringList Expected(const CExecList& steps, size_t nFrom)
 {
-    QStringList commands = {"QA", "QT", "PN", "CB"};
+    QStringList commands = {"QA", "QT", "QT", "PN", "CB"};
     commands << Load(steps[nFrom]) << "CA";
     for (size_t i = nFrom + 1; i < steps.size(); ++i)
         commands << "CB" << Load(steps[i]) << "CA";
