@@ -7,7 +7,6 @@
 #include "records/JournalFolder.h"
 #include "records/JournalRecords.h"
 #include "records/KeptRun.h"
-#include "report/OpenWithDesktop.h"
 #include "report/ReportFolder.h"
 #include "report/ReportJob.h"
 #include "exec/RunServices.h"
@@ -19,12 +18,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -365,7 +366,8 @@ void CExecDlg::OnReportFinished(const CReportResult& written)
 {
     CReportResult result = written;
     if (result.m_nCode == CReportResult::REPORT_SAVED)
-        result.m_nCode = OpenWithDesktop(result.m_strPath) ? CReportResult::REPORT_OPENED : CReportResult::REPORT_NOT_OPENED;
+        result.m_nCode = QDesktopServices::openUrl(QUrl::fromLocalFile(result.m_strPath)) ? CReportResult::REPORT_OPENED
+                                                                                          : CReportResult::REPORT_NOT_OPENED;
     if (result.Saved())
         m_record.Reported();
     if (!result.Message().isEmpty())

@@ -9,7 +9,7 @@
 #include "data/CKestrixDoc.h"
 #include "report/CReportWriter.h"
 #include "records/CTestProperty.h"
-#include "report/OpenWithDesktop.h"
+#include "app/cli/OpenWithDesktop.h"
 #include "report/ReportFolder.h"
 #include "records/JournalFolder.h"
 
