@@ -201,7 +201,10 @@ TEST_F(CReportWriterTest, AMultiLineCommentKeepsItsLineBreaks)
 TEST_F(CReportWriterTest, ARunsReportShowsEachStepsExposureAndInstrumentErrors)
 {
     UseSweepSetting();
-    const RunNotes notes{{0, {61500, {}}}, {1, {2040, {"EUT FAIL\nFail input detected.", "FAN ERROR\nThe fan has failed."}}}};
+    RunNotes notes;
+    notes[0].nExposureMs = 61500;
+    notes[1].nExposureMs = 2040;
+    notes[1].errors = QStringList{"EUT FAIL\nFail input detected.", "FAN ERROR\nThe fan has failed."};
     XlsxWorkbook::Cells cells = Report(&notes).SheetCells("Content");
     EXPECT_EQ(cells["I10"].text, "Exposure [s]");
     EXPECT_EQ(cells["J10"].text, "Instrument errors");
