@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ChoiceTable.h"
+
 #include <QString>
 #include <optional>
 
@@ -12,6 +14,16 @@ namespace PerformanceCriteria {
 enum class Criterion { None, A, B, C };
 // The observed class of a step; None: nothing was observed yet.
 enum class Observed { None, a, b, c, d };
+
+// The choices of the dialogs, each holding the value of its enum.
+inline constexpr ChoiceItem kCriterionChoices[] = {{"none", 0}, {"A", 1}, {"B", 2}, {"C", 3}};
+inline constexpr ChoiceItem kObservedChoices[] = {
+    {"none", 0},
+    {"a - normal performance within limits", 1},
+    {"b - temporary loss or degradation, recovered by itself", 2},
+    {"c - loss or degradation that needed intervention or a reset", 3},
+    {"d - loss of function not recoverable", 4},
+};
 
 // "PASS" (RESULT_PASS) when the observed class is at or better than the
 // criterion, "FAIL" otherwise; "------" (RESULT_NONE) while nothing is

@@ -118,6 +118,16 @@ void RunRecord::WriteStart()
            {kSetting, QString::fromLatin1(SettingBytes(m_doc.m_Setting).toBase64())}});
 }
 
+bool RunRecord::ContinueJournal(const KeptRun& run)
+{
+    m_pJournal = JournalWriter::OpenToEnd(run.m_strPath, m_strError);
+    if (!m_pJournal)
+        return false;
+    m_notes = run.m_notes;
+    m_criterion = run.m_criterion;
+    return true;
+}
+
 QString RunRecord::NotStartedMessage() const
 {
     return QStringLiteral("The run journal could not be started: %1\nThe test goes on without one.").arg(m_strError);

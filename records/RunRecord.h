@@ -41,6 +41,11 @@ public:
     // The journal's file name without its suffix; empty when there is none.
     QString Name() const;
 
+    // Adds to the journal of the kept run, finished or not, whose document
+    // this record holds: its criterion and notes as it left them. False, with
+    // ErrorString, when the journal cannot be written (a run still writes it).
+    bool ContinueJournal(const KeptRun& run);
+
     // The run goes on from an unfinished one: its judgements, comments, step
     // to go on from and first start come into the document's steps.
     void Restore(const KeptRun& run);

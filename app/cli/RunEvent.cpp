@@ -98,12 +98,17 @@ RunEvent RunEvent::Paused(int nIndex, int nCount, bool bPaused)
     return {name, StepOf(nIndex, nCount) + u' ' + QLatin1String(name), StepFields(nIndex, nCount)};
 }
 
-RunEvent RunEvent::StepEnded(const CExecData& step, int nIndex, int nCount)
+RunEvent RunEvent::StepEnded(const CExecData& step, int nIndex, int nCount, PerformanceCriteria::Observed nObserved)
 {
     const QString strResult = step.GetItemText(ITEM_RESULT);
     QJsonObject fields = StepFields(nIndex, nCount);
     fields.insert("result", strResult);
-    return {"step-ended", QStringLiteral("%1 ended: %2").arg(StepOf(nIndex, nCount), strResult), fields};
+    QString strText = QStringLiteral("%1 ended: %2").arg(StepOf(nIndex, nCount), strResult);
+    if (nObserved != PerformanceCriteria::Observed::None) {
+        fields.insert("observed", PerformanceCriteria::Text(nObserved));
+        strText += QStringLiteral(" (observed %1)").arg(PerformanceCriteria::Text(nObserved));
+    }
+    return {"step-ended", strText, fields};
 }
 
 RunEvent RunEvent::Signal(int nSignal)

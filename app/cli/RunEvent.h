@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lab/PerformanceCriteria.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -26,7 +28,8 @@ struct RunEvent {
     // The instrument's timer of the step and the seconds left of the whole run.
     static RunEvent Timer(int nIndex, int nCount, int nSeconds, qint64 nRemaining);
     static RunEvent Paused(int nIndex, int nCount, bool bPaused);
-    static RunEvent StepEnded(const CExecData& step, int nIndex, int nCount);
+    // The step's result and, when something was observed of it, its class.
+    static RunEvent StepEnded(const CExecData& step, int nIndex, int nCount, PerformanceCriteria::Observed nObserved);
     static RunEvent Signal(int nSignal);
     // How the run ended: "completed", "stopped", "declined", "instrument-error", "communication-lost".
     static RunEvent RunEnded(const QString& strHow);

@@ -98,6 +98,7 @@ void RunSession::StartJournal()
 {
     connect(&m_record, &RunRecord::WriteFailed, this,
             [this](const QString& strMessage) { emit Event(RunEvent::Message(strMessage)); });
+    m_record.SetCriterion(m_options.nCriterion);
     if (!m_record.StartJournal(DataFolders::RunJournals()))
         m_err << m_record.NotStartedMessage() << '\n';
 }
@@ -165,7 +166,8 @@ void RunSession::OnTimesRead(int nIndex, int nSeconds, qint64 nRemaining)
 void RunSession::OnStepEnded(int nIndex)
 {
     if (!m_end)
-        emit Event(RunEvent::StepEnded(m_doc.m_listExecData[size_t(nIndex)], nIndex, StepCount()));
+        emit Event(RunEvent::StepEnded(m_doc.m_listExecData[size_t(nIndex)], nIndex, StepCount(),
+                                       m_record.Notes().value(nIndex).nObserved));
 }
 
 void RunSession::OnRunEnded(CRunSequencer::RunEnd nHow)

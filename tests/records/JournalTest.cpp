@@ -201,6 +201,32 @@ TEST_F(JournalTest, ObservationsJudgeByTheRuleAndReadBack)
     EXPECT_EQ(results, QStringList({"PASS", "PASS", "PASS", "PASS", "FAIL", "------", "------", "------"}));
 }
 
+// A run killed with a criterion and observations comes back whole in the
+// run that restores it.
+TEST_F(JournalTest, ARestoreBringsBackTheCriterionAndTheObservations)
+{
+    using namespace PerformanceCriteria;
+    {
+        const std::unique_ptr<RunRecord> pKilled = Record();
+        pKilled->SetCriterion(Criterion::C);
+        pKilled->StepStarted(0);
+        pKilled->StepEnded(0);
+        pKilled->Observe(1, Observed::c, "display froze", 30);
+    } // never ended: a kill
+    const KeptRun killed = JournalReader::Read(JournalPath());
+    QDir(Folder()).removeRecursively();
+    doc.MakeExecList();
+    const std::unique_ptr<RunRecord> pRestored = Record();
+    pRestored->Restore(killed);
+    EXPECT_EQ(pRestored->RequiredCriterion(), Criterion::C);
+    EXPECT_EQ(pRestored->Notes(), killed.m_notes);
+    EXPECT_EQ(doc.m_listExecData[1].m_nResult, RESULT_PASS); // c meets C
+    pRestored->End("closed");
+    const KeptRun restored = JournalReader::Read(JournalPath());
+    EXPECT_EQ(restored.m_criterion, Criterion::C);
+    EXPECT_EQ(restored.m_notes, killed.m_notes);
+}
+
 TEST_F(JournalTest, WhatARunWritesReadsBackTheSame)
 {
     {
