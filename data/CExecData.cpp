@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kVersion = "Exec Data Ver.1.0.0.0";
+constexpr const char* kStepVersion = "Exec Data Ver.1.0.0.0";
 
 // One description of the step group for both directions: the writer writes
 // each label and value, the reader skips the label and reads the value.
@@ -131,7 +131,7 @@ QString CExecData::GetItemText(int nItem) const
 
 void CExecData::Store(CKsxWriter& ar) const
 {
-    ar.Marker(kVersion);
+    ar.Marker(kStepVersion);
     ExchangeItems(ar, *this);
 }
 
@@ -141,7 +141,7 @@ int CExecData::Load(CKsxReader& ar)
 {
     static const CKsxImage image([](auto& archive) {
         const CExecData step;
-        archive.Marker(kVersion);
+        archive.Marker(kStepVersion);
         ExchangeItems(archive, step);
     });
     if (const char* pGroup = ar.TakeImage(image)) {
@@ -149,7 +149,7 @@ int CExecData::Load(CKsxReader& ar)
         ExchangeItems(values, *this);
         return LOAD_OK;
     }
-    if (!ar.ReadTextOneOf({kVersion, "Exec Data Ver.1.0.1.0"}))
+    if (!ar.ReadTextOneOf({kStepVersion, "Exec Data Ver.1.0.1.0"}))
         return LOAD_VERSION_ERROR;
     ExchangeItems(ar, *this);
     return LOAD_OK;

@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr qsizetype kBlockSize = 1024 * 1024;
+constexpr qsizetype kReadBlockSize = 1024 * 1024;
 
 } // namespace
 
 CKsxReader::CKsxReader(QIODevice& device)
     : m_device(device)
-    , m_block(kBlockSize, Qt::Uninitialized)
+    , m_block(kReadBlockSize, Qt::Uninitialized)
     , m_nBlockOffset(device.pos())
     , m_nDeviceLeft(std::max<qint64>(0, device.size() - device.pos()))
 {
@@ -26,7 +26,7 @@ const QString& CKsxReader::ReadText()
     char16_t* pOut = reinterpret_cast<char16_t*>(m_strText.data());
     const qsizetype nCharBytes = length.bWide ? 2 : 1;
     for (qint64 nLeft = length.nChars; nLeft > 0 && !Failed();) {
-        const qsizetype nChunk = std::min<qint64>(nLeft, kBlockSize / nCharBytes);
+        const qsizetype nChunk = std::min<qint64>(nLeft, kReadBlockSize / nCharBytes);
         const char* pIn = Take(nChunk * nCharBytes);
         if (!pIn)
             break;
@@ -51,7 +51,7 @@ void CKsxReader::SkipOtherText()
         return;
     }
     for (qint64 nLeft = nBytes; nLeft > 0;) {
-        const qsizetype nChunk = std::min<qint64>(nLeft, kBlockSize);
+        const qsizetype nChunk = std::min<qint64>(nLeft, kReadBlockSize);
         if (!Take(nChunk))
             return;
         nLeft -= nChunk;

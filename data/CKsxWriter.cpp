@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr qsizetype kBlockSize = 256 * 1024;
+constexpr qsizetype kWriteBlockSize = 256 * 1024;
 
 char16_t Utf16(QChar c)
 {
@@ -21,7 +21,7 @@ char16_t Utf16(char c)
 
 CKsxWriter::CKsxWriter(QIODevice& device)
     : m_device(device)
-    , m_block(kBlockSize, Qt::Uninitialized)
+    , m_block(kWriteBlockSize, Qt::Uninitialized)
 {
 }
 
@@ -67,7 +67,7 @@ template <typename Char> void CKsxWriter::WriteChars(const Char* pChars, qsizety
 {
     WriteLength(nLength);
     while (nLength > 0) {
-        const qsizetype nChunk = std::min(nLength, kBlockSize / 2);
+        const qsizetype nChunk = std::min(nLength, kWriteBlockSize / 2);
         char* pOut = Room(2 * nChunk);
         for (qsizetype i = 0; i < nChunk; ++i)
             qToLittleEndian(Utf16(pChars[i]), pOut + 2 * i);

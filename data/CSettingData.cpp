@@ -20,7 +20,7 @@ namespace {
 using VALUE = CSettingData::VALUE;
 using OUTPUT_PORT = CSettingData::OUTPUT_PORT;
 
-constexpr const char* kVersion = "Setting Data Ver.1.0.0.0";
+constexpr const char* kSettingVersion = "Setting Data Ver.1.0.0.0";
 
 struct RangeDefault {
     const char* unit;
@@ -307,14 +307,14 @@ QString CSettingData::GetItemText(int nItem) const
 void CSettingData::Store(CKsxWriter& ar) const
 {
     ar.Marker("### START SETTING DATA ###");
-    ar.Marker(kVersion);
+    ar.Marker(kSettingVersion);
     ExchangeSetting(ar, *this);
 }
 
 int CSettingData::Load(CKsxReader& ar, uint32_t ulExpectedMachineType)
 {
     ar.SkipText();
-    if (!ar.ReadTextOneOf({kVersion, "Setting Data Ver.1.0.1.0", "Setting Data Ver.1.0.2.0",
+    if (!ar.ReadTextOneOf({kSettingVersion, "Setting Data Ver.1.0.1.0", "Setting Data Ver.1.0.2.0",
                            "Setting Data Ver.1.0.3.0", "Setting Data Ver.1.0.4.0", "Setting Data Ver.1.0.5.0"}))
         return LOAD_VERSION_ERROR;
     ExchangeSetting(ar, *this);

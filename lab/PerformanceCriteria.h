@@ -19,10 +19,10 @@ enum class Observed { None, a, b, c, d };
 inline constexpr ChoiceItem kCriterionChoices[] = {{"none", 0}, {"A", 1}, {"B", 2}, {"C", 3}};
 inline constexpr ChoiceItem kObservedChoices[] = {
     {"none", 0},
-    {"a - normal performance within limits", 1},
-    {"b - temporary loss or degradation, recovered by itself", 2},
-    {"c - loss or degradation that needed intervention or a reset", 3},
-    {"d - loss of function not recoverable", 4},
+    {"a - normal performance", 1},
+    {"b - recovered by itself", 2},
+    {"c - needed intervention or a reset", 3},
+    {"d - not recoverable", 4},
 };
 
 // "PASS" (RESULT_PASS) when the observed class is at or better than the

@@ -25,7 +25,7 @@ constexpr int kFormWidth = 415;
 constexpr int kFormHeight = 361;
 const QRect kStepListRect(10, 190, 395, 100);
 
-struct FieldInfo {
+struct SummaryField {
     int item;
     const char* name;
     const char* placeholder;
@@ -34,7 +34,7 @@ struct FieldInfo {
 };
 
 // In the order ShowSettingSummary writes them.
-const FieldInfo kFields[] = {
+const SummaryField kSummaryFields[] = {
     {ITEM_POLARITY, "polarityValue", "+", {75, 20, 15, 8}, Qt::AlignLeft},
     {ITEM_VOLTAGE, "voltageValue", "VOLT", {75, 45, 125, 20}, Qt::AlignLeft},
     {ITEM_TEST_HOUR, "testHoursValue", "9", {70, 80, 10, 8}, Qt::AlignRight},
@@ -51,7 +51,7 @@ const FieldInfo kFields[] = {
     {ITEM_ANGLE, "angleValue", "ANGLE", {75, 155, 125, 20}, Qt::AlignLeft},
 };
 
-const FormPlacer::Caption kLabels[] = {
+const FormPlacer::Caption kSummaryLabels[] = {
     {"POLARITY", {25, 20, 40, 8}, false},        {"VOLTAGE", {25, 35, 35, 8}, false},
     {"[V]", {60, 35, 20, 8}, true},              {"FREQUENCY", {220, 35, 40, 8}, false},
     {"[kHz]", {264, 35, 20, 8}, true},           {"BURST PERIOD", {220, 70, 50, 8}, false},
@@ -64,7 +64,7 @@ const FormPlacer::Caption kLabels[] = {
     {"EUT LINE", {220, 165, 45, 8}, false},
 };
 
-const FormPlacer::Picture kPictures[] = {
+const FormPlacer::Picture kSummaryPictures[] = {
     {"voltage", {25, 45, 23, 20}},      {"frequency", {220, 46, 30, 15}},      {"burst_period", {220, 80, 30, 17}},
     {"test_time", {25, 80, 14, 15}},    {"pulse", {26, 115, 22, 17}},          {"burst_duration", {220, 115, 22, 17}},
 };
@@ -110,9 +110,9 @@ void CKestrixView::CreateForm()
     bold.setBold(true);
     m_pModelName->setFont(bold);
     m_pModelName->setMinimumWidth(form.Units().X(120));
-    form.AddCaptions(kLabels);
-    form.AddPictures(kPictures);
-    for (const FieldInfo& field : kFields) {
+    form.AddCaptions(kSummaryLabels);
+    form.AddPictures(kSummaryPictures);
+    for (const SummaryField& field : kSummaryFields) {
         QLabel* pValue = form.AddLabel(QLatin1String(field.placeholder), field.rect, QLatin1String(field.name));
         pValue->setAlignment(field.alignment | Qt::AlignTop);
         pValue->setWordWrap(field.rect.height() > 8);
@@ -146,7 +146,7 @@ void CKestrixView::OnUpdate()
 
 void CKestrixView::ShowSettingSummary(const CSettingData& setting)
 {
-    for (const FieldInfo& field : kFields) {
+    for (const SummaryField& field : kSummaryFields) {
         QLabel* pValue = m_valueFields.value(field.item);
         pValue->setText(setting.GetItemText(field.item));
         FormPlacer::FitWidth(pValue);
