@@ -22,15 +22,17 @@ CJudgeDlg::CJudgeDlg(QWidget* pParent)
     pOk->setDefault(true);
     auto* pCancel = new QPushButton(QStringLiteral("Cancel"), this);
     form.Place(pCancel, {181, 141, 50, 14}, QStringLiteral("cancelButton"));
-    form.AddLabel(QStringLiteral("Judgement"), {10, 15, 50, 8});
+    QLabel* pResultLabel = form.AddLabel(QStringLiteral("Judgement"), {10, 15, 50, 8});
     m_pResult = new QComboBox(this);
     form.Place(m_pResult, {60, 13, 100, 12}, QStringLiteral("resultCombo"));
     m_pResult->setAccessibleName(QStringLiteral("Judgement"));
-    form.AddLabel(QStringLiteral("Comment"), {10, 40, 50, 8});
+    pResultLabel->setBuddy(m_pResult);
+    QLabel* pCommentLabel = form.AddLabel(QStringLiteral("Comment"), {10, 40, 50, 8});
     // Enter makes a new line; lines do not wrap.
     m_pComment = new QPlainTextEdit(this);
     form.Place(m_pComment, {60, 40, 170, 90}, QStringLiteral("commentEdit"));
     m_pComment->setAccessibleName(QStringLiteral("Comment"));
+    pCommentLabel->setBuddy(m_pComment);
     m_pComment->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_pComment->setTabChangesFocus(true);
 
@@ -40,6 +42,8 @@ CJudgeDlg::CJudgeDlg(QWidget* pParent)
     connect(pOk, &QPushButton::clicked, this, &CJudgeDlg::accept);
     connect(pCancel, &QPushButton::clicked, this, &CJudgeDlg::reject);
     FillChoiceCombo(*m_pResult, kResultChoices);
+    // Tab still starts at OK, but the dialog opens on what is to be judged.
+    m_pResult->setFocus();
 }
 
 void CJudgeDlg::OnInitDialog()

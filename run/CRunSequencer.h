@@ -99,6 +99,9 @@ public:
     void Halt();
 
     RunState GetState() const { return m_state; }
+    // The step loaded into the instrument for this run, from START to the
+    // run's end; -1 while none is.
+    int LoadedStep() const { return m_nLoadedStep; }
     bool Accepts(RunInput nInput) const { return RunStates::Accepts(m_state, nInput); }
     const View& GetView() const { return m_view; }
 
