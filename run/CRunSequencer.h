@@ -116,8 +116,9 @@ signals:
     void RunningPolled();
     void StepStarted(int nIndex);
     void TimesRead(int nIndex, int nStepSeconds, qint64 nRemainingSeconds);
-    // A started step's test ended, normally or not.
-    void StepEnded(int nIndex);
+    // A started step's test ended: nHow is Completed when it ended normally,
+    // else how the run ended with it, with the text told of it.
+    void StepEnded(int nIndex, CRunSequencer::RunEnd nHow, const QString& strText);
     void RunEnded(CRunSequencer::RunEnd nHow, const QString& strText);
     // An idle poll ended; bAnswered is false while the instrument does not answer.
     void IdlePolled(bool bAnswered);
