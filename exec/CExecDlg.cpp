@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -118,6 +119,45 @@ void AddTimeFields(const FormPlacer& form, std::span<const TimeField> fields, Va
     }
 }
 
+// The run's buttons, each with a key of its own.
+struct RunButton {
+    const char* text;
+    const char* icon;
+    QRect rect;
+    const char* name;
+    QKeyCombination key;
+};
+
+constexpr RunButton kLineOnButton = {"LINE ON", "line_on", {335, 45, 50, 30}, "lineOnButton", Qt::ALT | Qt::Key_L};
+constexpr RunButton kLineOffButton = {"LINE OFF", "line_off", {390, 45, 50, 30}, "lineOffButton", Qt::ALT | Qt::Key_F};
+constexpr RunButton kStartButton = {"START", "play", {335, 90, 50, 30}, "startButton", Qt::ALT | Qt::Key_S};
+constexpr RunButton kStopButton = {"STOP", "stop", {390, 90, 50, 30}, "stopButton", Qt::ALT | Qt::Key_T};
+
+void NameRunButton(QPushButton* pButton, const QString& strName, QKeyCombination key)
+{
+    const QString strKey = QKeySequence(key).toString(QKeySequence::NativeText);
+    pButton->setAccessibleName(strName);
+    pButton->setAccessibleDescription(strKey);
+    pButton->setToolTip(QStringLiteral("%1 (%2)").arg(strName, strKey));
+}
+
+// The run's buttons show only their icons; their names are for tips and
+// screen readers. Enter and Space do not press LINE ON and START, so a key
+// held down never brings on the high voltage; their keys of their own are
+// chords, which do not repeat.
+QPushButton* AddRunButton(QDialog& dialog, const RunButton& button)
+{
+    auto* pButton = AddButton(FormPlacer(dialog), &dialog, {}, button.rect, QLatin1String(button.name));
+    pButton->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(button.icon))));
+    pButton->setIconSize(QSize(kIconSize, kIconSize));
+    NameRunButton(pButton, QLatin1String(button.text), button.key);
+    auto* pKey = new QShortcut(QKeySequence(button.key), &dialog);
+    pKey->setObjectName(QLatin1String(button.name) + QStringLiteral("Key"));
+    pKey->setAutoRepeat(false);
+    QObject::connect(pKey, &QShortcut::activated, pButton, &QPushButton::click);
+    return pButton;
+}
+
 void ShowTimes(ValueLabel* const* ppLabels, const CRunSequencer::TimeTexts& texts)
 {
     ppLabels[0]->ShowValue(texts.strHours);
@@ -198,10 +238,10 @@ void CExecDlg::CreateControls()
     m_pDelAll = AddButton(form, this, QStringLiteral("Del.All Comments"), {135, 320, 70, 13}, QStringLiteral("delAllButton"));
     m_pCreateReport =
         AddButton(form, this, QStringLiteral("Create Report..."), {220, 313, 70, 15}, QStringLiteral("createReportButton"));
-    m_pLineOn = AddRunButton(QStringLiteral("LINE ON"), QStringLiteral("line_on"), {335, 45, 50, 30}, QStringLiteral("lineOnButton"));
-    m_pLineOff = AddRunButton(QStringLiteral("LINE OFF"), QStringLiteral("line_off"), {390, 45, 50, 30}, QStringLiteral("lineOffButton"));
-    m_pStart = AddRunButton(QStringLiteral("START"), QStringLiteral("play"), {335, 90, 50, 30}, QStringLiteral("startButton"));
-    m_pStop = AddRunButton(QStringLiteral("STOP"), QStringLiteral("stop"), {390, 90, 50, 30}, QStringLiteral("stopButton"));
+    m_pLineOn = AddRunButton(*this, kLineOnButton);
+    m_pLineOff = AddRunButton(*this, kLineOffButton);
+    m_pStart = AddRunButton(*this, kStartButton);
+    m_pStop = AddRunButton(*this, kStopButton);
     m_pStepList = new RowListView(this);
     form.Place(m_pStepList, {10, 145, 430, 157}, QStringLiteral("stepList"));
     m_pStepList->setAccessibleName(QStringLiteral("Steps"));
@@ -240,18 +280,6 @@ void CExecDlg::CreateControls()
         pButton->installEventFilter(this);
 }
 
-// The run's buttons show only their icons; their names are for tips and screen readers.
-QPushButton* CExecDlg::AddRunButton(const QString& strText, const QString& strIcon, QRect rectUnits,
-                                    const QString& strName)
-{
-    auto* pButton = AddButton(FormPlacer(*this), this, {}, rectUnits, strName);
-    pButton->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(strIcon)));
-    pButton->setIconSize(QSize(kIconSize, kIconSize));
-    pButton->setAccessibleName(strText);
-    pButton->setToolTip(strText);
-    return pButton;
-}
-
 void CExecDlg::InitResultList()
 {
     m_pStepModel = new StepListModel(m_doc.m_listExecData, kStepColumns, this);
@@ -283,9 +311,7 @@ void CExecDlg::ShowView()
     m_pUnconnected->setVisible(view.bUnconnectedShown);
     m_pStart->setIcon(QIcon(view.bPlayIcon ? QStringLiteral(":/icons/play.svg") : QStringLiteral(":/icons/pause.svg")));
     // Named for what a press does now.
-    const QString strStart = view.bPlayIcon ? QStringLiteral("START") : QStringLiteral("PAUSE");
-    m_pStart->setAccessibleName(strStart);
-    m_pStart->setToolTip(strStart);
+    NameRunButton(m_pStart, view.bPlayIcon ? QStringLiteral("START") : QStringLiteral("PAUSE"), kStartButton.key);
     m_pLamp->setPixmap(QIcon(view.bLampLit ? QStringLiteral(":/icons/lamp_on.svg") : QStringLiteral(":/icons/lamp_off.svg"))
                            .pixmap(m_pLamp->size()));
     m_pLamp->setAccessibleName(view.bLampLit ? QStringLiteral("High voltage lamp lit") : QStringLiteral("High voltage lamp dark"));
@@ -364,6 +390,8 @@ void CExecDlg::OnCreateReport()
         pProgress->setValue(int(nWritten));
     });
     connect(m_pReport, &ReportJob::Finished, this, [this, pProgress](const CReportResult& result) {
+        // Gone before the message, which would open behind it, out of the keyboard's reach.
+        pProgress->hide();
         pProgress->deleteLater();
         m_pReport->deleteLater();
         m_pReport = nullptr;

@@ -48,7 +48,6 @@ protected:
 
 private:
     void CreateControls();
-    QPushButton* AddRunButton(const QString& strText, const QString& strIcon, QRect rectUnits, const QString& strName);
     void InitResultList();
     void StartJournal(const KeptRun* pRestored);
     void ShowSettingHeader();

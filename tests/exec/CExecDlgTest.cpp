@@ -6,6 +6,7 @@
 #include "run/RunGuard.h"
 #include "records/JournalFolder.h"
 #include "support/FakeRun.h"
+#include "support/LargestSetting.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
 #include "support/TableText.h"
@@ -230,6 +231,32 @@ TEST_F(CExecDlgTest, AQuickReportShowsNoProgressBehindItsMessage)
     Button("createReportButton")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pDialog->findChild<QProgressDialog*>("reportProgress"); }));
     EXPECT_FALSE(bProgressShown);
+    QDir(ReportFolder::DefaultPath()).removeRecursively();
+}
+
+// A report slow enough to show its progress takes it away before its
+// message opens, so the message has the keyboard.
+TEST_F(CExecDlgTest, ASlowReportsProgressIsGoneBeforeItsMessage)
+{
+    doc.m_Setting = LargestSetting();
+    doc.MakeExecList();
+    pDialog = std::make_unique<CExecDlg>(doc, run.services, nullptr, CRunSequencer::Timing{5, 5, 20});
+    pDialog->show();
+    bool bProgressShown = false;
+    bool bProgressBehind = true;
+    MessageService::SetResponder([&](const QString&, MessageService::Buttons) {
+        auto* pProgress = pDialog->findChild<QProgressDialog*>("reportProgress");
+        bProgressBehind = pProgress && pProgress->isVisible();
+        return MessageService::AnswerOk;
+    });
+    Button("createReportButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* pProgress = pDialog->findChild<QProgressDialog*>("reportProgress");
+        bProgressShown = bProgressShown || (pProgress && pProgress->isVisible());
+        return !pProgress;
+    }, 60000));
+    EXPECT_TRUE(bProgressShown);
+    EXPECT_FALSE(bProgressBehind);
     QDir(ReportFolder::DefaultPath()).removeRecursively();
 }
 
@@ -546,6 +573,34 @@ TEST_F(ExecKeyboardTest, ScreenReadersReadTheValuesTheirLabelsAndWhatStartDoes)
     ASSERT_TRUE(QTest::qWaitFor([this] { return Button("stopButton")->isEnabled(); }));
     EXPECT_EQ(AccessibleName(Button("startButton")), "PAUSE");
     EXPECT_EQ(AccessibleName(pDialog->findChild<QLabel*>("stepNumber")), "Step No. 7 of 12");
+}
+
+// A run by keys alone: Enter and Space press neither START nor LINE ON, so
+// no key held down brings on the high voltage; their own chords do.
+TEST_F(ExecKeyboardTest, TheRunButtonsHaveChordsButNeverTakeEnterOrSpace)
+{
+    Open(2);
+    ASSERT_TRUE(WaitForIdle());
+    pDialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pDialog.get()));
+    for (const char* szButton : {"startButton", "lineOnButton"}) {
+        Button(szButton)->setFocus();
+        Press(Qt::Key_Return);
+        Press(Qt::Key_Space);
+    }
+    QTest::qWait(30);
+    EXPECT_TRUE(user.messages.isEmpty());
+    EXPECT_FALSE(run.instrument.IsRunning());
+
+    run.instrument.SetStepPolls(1000000);
+    user.answer(MessageService::AnswerOk);
+    Press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Button("stopButton")->isEnabled(); }));
+    EXPECT_EQ(user.messages, QStringList({"Test starting."}));
+    Press(Qt::Key_T, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test is stopped."); }));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(Button("startButton")->toolTip(), "START (Alt+S)");
 }
 
 } // namespace
