@@ -390,9 +390,9 @@ void CExecDlg::OnCreateReport()
         pProgress->setValue(int(nWritten));
     });
     connect(m_pReport, &ReportJob::Finished, this, [this, pProgress](const CReportResult& result) {
-        // Gone before the message, which would open behind it, out of the keyboard's reach.
-        pProgress->hide();
-        pProgress->deleteLater();
+        // Gone at once: its delayed showing could still come up over the
+        // message, out of the keyboard's reach.
+        delete pProgress;
         m_pReport->deleteLater();
         m_pReport = nullptr;
         OnReportFinished(result);

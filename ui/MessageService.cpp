@@ -55,7 +55,7 @@ MessageService::Answer AnswerOf(int button, MessageService::Buttons buttons)
 
 // Room in the title bar for the buttons and the icon that window managers
 // put beside the title, in heights of a line.
-constexpr int kTitleBarLines = 8;
+constexpr int kTitleBarLines = 10;
 
 // A box sized for its text alone can be too narrow for its title, which the
 // window manager then cuts short.

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -216,6 +218,15 @@ TEST_F(CExecDlgTest, CloseAsksForTheReportWhenResultsExist)
     QDir(ReportFolder::DefaultPath()).removeRecursively();
 }
 
+// Waits as a message box does, in an event loop of its own, which leaves
+// what was deleted later alone.
+void WaitAsAMessageBox(int nMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // A report written faster than the progress shows leaves no progress behind
 // the message about it.
 TEST_F(CExecDlgTest, AQuickReportShowsNoProgressBehindItsMessage)
@@ -223,7 +234,7 @@ TEST_F(CExecDlgTest, AQuickReportShowsNoProgressBehindItsMessage)
     Open(2);
     bool bProgressShown = false;
     MessageService::SetResponder([&bProgressShown](const QString&, MessageService::Buttons) {
-        QTest::qWait(400);
+        WaitAsAMessageBox(400);
         for (QWidget* pWidget : QApplication::topLevelWidgets())
             bProgressShown = bProgressShown || (qobject_cast<QProgressDialog*>(pWidget) && pWidget->isVisible());
         return MessageService::AnswerOk;
@@ -245,6 +256,7 @@ TEST_F(CExecDlgTest, ASlowReportsProgressIsGoneBeforeItsMessage)
     bool bProgressShown = false;
     bool bProgressBehind = true;
     MessageService::SetResponder([&](const QString&, MessageService::Buttons) {
+        WaitAsAMessageBox(400);
         auto* pProgress = pDialog->findChild<QProgressDialog*>("reportProgress");
         bProgressBehind = pProgress && pProgress->isVisible();
         return MessageService::AnswerOk;

@@ -20,7 +20,7 @@ TEST(MessageBox, IsWideEnoughForItsTitle)
         titleFont.setBold(true);
         const QFontMetrics metrics(titleFont);
         EXPECT_EQ(pBox->windowTitle(), "KESTRIX");
-        EXPECT_GE(pBox->width(), metrics.horizontalAdvance("KESTRIX") + 8 * metrics.height()) << szText;
+        EXPECT_GE(pBox->width(), metrics.horizontalAdvance("KESTRIX") + 10 * metrics.height()) << szText;
         EXPECT_EQ(pBox->text(), szText);
         pBox->close();
     }
