@@ -182,7 +182,6 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     InitResultList();
 
     connect(&m_sequencer, &CRunSequencer::ViewChanged, this, &CExecDlg::ShowView);
-    connect(&m_sequencer, &CRunSequencer::StateChanged, this, &CExecDlg::ShowView);
     connect(&m_record, &RunRecord::StepChanged, m_pStepModel, &StepListModel::RowChanged);
     connect(&m_record, &RunRecord::AllStepsChanged, m_pStepModel, &StepListModel::AllRowsChanged);
     connect(&m_sequencer, &CRunSequencer::RowSelected, this, &CExecDlg::OnRowSelected);
