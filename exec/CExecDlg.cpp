@@ -244,7 +244,7 @@ void CExecDlg::CreateControls()
     m_pStepList = new RowListView(this);
     form.Place(m_pStepList, {10, 145, 430, 157}, QStringLiteral("stepList"));
     m_pStepList->setAccessibleName(QStringLiteral("Steps"));
-    m_pJudge = AddButton(form, this, QStringLiteral("Judge..."), {300, 313, 50, 15}, QStringLiteral("judgeButton"));
+    m_pJudge = AddButton(form, this, QStringLiteral("Judge..."), {348, 313, 38, 15}, QStringLiteral("judgeButton"));
 
     m_pLamp = form.AddPicture(QStringLiteral(":/icons/lamp_off.svg"), {410, 10, 13, 12}, QStringLiteral("lamp"));
     form.AddCaptions(kCaptions);
