@@ -11,10 +11,14 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <malloc.h>
+#include <vector>
 
 namespace {
 
@@ -101,14 +105,11 @@ double LoadSeconds(const QString& strPath, benchmark::State& state)
 
 // Loading, and reading the same bytes raw in the same run, the file in the
 // page cache: raw_ratio is the loading speed as a share of the raw reading
-// speed. The first loads of a process also wait for the system to hand out
-// fresh memory for the steps, which the raw read never asks for; they are
-// left out of raw_ratio, and first_load_ratio is the first of them.
+// speed once the process has its memory (the first loads are left out).
 void BM_Load(benchmark::State& state)
 {
     const LargestFile& file = TheLargestFile();
-    const double dFirstRawSeconds = RawReadSeconds(file.strPath);
-    const double dFirstLoadSeconds = LoadSeconds(file.strPath, state);
+    LoadSeconds(file.strPath, state);
     LoadSeconds(file.strPath, state);
     double dLoadSeconds = 0;
     double dRawSeconds = 0;
@@ -121,10 +122,44 @@ void BM_Load(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * file.nSize);
     state.counters["raw_MB/s"] = double(file.nSize) * double(state.iterations()) / dRawSeconds / 1e6;
     state.counters["raw_ratio"] = dRawSeconds / dLoadSeconds;
-    state.counters["first_load_ratio"] = dFirstRawSeconds / dFirstLoadSeconds;
     state.counters["file_MB"] = double(file.nSize) / 1e6;
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+
+// The seconds a fresh process of this program took for --load-once or --read-once.
+double FreshProcessSeconds(const char* szWhat, const QString& strPath, benchmark::State& state)
+{
+    QProcess process;
+    process.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), {QLatin1String(szWhat), strPath});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        state.SkipWithError("the fresh process failed");
+        return 1;
+    }
+    return process.readAllStandardOutput().trimmed().toDouble();
+}
+
+// What every user meets: the first load of a process, which also waits for
+// the system to hand out fresh memory for the steps, against a raw read in a
+// fresh process of its own (the file in the page cache). Medians of the runs.
+void BM_FirstLoadInAFreshProcess(benchmark::State& state)
+{
+    const LargestFile& file = TheLargestFile();
+    std::vector<double> loads;
+    std::vector<double> raws;
+    for (auto _ : state) {
+        raws.push_back(FreshProcessSeconds("--read-once", file.strPath, state));
+        loads.push_back(FreshProcessSeconds("--load-once", file.strPath, state));
+        state.SetIterationTime(loads.back());
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["first_load_s"] = median(loads);
+    state.counters["raw_s"] = median(raws);
+    state.counters["first_load_ratio"] = median(raws) / median(loads);
+}
+BENCHMARK(BM_FirstLoadInAFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 // Heap bytes per step of an expanded and of a loaded list.
 void BM_MemoryPerStep(benchmark::State& state)
@@ -198,4 +233,27 @@ BENCHMARK(BM_RefuseHostileFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// --load-once PATH and --read-once PATH: one load or one raw read, its seconds
+// on standard output; otherwise the benchmarks.
+int main(int argc, char** argv)
+{
+    if (argc == 3 && (std::strcmp(argv[1], "--load-once") == 0 || std::strcmp(argv[1], "--read-once") == 0)) {
+        const QString strPath = QString::fromLocal8Bit(argv[2]);
+        double dSeconds = 0;
+        if (std::strcmp(argv[1], "--read-once") == 0) {
+            dSeconds = RawReadSeconds(strPath);
+        } else {
+            const Clock::time_point start = Clock::now();
+            CKestrixDoc doc;
+            if (!doc.OpenFile(strPath, 1).Ok())
+                return 1;
+            dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        std::printf("%.6f\n", dSeconds);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

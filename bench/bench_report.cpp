@@ -4,15 +4,14 @@
 // them shows how time and memory grow with the steps.
 //
 // Each repetition writes the report and, beside it, the same step table
-// streamed straight into the library (the floor the report is held to):
+// formatted on its own and streamed straight into the library (the floor
+// the report is held to):
 // report_s and direct_s:             their times;
 // time_ratio:                        report_s / direct_s;
 // report_rise_MiB, direct_rise_MiB:  how far each took the peak resident
 //                                    memory above what it held before (the steps).
 #include "support/LargestSetting.h"
 #include "PeakMemory.h"
-#include "data/ItemText.h"
-#include "data/NumberText.h"
 #include "report/CReportWriter.h"
 #include "records/CTestProperty.h"
 
@@ -22,6 +21,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <xlsxwriter.h>
 
 namespace {
@@ -38,9 +38,36 @@ CSettingData SettingWithVoltages(int nVoltages)
 }
 
 // Characters of a UTF-8 text without line breaks.
-double Characters(const QByteArray& utf8)
+double Characters(const char* szUtf8)
 {
-    return double(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (uchar(c) & 0xC0) != 0x80; }));
+    double dCharacters = 0;
+    for (; *szUtf8; ++szUtf8)
+        dCharacters += (uchar(*szUtf8) & 0xC0) != 0x80 ? 1 : 0;
+    return dCharacters;
+}
+
+// A step's cells as the report shows them, formatted here on their own, so
+// the anchor shares no code with the report: the step number, voltage,
+// polarity, angle (synchronised steps on the coupling network only), result.
+struct StepCells {
+    char szStep[16], szVolt[16], szAngle[16];
+    const char* szPolarity;
+    const char* szResult;
+};
+
+StepCells CellsOf(const CExecData& step, uint32_t nStep)
+{
+    static const char* const kResults[] = {"------", "FAIL", "PASS"};
+    StepCells cells{};
+    std::snprintf(cells.szStep, sizeof cells.szStep, "Step%4u", nStep);
+    std::snprintf(cells.szVolt, sizeof cells.szVolt, "%d", step.m_lVolt);
+    if (step.m_nOutputPort == 0 && step.m_nSync == 1)
+        std::snprintf(cells.szAngle, sizeof cells.szAngle, "%d", step.m_lAngle);
+    else
+        std::snprintf(cells.szAngle, sizeof cells.szAngle, "------");
+    cells.szPolarity = step.m_nPola == 1 ? "-" : "+";
+    cells.szResult = step.m_nResult >= 0 && step.m_nResult <= 2 ? kResults[step.m_nResult] : kResults[0];
+    return cells;
 }
 
 // The step table as the report writes it (texts, formats, column widths),
@@ -63,21 +90,23 @@ void WriteDirectly(const QString& strPath, const QString& strScratchFolder, cons
     workbook_add_worksheet(pBook, " ");
 
     const int anColumns[] = {1, 2, 3, 6, 7};
-    const int anItems[] = {ITEM_VOLTAGE, ITEM_POLARITY, ITEM_ANGLE, ITEM_RESULT, ITEM_COMMENT};
     double adWidth[8] = {};
-    auto write = [&](uint32_t nRow, int nCol, const QString& strText, lxw_format* pFormat) {
-        const QByteArray utf8 = strText.toUtf8();
-        worksheet_write_string(pSheet, nRow, lxw_col_t(nCol), utf8.constData(), pFormat);
-        adWidth[nCol] = std::max(adWidth[nCol], Characters(utf8));
+    auto write = [&](uint32_t nRow, int nCol, const char* szText, lxw_format* pFormat) {
+        worksheet_write_string(pSheet, nRow, lxw_col_t(nCol), szText, pFormat);
+        adWidth[nCol] = std::max(adWidth[nCol], Characters(szText));
     };
     worksheet_write_string(pSheet, 2, 13, "PASS", pText);
+    const char* const aszTitles[] = {"Voltage [V]", "Polarity", "Angle [deg]", "Result", "Comment"};
     for (int i = 0; i < 5; ++i)
-        write(9, anColumns[i], GetItemTitle(anItems[i]), pTop);
+        write(9, anColumns[i], aszTitles[i], pTop);
     uint32_t nRow = 10;
     for (const CExecData& step : steps) {
-        write(nRow, 0, QStringLiteral("Step") + IntegerText(nRow - 9, 1, 4), pText);
+        const StepCells cells = CellsOf(step, nRow - 9);
+        const QByteArray comment = step.m_strComment.toUtf8();
+        const char* const aszCells[] = {cells.szVolt, cells.szPolarity, cells.szAngle, cells.szResult, comment.constData()};
+        write(nRow, 0, cells.szStep, pText);
         for (int i = 0; i < 5; ++i)
-            write(nRow, anColumns[i], step.GetItemText(anItems[i]), pText);
+            write(nRow, anColumns[i], aszCells[i], pText);
         ++nRow;
     }
     for (int nCol = 0; nCol < 8; ++nCol) {

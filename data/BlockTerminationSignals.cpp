@@ -6,9 +6,9 @@
 
 void BlockTerminationSignals()
 {
-    sigset_t signals;
-    sigemptyset(&signals);
+    sigset_t blocked;
+    sigemptyset(&blocked);
     for (int nSignal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&signals, nSignal);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+        sigaddset(&blocked, nSignal);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ChoiceTable.h"
+#include "data/StepAllocator.h"
 
 #include <QString>
 #include <cstdint>
@@ -65,4 +66,4 @@ private:
 };
 
 // The steps of a document in run order.
-using CExecList = std::vector<CExecData>;
+using CExecList = std::vector<CExecData, StepAllocator<CExecData>>;

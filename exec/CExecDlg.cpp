@@ -7,7 +7,6 @@
 #include "records/JournalFolder.h"
 #include "records/JournalRecords.h"
 #include "records/KeptRun.h"
-#include "report/OpenWithDesktop.h"
 #include "report/ReportFolder.h"
 #include "report/ReportJob.h"
 #include "exec/RunServices.h"
@@ -20,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -189,6 +190,13 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
 
     FillChoiceCombo(*m_pResultCombo, kResultChoices);
     SelectChoice(*m_pResultCombo, 0);
+    FillChoiceCombo(*m_pObservedCombo, PerformanceCriteria::kObservedChoices);
+    FillChoiceCombo(*m_pCriterionCombo, PerformanceCriteria::kCriterionChoices);
+    connect(m_pObservedCombo, &QComboBox::currentIndexChanged, this, &CExecDlg::ShowResultChoice);
+    connect(m_pCriterionCombo, &QComboBox::currentIndexChanged, this, [this] {
+        m_record.SetCriterion(PerformanceCriteria::Criterion(SelectedChoice(*m_pCriterionCombo)));
+        ShowResultChoice();
+    });
     m_pStepCount->ShowValue(QString::number(m_doc.m_listExecData.size()));
     ShowSettingHeader();
     StartJournal(pRestored);
@@ -215,6 +223,7 @@ void CExecDlg::StartJournal(const KeptRun* pRestored)
     if (!pRestored)
         return;
     m_record.Restore(*pRestored);
+    SelectChoice(*m_pCriterionCombo, int(m_record.RequiredCriterion()));
     if (!m_record.HasJournal())
         return;
     QString strError;
@@ -228,15 +237,16 @@ void CExecDlg::CreateControls()
 
     // In the order the Tab key visits them.
     m_pClose = AddButton(form, this, QStringLiteral("Close"), {390, 313, 50, 14}, QStringLiteral("closeButton"));
-    QLabel* pResultLabel = form.AddLabel(QStringLiteral("Test Result"), {10, 307, 50, 10});
-    m_pResultCombo = new QComboBox(this);
-    form.Place(m_pResultCombo, {65, 305, 65, 14}, QStringLiteral("resultCombo"));
-    m_pResultCombo->setAccessibleName(QStringLiteral("Test Result"));
-    pResultLabel->setBuddy(m_pResultCombo);
+    m_pResultCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Test Result"), {10, 307, 50, 10}),
+                                    QStringLiteral("resultCombo"), form.Rect({65, 305, 65, 14}));
+    m_pObservedCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Observed"), {10, 322, 50, 10}),
+                                      QStringLiteral("observedCombo"), form.Rect({65, 320, 65, 14}));
     m_pSetAll = AddButton(form, this, QStringLiteral("Set All Result. "), {135, 305, 70, 13}, QStringLiteral("setAllButton"));
     m_pDelAll = AddButton(form, this, QStringLiteral("Del.All Comments"), {135, 320, 70, 13}, QStringLiteral("delAllButton"));
     m_pCreateReport =
         AddButton(form, this, QStringLiteral("Create Report..."), {220, 313, 70, 15}, QStringLiteral("createReportButton"));
+    m_pCriterionCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Required criterion"), {300, 303, 80, 10}),
+                                       QStringLiteral("criterionCombo"), form.Rect({300, 314, 45, 14}));
     m_pLineOn = AddRunButton(*this, kLineOnButton);
     m_pLineOff = AddRunButton(*this, kLineOffButton);
     m_pStart = AddRunButton(*this, kStartButton);
@@ -304,8 +314,10 @@ void CExecDlg::ShowView()
     m_pStop->setEnabled(view.bStopEnabled);
     m_pLineOn->setEnabled(view.bLineOnEnabled);
     m_pLineOff->setEnabled(view.bLineOffEnabled);
-    for (QWidget* pWidget : std::initializer_list<QWidget*>{m_pResultCombo, m_pSetAll, m_pDelAll, m_pCreateReport})
+    for (QWidget* pWidget : std::initializer_list<QWidget*>{m_pObservedCombo, m_pSetAll, m_pDelAll, m_pCreateReport,
+                                                           m_pCriterionCombo})
         pWidget->setEnabled(view.bResultsEnabled);
+    ShowResultChoice();
     m_pPause->setVisible(view.bPauseShown);
     m_pUnconnected->setVisible(view.bUnconnectedShown);
     m_pStart->setIcon(QIcon(view.bPlayIcon ? QStringLiteral(":/icons/play.svg") : QStringLiteral(":/icons/pause.svg")));
@@ -375,7 +387,8 @@ void CExecDlg::OnCreateReport()
 {
     if (m_pReport)
         return;
-    m_pReport = new ReportJob(m_doc.m_Setting, m_doc.m_listExecData, m_services.testProperty, m_record.Notes(), this);
+    m_pReport = new ReportJob(m_doc.m_Setting, m_doc.m_listExecData, m_services.testProperty, m_record.Notes(),
+                              m_record.RequiredCriterion(), this);
     auto* pProgress = new QProgressDialog(QStringLiteral("Writing the test report..."), QStringLiteral("Cancel"), 0, 0, this);
     pProgress->setObjectName(QStringLiteral("reportProgress"));
     pProgress->setWindowModality(Qt::WindowModal);
@@ -403,7 +416,8 @@ void CExecDlg::OnReportFinished(const CReportResult& written)
 {
     CReportResult result = written;
     if (result.m_nCode == CReportResult::REPORT_SAVED)
-        result.m_nCode = OpenWithDesktop(result.m_strPath) ? CReportResult::REPORT_OPENED : CReportResult::REPORT_NOT_OPENED;
+        result.m_nCode = QDesktopServices::openUrl(QUrl::fromLocalFile(result.m_strPath)) ? CReportResult::REPORT_OPENED
+                                                                                          : CReportResult::REPORT_NOT_OPENED;
     if (result.Saved())
         m_record.Reported();
     if (!result.Message().isEmpty())
@@ -414,12 +428,22 @@ void CExecDlg::OnReportFinished(const CReportResult& written)
 
 // ---- judgements ----
 
+// With a criterion and a class chosen, Set All's result is the rule's.
+void CExecDlg::ShowResultChoice()
+{
+    const int nRule = PerformanceCriteria::Decide(m_record.RequiredCriterion(),
+                                                  PerformanceCriteria::Observed(SelectedChoice(*m_pObservedCombo)));
+    if (nRule != RESULT_NONE)
+        SelectChoice(*m_pResultCombo, nRule);
+    m_pResultCombo->setEnabled(m_sequencer.GetView().bResultsEnabled && nRule == RESULT_NONE);
+}
+
 void CExecDlg::OnSetAllResult()
 {
     if (MessageService::Show(QStringLiteral("All the test results will be rewritten.\nAre you sure?"),
                              MessageService::OkCancel) != MessageService::AnswerOk)
         return;
-    m_record.JudgeAll(SelectedChoice(*m_pResultCombo));
+    m_record.JudgeAll(SelectedChoice(*m_pResultCombo), PerformanceCriteria::Observed(SelectedChoice(*m_pObservedCombo)));
 }
 
 void CExecDlg::OnDelAllComments()
@@ -436,12 +460,22 @@ void CExecDlg::OnJudgeStep(int nRow)
     if (nRow < 0 || size_t(nRow) >= m_doc.m_listExecData.size() || !m_sequencer.Accepts(RunInput::JudgeStep))
         return;
     const CExecData& step = m_doc.m_listExecData[size_t(nRow)];
+    const StepNotes notes = m_record.Notes().value(nRow);
     CJudgeDlg judge(this);
     judge.m_nResult = step.m_nResult;
     judge.m_strComment = step.m_strComment;
+    judge.m_nCriterion = m_record.RequiredCriterion();
+    judge.m_nObserved = notes.nObserved;
+    judge.m_strEffect = notes.strEffect;
+    judge.m_effectSeconds = notes.effectSeconds;
+    judge.m_strReason = notes.strOverride;
     judge.OnInitDialog();
-    if (ModalRunner::Run(judge) == QDialog::Accepted)
-        m_record.Judge(nRow, judge.m_nResult, judge.m_strComment);
+    if (ModalRunner::Run(judge) != QDialog::Accepted)
+        return;
+    if (judge.m_nObserved != notes.nObserved || judge.m_strEffect != notes.strEffect
+        || judge.m_effectSeconds != notes.effectSeconds)
+        m_record.Observe(nRow, judge.m_nObserved, judge.m_strEffect, judge.m_effectSeconds);
+    m_record.Judge(nRow, judge.m_nResult, judge.m_strComment, judge.m_strReason);
 }
 
 // ---- the step list ----

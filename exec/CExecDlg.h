@@ -58,6 +58,7 @@ private:
     void OnCreateReport();
     void OnReportFinished(const CReportResult& result);
     void OnSetAllResult();
+    void ShowResultChoice();
     void OnDelAllComments();
     void OnJudgeStep(int nRow);
     void OnCurrentRowChanged(const QModelIndex& current);
@@ -76,6 +77,8 @@ private:
 
     QPushButton* m_pClose = nullptr;
     QComboBox* m_pResultCombo = nullptr;
+    QComboBox* m_pObservedCombo = nullptr;
+    QComboBox* m_pCriterionCombo = nullptr;
     QPushButton* m_pSetAll = nullptr;
     QPushButton* m_pDelAll = nullptr;
     QPushButton* m_pCreateReport = nullptr;

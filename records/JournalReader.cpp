@@ -23,6 +23,11 @@ int32_t ResultOf(const QJsonValue& value)
     return 0;
 }
 
+PerformanceCriteria::Observed ObservedOf(const QJsonObject& record)
+{
+    return PerformanceCriteria::ObservedFromText(record.value(kClass).toString()).value_or(PerformanceCriteria::Observed::None);
+}
+
 QDateTime TimeOf(const QJsonObject& record, const QString& strKey)
 {
     return QDateTime::fromString(record.value(strKey).toString(), Qt::ISODateWithMs);
@@ -96,17 +101,23 @@ void JournalReader::Apply(const QJsonObject& record)
             OnRunStarted(record);
         return;
     }
-    if (!m_run.IsRun() || m_run.m_bEnded)
+    if (!m_run.IsRun())
         return;
-    if (record.contains(kStep)) {
+    // Judgements may follow the run's end; nothing else of the run does.
+    const bool bJudgement = strEvent == kJudged || strEvent == kObserved || strEvent == kAllJudged
+                            || strEvent == kCommentsDeleted;
+    if (m_run.m_bEnded && !bJudgement)
+        return;
+    if (strEvent == kCriterion) {
+        ReadCriterion(record);
+    } else if (record.contains(kStep)) {
         const int nIndex = record.value(kStep).toInt() - 1;
         if (nIndex >= 0 && nIndex < m_run.m_nStepCount)
             OnStep(strEvent, nIndex, record);
     } else if (strEvent == kRestored) {
         OnRestored(record);
     } else if (strEvent == kAllJudged) {
-        for (KeptRun::Step& step : m_run.m_steps)
-            step.nResult = ResultOf(record.value(kResult));
+        OnAllJudged(record);
     } else if (strEvent == kCommentsDeleted) {
         for (KeptRun::Step& step : m_run.m_steps)
             step.strComment.clear();
@@ -137,10 +148,12 @@ void JournalReader::OnRunStarted(const QJsonObject& record)
         m_run.m_header.*field.pValue = header.value(QLatin1String(field.szKey)).toString();
     m_run.m_started = TimeOf(record, kTime);
     m_run.m_strLastOutcome = kHowNotStarted;
+    ReadCriterion(record);
 }
 
 void JournalReader::OnRestored(const QJsonObject& record)
 {
+    ReadCriterion(record);
     const QDateTime firstStart = TimeOf(record, kFirstStart);
     if (firstStart.isValid())
         m_run.m_header.m_timeTest = firstStart.toSecsSinceEpoch();
@@ -157,7 +170,7 @@ void JournalReader::OnRestored(const QJsonObject& record)
         step.strComment = entry.value(kComment).toString();
         step.bDone = entry.value(kDone).toBool();
         if (entry.contains(kExposure))
-            m_run.m_notes[nIndex] = {entry.value(kExposure).toInteger(), entry.value(kErrors).toVariant().toStringList()};
+            m_run.m_notes[nIndex] = StepNotes::ReadFrom(entry);
     }
 }
 
@@ -179,12 +192,18 @@ void JournalReader::OnStep(const QString& strEvent, int nIndex, const QJsonObjec
         m_exposedSince = TimeOf(record, kTime);
     } else if (strEvent == kStepEnded) {
         StopExposure(record);
+        if (record.contains(kClass))
+            m_run.m_notes[nIndex].nObserved = ObservedOf(record);
         step.nResult = ResultOf(record.value(kResult));
         step.bDone = true;
         m_run.m_nResumeStep = nIndex + 1 < m_run.m_nStepCount ? nIndex + 1 : 0;
     } else if (strEvent == kJudged) {
         step.nResult = ResultOf(record.value(kResult));
         step.strComment = record.value(kComment).toString();
+        if (m_run.m_notes.contains(nIndex) || record.contains(kReason))
+            m_run.m_notes[nIndex].strOverride = record.value(kReason).toString();
+    } else if (strEvent == kObserved) {
+        OnObserved(step, m_run.m_notes[nIndex], record);
     } else if (strEvent == kTestStopped) {
         OnTestEnded(kHowStopped, record);
     } else if (strEvent == kInstrumentError) {
@@ -207,6 +226,38 @@ void JournalReader::OnTestEnded(const QString& strHow, const QJsonObject& record
     StopExposure(record);
     m_run.m_bTestUnderWay = false;
     m_run.m_strLastOutcome = strHow;
+}
+
+void JournalReader::ReadCriterion(const QJsonObject& record)
+{
+    m_run.m_criterion = PerformanceCriteria::CriterionFromText(record.value(kCriterion).toString())
+                            .value_or(PerformanceCriteria::Criterion::None);
+}
+
+void JournalReader::OnObserved(KeptRun::Step& step, StepNotes& notes, const QJsonObject& record)
+{
+    const StepNotes observed = StepNotes::ReadFrom(record);
+    notes.nObserved = observed.nObserved;
+    notes.strEffect = observed.strEffect;
+    notes.effectSeconds = observed.effectSeconds;
+    notes.strOverride.clear();
+    if (record.contains(kResult))
+        step.nResult = ResultOf(record.value(kResult));
+}
+
+void JournalReader::OnAllJudged(const QJsonObject& record)
+{
+    const bool bObserved = record.contains(kClass);
+    const PerformanceCriteria::Observed nObserved = ObservedOf(record);
+    const int nRule = PerformanceCriteria::Decide(m_run.m_criterion, nObserved);
+    for (size_t i = 0; i < m_run.m_steps.size(); ++i) {
+        if (bObserved) {
+            StepNotes& notes = m_run.m_notes[int(i)];
+            notes.nObserved = nObserved;
+            notes.strOverride.clear();
+        }
+        m_run.m_steps[i].nResult = nRule != RESULT_NONE ? nRule : ResultOf(record.value(kResult));
+    }
 }
 
 void JournalReader::StopExposure(const QJsonObject& record)

@@ -27,6 +27,9 @@ private:
     void OnStep(const QString& strEvent, int nIndex, const QJsonObject& record);
     void OnTestEnded(const QString& strHow, const QJsonObject& record);
     void StopExposure(const QJsonObject& record);
+    void ReadCriterion(const QJsonObject& record);
+    void OnObserved(KeptRun::Step& step, StepNotes& notes, const QJsonObject& record);
+    void OnAllJudged(const QJsonObject& record);
 
     KeptRun& m_run;
     int m_nUnderWay = -1;

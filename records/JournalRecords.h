@@ -19,6 +19,8 @@ inline const QString kStepNotLoaded = QStringLiteral("step-not-loaded");
 inline const QString kPaused = QStringLiteral("paused");
 inline const QString kResumed = QStringLiteral("resumed");
 inline const QString kLinkReturned = QStringLiteral("link-returned");
+inline const QString kCriterion = QStringLiteral("criterion");
+inline const QString kObserved = QStringLiteral("observed");
 inline const QString kJudged = QStringLiteral("judged");
 inline const QString kAllJudged = QStringLiteral("all-judged");
 inline const QString kCommentsDeleted = QStringLiteral("comments-deleted");
@@ -46,6 +48,10 @@ inline const QString kCause = QStringLiteral("cause");
 inline const QString kStopped = QStringLiteral("stopped");
 inline const QString kExposure = QStringLiteral("exposure-ms");
 inline const QString kErrors = QStringLiteral("errors");
+inline const QString kClass = QStringLiteral("class");
+inline const QString kEffect = QStringLiteral("effect");
+inline const QString kDuration = QStringLiteral("duration");
+inline const QString kReason = QStringLiteral("reason");
 
 // How a run ended.
 inline const QString kHowCompleted = QStringLiteral("completed");

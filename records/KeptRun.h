@@ -55,7 +55,8 @@ public:
     CTestProperty m_header; // m_timeTest: the first confirmed start, 0 before
     QDateTime m_started;
     std::vector<Step> m_steps;
-    RunNotes m_notes; // exposure and instrument errors of the steps that ran
+    RunNotes m_notes; // exposure, instrument errors and observations of the steps
+    PerformanceCriteria::Criterion m_criterion = PerformanceCriteria::Criterion::None;
     int m_nResumeStep = 0; // index of the step to go on from
     bool m_bTestUnderWay = false;
     QString m_strLastOutcome; // how the last test of the run ended

@@ -15,6 +15,8 @@
 #include <QJsonArray>
 
 using namespace JournalRecords;
+using PerformanceCriteria::Criterion;
+using PerformanceCriteria::Observed;
 
 namespace {
 
@@ -112,7 +114,18 @@ void RunRecord::WriteStart()
            {kStepCount, qint64(m_doc.m_listExecData.size())},
            {kHeader, HeaderObject(m_header)},
            {kVersion, QCoreApplication::applicationVersion()},
+           {kCriterion, PerformanceCriteria::Text(m_criterion)},
            {kSetting, QString::fromLatin1(SettingBytes(m_doc.m_Setting).toBase64())}});
+}
+
+bool RunRecord::ContinueJournal(const KeptRun& run)
+{
+    m_pJournal = JournalWriter::OpenToEnd(run.m_strPath, m_strError);
+    if (!m_pJournal)
+        return false;
+    m_notes = run.m_notes;
+    m_criterion = run.m_criterion;
+    return true;
 }
 
 QString RunRecord::NotStartedMessage() const
@@ -139,14 +152,17 @@ void RunRecord::Restore(const KeptRun& run)
         if (step.nResult == RESULT_NONE && step.strComment.isEmpty() && !step.bDone && notes == run.m_notes.cend())
             continue;
         QJsonObject entry{{kStep, qint64(i + 1)}, {kResult, ResultText(step.nResult)}, {kComment, step.strComment}, {kDone, step.bDone}};
-        if (notes != run.m_notes.cend()) {
-            entry.insert(kExposure, notes->nExposureMs);
-            entry.insert(kErrors, QJsonArray::fromStringList(notes->errors));
-        }
+        if (notes != run.m_notes.cend())
+            notes->WriteTo(entry);
         steps.append(entry);
     }
     m_notes = run.m_notes;
-    QJsonObject record{{kEvent, kRestored}, {kFrom, run.Name()}, {kResume, run.m_nResumeStep + 1}, {kStepCount, steps}};
+    m_criterion = run.m_criterion;
+    QJsonObject record{{kEvent, kRestored},
+                       {kFrom, run.Name()},
+                       {kResume, run.m_nResumeStep + 1},
+                       {kCriterion, PerformanceCriteria::Text(m_criterion)},
+                       {kStepCount, steps}};
     if (m_header.m_timeTest != 0)
         record.insert(kFirstStart, QDateTime::fromSecsSinceEpoch(m_header.m_timeTest, Qt::UTC).toString(Qt::ISODate));
     Write(record);
@@ -191,16 +207,72 @@ void RunRecord::StopExposure(const QDateTime& now)
     m_exposedSince = {};
 }
 
-void RunRecord::StepEnded(int nIndex, int nResult)
+void RunRecord::StepEnded(int nIndex)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QJsonObject record = StepRecord(kStepEnded, nIndex, now);
+    StepNotes& notes = m_notes[nIndex];
+    int nResult = RESULT_PASS;
+    if (m_criterion != Criterion::None) {
+        if (notes.nObserved == Observed::None) {
+            notes.nObserved = Observed::a;
+            record.insert(kClass, PerformanceCriteria::Text(Observed::a));
+        }
+        nResult = PerformanceCriteria::Decide(m_criterion, notes.nObserved);
+    }
     record.insert(kResult, ResultText(nResult));
     Write(record);
     StopExposure(now);
     m_nUnderWay = -1;
+    SetResult(nIndex, nResult);
+}
+
+void RunRecord::SetResult(int nIndex, int nResult)
+{
     m_doc.m_listExecData[size_t(nIndex)].m_nResult = nResult;
     emit StepChanged(nIndex);
+}
+
+void RunRecord::SetCriterion(Criterion nCriterion)
+{
+    if (nCriterion == m_criterion)
+        return;
+    m_criterion = nCriterion;
+    Write({{kEvent, kCriterion}, {kCriterion, PerformanceCriteria::Text(nCriterion)}});
+}
+
+int RunRecord::RuleResult(int nIndex) const
+{
+    return PerformanceCriteria::Decide(m_criterion, m_notes.value(nIndex).nObserved);
+}
+
+bool RunRecord::IsOverride(int nIndex, int nResult) const
+{
+    const int nRule = RuleResult(nIndex);
+    return nRule != RESULT_NONE && nResult != nRule;
+}
+
+void RunRecord::Observe(int nIndex, Observed nObserved, const QString& strEffect, std::optional<double> effectSeconds)
+{
+    QJsonObject record = StepRecord(kObserved, nIndex);
+    record.insert(kClass, PerformanceCriteria::Text(nObserved));
+    record.insert(kEffect, strEffect);
+    if (effectSeconds)
+        record.insert(kDuration, *effectSeconds);
+    const int nRule = PerformanceCriteria::Decide(m_criterion, nObserved);
+    if (nRule != RESULT_NONE)
+        record.insert(kResult, ResultText(nRule));
+    Write(record);
+    StepNotes& notes = m_notes[nIndex];
+    notes.nObserved = nObserved;
+    notes.strEffect = strEffect;
+    notes.effectSeconds = effectSeconds;
+    notes.strOverride.clear();
+    m_bResultsExist = true;
+    if (nRule != RESULT_NONE)
+        SetResult(nIndex, nRule);
+    else
+        emit StepChanged(nIndex);
 }
 
 void RunRecord::TestEnded(int nIndex, TestEnd nHow, const QString& strText, bool bEutFailed)
@@ -236,27 +308,42 @@ void RunRecord::LinkReturned(bool bStopped)
     Write({{kEvent, kLinkReturned}, {kStopped, bStopped}});
 }
 
-void RunRecord::Judge(int nIndex, int nResult, const QString& strComment)
+void RunRecord::Judge(int nIndex, int nResult, const QString& strComment, const QString& strReason)
 {
     CExecData& step = m_doc.m_listExecData[size_t(nIndex)];
     CExecData judged = step;
     judged.m_nResult = nResult;
     judged.m_strComment = strComment;
     judged.CorrectFields();
+    const QString strOverride = IsOverride(nIndex, judged.m_nResult) ? strReason : QString();
     QJsonObject record = StepRecord(kJudged, nIndex);
     record.insert(kResult, ResultText(judged.m_nResult));
     record.insert(kComment, judged.m_strComment);
+    if (!strOverride.isEmpty())
+        record.insert(kReason, strOverride);
     Write(record);
     step = std::move(judged);
+    if (m_notes.contains(nIndex) || !strOverride.isEmpty())
+        m_notes[nIndex].strOverride = strOverride;
     m_bResultsExist = true;
     emit StepChanged(nIndex);
 }
 
-void RunRecord::JudgeAll(int nResult)
+void RunRecord::JudgeAll(int nResult, Observed nObserved)
 {
-    Write({{kEvent, kAllJudged}, {kResult, ResultText(nResult)}});
-    for (CExecData& step : m_doc.m_listExecData)
-        step.m_nResult = nResult;
+    QJsonObject record{{kEvent, kAllJudged}, {kResult, ResultText(nResult)}};
+    if (nObserved != Observed::None)
+        record.insert(kClass, PerformanceCriteria::Text(nObserved));
+    Write(record);
+    const int nRule = PerformanceCriteria::Decide(m_criterion, nObserved);
+    for (size_t i = 0; i < m_doc.m_listExecData.size(); ++i) {
+        if (nObserved != Observed::None) {
+            StepNotes& notes = m_notes[int(i)];
+            notes.nObserved = nObserved;
+            notes.strOverride.clear();
+        }
+        m_doc.m_listExecData[i].m_nResult = nRule != RESULT_NONE ? nRule : nResult;
+    }
     emit AllStepsChanged();
 }
 

@@ -41,6 +41,11 @@ public:
     // The journal's file name without its suffix; empty when there is none.
     QString Name() const;
 
+    // Adds to the journal of the kept run, finished or not, whose document
+    // this record holds: its criterion and notes as it left them. False, with
+    // ErrorString, when the journal cannot be written (a run still writes it).
+    bool ContinueJournal(const KeptRun& run);
+
     // The run goes on from an unfinished one: its judgements, comments, step
     // to go on from and first start come into the document's steps.
     void Restore(const KeptRun& run);
@@ -52,7 +57,9 @@ public:
     void StepStarted(int nIndex);
     void Paused(int nIndex);
     void Resumed(int nIndex);
-    void StepEnded(int nIndex, int nResult);
+    // A step that ended normally passes; with a criterion it is judged by
+    // the rule, observed "a" when nothing else was observed.
+    void StepEnded(int nIndex);
     void TestEnded(int nIndex, TestEnd nHow, const QString& strText = {}, bool bEutFailed = false);
     // The instrument answered again after the run was lost; bStopped: it was
     // still running and has been stopped.
@@ -61,9 +68,24 @@ public:
     // The exposure and the instrument's errors of the steps that ran.
     const RunNotes& Notes() const { return m_notes; }
 
-    // The operator's judgements.
-    void Judge(int nIndex, int nResult, const QString& strComment);
-    void JudgeAll(int nResult);
+    // The required criterion of the run; with one, a step's result follows
+    // the decision rule from what was observed of it.
+    PerformanceCriteria::Criterion RequiredCriterion() const { return m_criterion; }
+    void SetCriterion(PerformanceCriteria::Criterion nCriterion);
+    // The result the rule gives a step, RESULT_NONE without a criterion or an observation.
+    int RuleResult(int nIndex) const;
+    // Whether judging the step nResult departs from the rule, and so needs a reason.
+    bool IsOverride(int nIndex, int nResult) const;
+
+    // The operator's observations and judgements. An observation judges the
+    // step by the rule when a criterion is set; a result against the rule
+    // is kept with its reason (strReason).
+    void Observe(int nIndex, PerformanceCriteria::Observed nObserved, const QString& strEffect,
+                 std::optional<double> effectSeconds);
+    void Judge(int nIndex, int nResult, const QString& strComment, const QString& strReason = {});
+    // Every step nResult; with a class, every step observed so (and judged
+    // by the rule when a criterion is set).
+    void JudgeAll(int nResult, PerformanceCriteria::Observed nObserved = PerformanceCriteria::Observed::None);
     void DeleteComments();
 
     // The step whose test is under way: started, not ended; -1 for none.
@@ -94,6 +116,7 @@ signals:
 private:
     void Write(QJsonObject record);
     void WriteStart();
+    void SetResult(int nIndex, int nResult);
     // The burst on the step under way stops counting as exposure at now.
     void StopExposure(const QDateTime& now);
 
@@ -104,6 +127,7 @@ private:
     std::string m_lastOutcome; // how the last test ended; plain, for the way out of exit()
     int m_nUnderWay = -1;
     RunNotes m_notes;
+    PerformanceCriteria::Criterion m_criterion = PerformanceCriteria::Criterion::None;
     QDateTime m_exposedSince; // while the step under way runs unpaused
     bool m_bAnyStarted = false;
     bool m_bResultsExist = false;

@@ -1,16 +1,30 @@
 #pragma once
 
+#include "lab/PerformanceCriteria.h"
+
 #include <QHash>
+#include <QJsonObject>
 #include <QStringList>
 #include <QtGlobal>
+#include <optional>
 
 // What a run adds to a step beyond its judgement: how long the burst was on
-// it (pauses left out) and every error the instrument reported during it.
+// it (pauses left out), every error the instrument reported during it, and
+// what was observed of the EUT: its class, the effect seen and how long it
+// lasted; and the reason when the result departs from the decision rule.
 struct StepNotes {
     qint64 nExposureMs = 0;
     QStringList errors;
+    PerformanceCriteria::Observed nObserved = PerformanceCriteria::Observed::None;
+    QString strEffect;
+    std::optional<double> effectSeconds; // none when unknown
+    QString strOverride;
 
     bool operator==(const StepNotes&) const = default;
+
+    // As the fields of a journal record's step entry.
+    void WriteTo(QJsonObject& entry) const;
+    static StepNotes ReadFrom(const QJsonObject& entry);
 };
 
 // By step index; only steps that ran have notes.

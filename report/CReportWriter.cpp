@@ -74,9 +74,35 @@ struct StepColumn {
     int nItem;
 };
 
-// What a run adds, beside the step table.
-constexpr char kExposureColumn = 'I';
-constexpr char kErrorsColumn = 'J';
+// What a run adds, beside the step table: one column each.
+struct RunColumn {
+    char cColumn;
+    const char16_t* szTitle;
+    QString (*text)(const StepNotes& notes, PerformanceCriteria::Criterion nCriterion);
+};
+
+QString RuleUsed(const StepNotes& notes, PerformanceCriteria::Criterion nCriterion)
+{
+    if (nCriterion == PerformanceCriteria::Criterion::None || notes.nObserved == PerformanceCriteria::Observed::None)
+        return {};
+    return notes.strOverride.isEmpty() ? QStringLiteral("rule") : QStringLiteral("override: ") + notes.strOverride;
+}
+
+const RunColumn kRunColumns[] = {
+    {'I', u"Exposure [s]", [](const StepNotes& notes, PerformanceCriteria::Criterion) {
+         return QString::number(double(notes.nExposureMs) / 1000, 'f', 1);
+     }},
+    {'J', u"Instrument errors", [](const StepNotes& notes, PerformanceCriteria::Criterion) { return notes.errors.join(u'\n'); }},
+    {'K', u"Required", [](const StepNotes&, PerformanceCriteria::Criterion nCriterion) {
+         return nCriterion == PerformanceCriteria::Criterion::None ? QString() : PerformanceCriteria::Text(nCriterion);
+     }},
+    {'L', u"Observed", [](const StepNotes& notes, PerformanceCriteria::Criterion) { return PerformanceCriteria::Text(notes.nObserved); }},
+    {'M', u"Effect", [](const StepNotes& notes, PerformanceCriteria::Criterion) { return notes.strEffect; }},
+    {'N', u"Duration [s]", [](const StepNotes& notes, PerformanceCriteria::Criterion) {
+         return notes.effectSeconds ? QString::number(*notes.effectSeconds) : QString();
+     }},
+    {'O', u"Rule", RuleUsed},
+};
 
 // The step table on "Content", after the step number in column A.
 const StepColumn kStepColumns[] = {
@@ -159,9 +185,10 @@ CReportWriter::CReportWriter(const CSettingData& setting, const CExecList& steps
 {
 }
 
-void CReportWriter::SetNotes(const RunNotes* pNotes)
+void CReportWriter::SetNotes(const RunNotes* pNotes, PerformanceCriteria::Criterion nCriterion)
 {
     m_pNotes = pNotes;
+    m_nCriterion = nCriterion;
 }
 
 void CReportWriter::SetProgress(Progress progress)
@@ -257,6 +284,13 @@ void CReportWriter::WriteCondition(CMsExcelControl& excel) const
         }
     }
     WriteSettingFields(excel, kConditionFields, m_setting);
+    if (!m_pNotes)
+        return;
+    excel.SetCellText("B30", "Required criterion");
+    excel.SetCellText("C30", TextEntry(PerformanceCriteria::Text(m_nCriterion) + QStringLiteral(": ")
+                                      + PerformanceCriteria::Meaning(m_nCriterion)));
+    excel.SetCellText("B31", "Decision rule");
+    excel.SetCellText("C31", TextEntry(PerformanceCriteria::RuleText(m_nCriterion)));
 }
 
 // Rows 2 and 3 hold the overall result beside the burst parameters, so it is
@@ -273,19 +307,24 @@ bool CReportWriter::WriteContent(CMsExcelControl& excel)
         excel.SetCellText(RowIndex(kStepHeaderRow), ColumnIndex(column.cColumn),
                           GetSettingItemTitle(m_setting, column.nItem));
     if (m_pNotes) {
-        excel.SetCellText(RowIndex(kStepHeaderRow), ColumnIndex(kExposureColumn), u"Exposure [s]");
-        excel.SetCellText(RowIndex(kStepHeaderRow), ColumnIndex(kErrorsColumn), u"Instrument errors");
+        for (const RunColumn& column : kRunColumns)
+            excel.SetCellText(RowIndex(kStepHeaderRow), ColumnIndex(column.cColumn), column.szTitle);
     }
     return WriteSteps(excel);
 }
 
+// Every step has the run's requirement; only steps with notes have the rest.
 void CReportWriter::WriteNotes(CMsExcelControl& excel, uint32_t nRow, RunNotes::const_iterator notes) const
 {
-    if (notes == m_pNotes->cend())
-        return;
-    excel.SetCellText(nRow, ColumnIndex(kExposureColumn), TextEntry(QString::number(double(notes->nExposureMs) / 1000, 'f', 1)));
-    if (!notes->errors.isEmpty())
-        excel.SetCellText(nRow, ColumnIndex(kErrorsColumn), TextEntry(notes->errors.join(u'\n')));
+    const bool bNotes = notes != m_pNotes->cend();
+    const StepNotes none;
+    for (const RunColumn& column : kRunColumns) {
+        if (!bNotes && column.cColumn != 'K')
+            continue;
+        const QString strText = column.text(bNotes ? *notes : none, m_nCriterion);
+        if (!strText.isEmpty())
+            excel.SetCellText(nRow, ColumnIndex(column.cColumn), TextEntry(strText));
+    }
 }
 
 int CReportWriter::OverallJudgement() const

@@ -30,9 +30,10 @@ public:
 
     CReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& property);
 
-    // The notes of a run: each step's exposure and instrument errors go
-    // into two columns beside its row.
-    void SetNotes(const RunNotes* pNotes);
+    // The report of a run: each step's exposure, instrument errors and
+    // observation go into columns beside its row, the required criterion
+    // and the decision rule onto "Condition".
+    void SetNotes(const RunNotes* pNotes, PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None);
     void SetProgress(Progress progress);
     void SetCancelled(Cancelled cancelled);
 
@@ -58,6 +59,7 @@ private:
     const CExecList& m_steps;
     const CTestProperty& m_property;
     const RunNotes* m_pNotes = nullptr;
+    PerformanceCriteria::Criterion m_nCriterion = PerformanceCriteria::Criterion::None;
     Progress m_progress;
     Cancelled m_cancelled;
     bool m_bCancelled = false;

@@ -5,12 +5,14 @@
 
 #include <QThread>
 
-ReportJob::ReportJob(CSettingData setting, CExecList steps, CTestProperty header, RunNotes notes, QObject* pParent)
+ReportJob::ReportJob(CSettingData setting, CExecList steps, CTestProperty header, RunNotes notes,
+                     PerformanceCriteria::Criterion nCriterion, QObject* pParent)
     : QObject(pParent)
     , m_setting(std::move(setting))
     , m_steps(std::move(steps))
     , m_header(std::move(header))
     , m_notes(std::move(notes))
+    , m_nCriterion(nCriterion)
 {
 }
 
@@ -27,7 +29,7 @@ void ReportJob::StartInFolder(const QString& strFolder, const QDateTime& time)
     m_pThread.reset(QThread::create([this, strFolder, time] {
         BlockTerminationSignals();
         CReportWriter writer(m_setting, m_steps, m_header);
-        writer.SetNotes(&m_notes);
+        writer.SetNotes(&m_notes, m_nCriterion);
         writer.SetProgress([this](int64_t nWritten, int64_t nRows) {
             QMetaObject::invokeMethod(this, [this, nWritten, nRows] { emit Progress(nWritten, nRows); },
                                       Qt::QueuedConnection);

@@ -22,7 +22,8 @@ class ReportJob : public QObject
     Q_OBJECT
 
 public:
-    ReportJob(CSettingData setting, CExecList steps, CTestProperty header, RunNotes notes, QObject* pParent = nullptr);
+    ReportJob(CSettingData setting, CExecList steps, CTestProperty header, RunNotes notes,
+              PerformanceCriteria::Criterion nCriterion, QObject* pParent = nullptr);
     ~ReportJob() override;
 
     // Saves into strFolder under a new name made from time.
@@ -42,6 +43,7 @@ private:
     const CExecList m_steps;
     const CTestProperty m_header;
     const RunNotes m_notes;
+    const PerformanceCriteria::Criterion m_nCriterion;
     std::unique_ptr<QThread> m_pThread;
     std::atomic_bool m_bCancel{false};
     CReportResult m_result; // the thread's, read once it has ended

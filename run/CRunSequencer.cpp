@@ -268,7 +268,7 @@ void CRunSequencer::OnRunStatus(const RunPoll& poll)
 void CRunSequencer::Advance()
 {
     const int nEnded = m_nLoadedStep;
-    m_record.StepEnded(nEnded, RESULT_PASS);
+    m_record.StepEnded(nEnded);
     emit StepEnded(nEnded, RunEnd::Completed, {});
     const int nNext = nEnded + 1;
     m_nLoadedStep = m_doc.m_nCurrentStep = nNext;
@@ -310,7 +310,7 @@ void CRunSequencer::Complete()
     SetState(RunState::Completing);
     StopBlinking();
     const int nLast = m_nLoadedStep;
-    m_record.StepEnded(nLast, RESULT_PASS);
+    m_record.StepEnded(nLast);
     m_record.TestEnded(nLast, RunEnd::Completed);
     emit StepEnded(nLast, RunEnd::Completed, {});
     m_nLoadedStep = -1;

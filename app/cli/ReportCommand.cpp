@@ -9,7 +9,7 @@
 #include "data/CKestrixDoc.h"
 #include "report/CReportWriter.h"
 #include "records/CTestProperty.h"
-#include "report/OpenWithDesktop.h"
+#include "app/cli/OpenWithDesktop.h"
 #include "report/ReportFolder.h"
 #include "records/JournalFolder.h"
 
@@ -17,10 +17,10 @@ namespace {
 
 // The document and header of the kept run named by --journal; on failure,
 // the message on err and the exit status.
-std::optional<int> OpenRun(const QString& strRun, CKestrixDoc& doc, CTestProperty& header, RunNotes& notes,
+std::optional<int> OpenRun(const QString& strRun, CKestrixDoc& doc, CTestProperty& header, KeptRun& run,
                            QTextStream& err)
 {
-    const KeptRun run = JournalFolder(DataFolders::RunJournals()).Find(strRun);
+    run = JournalFolder(DataFolders::RunJournals()).Find(strRun);
     if (!run.m_strError.isEmpty()) {
         err << "The run " << strRun << " could not be read: " << run.m_strError << '\n';
         return EXIT_FILE_ERROR;
@@ -33,7 +33,6 @@ std::optional<int> OpenRun(const QString& strRun, CKestrixDoc& doc, CTestPropert
     }
     doc = std::move(*made);
     header = run.m_header;
-    notes = run.m_notes;
     return std::nullopt;
 }
 
@@ -59,10 +58,10 @@ int ReportCommand::Report(const QCommandLineParser& args, QTextStream& out, QTex
     }
     CKestrixDoc doc;
     CTestProperty header;
-    std::optional<RunNotes> notes;
+    std::optional<KeptRun> run;
     if (args.isSet(CliOptions::kJournal)) {
-        notes.emplace();
-        if (const std::optional<int> nFailed = OpenRun(args.value(CliOptions::kJournal), doc, header, *notes, err))
+        run.emplace();
+        if (const std::optional<int> nFailed = OpenRun(args.value(CliOptions::kJournal), doc, header, *run, err))
             return *nFailed;
     } else {
         // The file holds no judgements or comments: every step shows "------".
@@ -74,7 +73,8 @@ int ReportCommand::Report(const QCommandLineParser& args, QTextStream& out, QTex
 
     const QString strOut = args.value(CliOptions::kOut);
     CReportWriter writer(doc.m_Setting, doc.m_listExecData, header);
-    writer.SetNotes(notes ? &*notes : nullptr);
+    if (run)
+        writer.SetNotes(&run->m_notes, run->m_criterion);
     const CReportResult result = strOut.isEmpty()
         ? writer.CreateInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime(), OpenWithDesktop)
         : writer.CreateAt(strOut);

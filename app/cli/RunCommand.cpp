@@ -23,6 +23,7 @@ const QString kLineOn = QStringLiteral("line-on");
 const QString kJson = QStringLiteral("json");
 const QString kReport = QStringLiteral("report");
 const QString kNoReport = QStringLiteral("no-report");
+const QString kCriterion = QStringLiteral("criterion");
 
 struct RunArguments {
     QString strPath;
@@ -54,6 +55,15 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
         err << "--report and --no-report exclude each other\n";
         return std::nullopt;
     }
+    if (args.isSet(kCriterion)) {
+        const std::optional<PerformanceCriteria::Criterion> criterion =
+            PerformanceCriteria::CriterionFromText(args.value(kCriterion));
+        if (!criterion || *criterion == PerformanceCriteria::Criterion::None) {
+            err << "--criterion is one of A, B, C\n";
+            return std::nullopt;
+        }
+        parsed.session.nCriterion = *criterion;
+    }
     parsed.session.bAssumeYes = args.isSet(kYes);
     parsed.session.bLineOn = args.isSet(kLineOn);
     return parsed;
@@ -61,11 +71,11 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
 
 // The report holds the run's judgements. It fails the command only after a
 // completed run: otherwise how the run ended says more.
-int WriteReport(const CKestrixDoc& doc, const CTestProperty& header, const RunNotes& notes, const QString& strPath,
+int WriteReport(const CKestrixDoc& doc, const CTestProperty& header, const RunRecord& record, const QString& strPath,
                 RunEventPrinter& printer, int nExit)
 {
     CReportWriter writer(doc.m_Setting, doc.m_listExecData, header);
-    writer.SetNotes(&notes);
+    writer.SetNotes(&record.Notes(), record.RequiredCriterion());
     const CReportResult result = strPath.isEmpty()
         ? writer.SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime())
         : writer.CreateAt(strPath);
@@ -88,6 +98,9 @@ QList<QCommandLineOption> RunCommand::Options()
                                  "is a new file in the reports folder."),
          QStringLiteral("PATH")},
         {kNoReport, QStringLiteral("Write no report.")},
+        {kCriterion, QStringLiteral("The required performance criterion: each step is judged by the decision rule from "
+                                    "what is observed of it (a step that ends normally is observed \"a\")."),
+         QStringLiteral("A|B|C")},
     } + HeaderOptions::Options();
 }
 
@@ -121,5 +134,5 @@ int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStrea
     const int nExit = session.Exec();
     if (!session.HasResults() || !parsed->bReport)
         return nExit;
-    return WriteReport(doc, header, session.Notes(), parsed->strReport, printer, nExit);
+    return WriteReport(doc, header, session.Record(), parsed->strReport, printer, nExit);
 }

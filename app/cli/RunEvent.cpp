@@ -102,8 +102,8 @@ RunEvent RunEvent::Paused(int nIndex, int nCount, bool bPaused)
     return {name, StepOf(nIndex, nCount) + u' ' + QLatin1String(name), StepFields(nIndex, nCount)};
 }
 
-RunEvent RunEvent::StepEnded(const CExecData& step, int nIndex, int nCount, const QString& strReason,
-                             const QString& strError)
+RunEvent RunEvent::StepEnded(const CExecData& step, int nIndex, int nCount, PerformanceCriteria::Observed nObserved,
+                             const QString& strReason, const QString& strError)
 {
     const QString strResult = step.GetItemText(ITEM_RESULT);
     QJsonObject fields = StepFields(nIndex, nCount);
@@ -111,6 +111,10 @@ RunEvent RunEvent::StepEnded(const CExecData& step, int nIndex, int nCount, cons
     fields.insert("reason", strReason.isEmpty() ? QJsonValue() : QJsonValue(strReason));
     fields.insert("error", strError.isEmpty() ? QJsonValue() : QJsonValue(strError));
     QString strText = QStringLiteral("%1 ended: %2").arg(StepOf(nIndex, nCount), strResult);
+    if (nObserved != PerformanceCriteria::Observed::None) {
+        fields.insert("observed", PerformanceCriteria::Text(nObserved));
+        strText += QStringLiteral(" (observed %1)").arg(PerformanceCriteria::Text(nObserved));
+    }
     if (!strReason.isEmpty())
         strText += QStringLiteral(" (%1)").arg(strError.isEmpty() ? strReason : strReason + ": " + OneLine(strError));
     return {"step-ended", strText, fields};
@@ -160,7 +164,8 @@ QString RunEvent::Help()
         "  paused        the test was paused: step, steps\n"
         "  resumed       the test was resumed: step, steps\n"
         "  step-ended    a started step ended: step, steps, result (\"PASS\", \"FAIL\"\n"
-        "                or \"------\"), reason (null when it ended normally, else\n"
+        "                or \"------\"), observed (its class, when something was\n"
+        "                observed), reason (null when it ended normally, else\n"
         "                stopped, instrument-error, communication-lost or\n"
         "                step-not-loaded), error (the instrument's text of an\n"
         "                instrument-error, else null)\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lab/PerformanceCriteria.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -32,11 +34,12 @@ struct RunEvent {
     // The instrument's timer of the step and the seconds left of the whole run.
     static RunEvent Timer(int nIndex, int nCount, int nSeconds, qint64 nRemaining);
     static RunEvent Paused(int nIndex, int nCount, bool bPaused);
+    // The step's result and, when something was observed of it, its class;
     // strReason is empty for a step that ended normally, else how its test
     // ended ("stopped", "instrument-error", ...); strError is the
     // instrument's text of an instrument error.
-    static RunEvent StepEnded(const CExecData& step, int nIndex, int nCount, const QString& strReason,
-                              const QString& strError);
+    static RunEvent StepEnded(const CExecData& step, int nIndex, int nCount, PerformanceCriteria::Observed nObserved,
+                              const QString& strReason, const QString& strError);
     static RunEvent Signal(int nSignal);
     // How the run ended: "completed", "stopped", "declined", "instrument-error", ...
     static RunEvent RunEnded(const QString& strHow);

@@ -102,6 +102,7 @@ void RunSession::StartJournal()
 {
     connect(&m_record, &RunRecord::WriteFailed, this,
             [this](const QString& strMessage) { emit Event(RunEvent::Message(strMessage)); });
+    m_record.SetCriterion(m_options.nCriterion);
     if (!m_record.StartJournal(DataFolders::RunJournals()))
         m_err << m_record.NotStartedMessage() << '\n';
 }
@@ -178,7 +179,8 @@ void RunSession::TellStepEnded(int nIndex, End nHow, const QString& strError)
     if (m_end)
         return;
     const QString strReason = nHow == End::Completed ? QString() : EndName(nHow);
-    emit Event(RunEvent::StepEnded(m_doc.m_listExecData[size_t(nIndex)], nIndex, StepCount(), strReason, strError));
+    emit Event(RunEvent::StepEnded(m_doc.m_listExecData[size_t(nIndex)], nIndex, StepCount(),
+                                   m_record.Notes().value(nIndex).nObserved, strReason, strError));
 }
 
 void RunSession::OnRunEnded(CRunSequencer::RunEnd nHow)

@@ -33,6 +33,7 @@ public:
     struct Options {
         bool bAssumeYes = false; // answers the questions OK
         bool bLineOn = false;    // switches the EUT line on before starting
+        PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None;
     };
 
     // How long a stop may take before "CB" is sent past the sequencer.
@@ -47,7 +48,7 @@ public:
     int Exec();
     // A run was started, and its judgements are worth a report.
     bool HasResults() const { return m_record.AnyStarted() && !m_bAbandoned; }
-    const RunNotes& Notes() const { return m_record.Notes(); }
+    const RunRecord& Record() const { return m_record; }
 
 signals:
     void Event(const RunEvent& event);

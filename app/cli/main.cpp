@@ -5,6 +5,7 @@
 #include "app/cli/FileCommands.h"
 #include "app/cli/HeaderOptions.h"
 #include "app/cli/JournalCommand.h"
+#include "app/cli/JudgeCommand.h"
 #include "app/cli/LinkCommands.h"
 #include "app/cli/ReportCommand.h"
 #include "app/cli/RunCommand.h"
@@ -57,6 +58,9 @@ const QList<CliCommand>& Commands()
          RunCommand::Options(), RunCommand::Run, "The setting file.", RunEvent::Help},
         {"journal", "list", "List the runs kept in the run journals: name, start, file, steps done, outcome.", {},
          JournalCommand::Journal, "list: the runs kept."},
+        {"judge", "RUN",
+         "Record what was observed of one step of a kept run, or its judgement, as the judgement dialog does.",
+         JudgeCommand::Options(), JudgeCommand::Judge, "The kept run (see journal list)."},
     };
     return commands;
 }

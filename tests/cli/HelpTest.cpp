@@ -55,9 +55,12 @@ TEST(Help, EachCommandNamesItsOptions)
          "[--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] [--temperature TEXT] "
          "[--humidity TEXT] [--atmospheric TEXT] [FILE]\n"},
         {{"journal", "--help"}, "Usage: kestrix-cli journal list\n"},
+        {{"judge", "--help"},
+         "Usage: kestrix-cli judge [--step N] [--class a|b|c|d] [--effect TEXT] [--duration S] "
+         "[--result PASS|FAIL|------] [--reason TEXT] [--comment TEXT] RUN\n"},
         {{"run", "--help"},
          "Usage: kestrix-cli run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--no-report] "
-         "[--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
+         "[--criterion A|B|C] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
          "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] FILE\n"},
     };
     for (const auto& command : commands) {

@@ -266,3 +266,79 @@ TEST_F(RunCommandTest, AQuestionIsToldBeforeItIsAnswered)
 }
 
 } // namespace
+
+namespace {
+
+Finished Cli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(KESTRIX_CLI_PATH), args);
+    const int nExit = ExitStatus(process);
+    return {nExit, QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The name of the newest kept run.
+QString NewestRun()
+{
+    return Cli({"journal", "list"}).strOut.split('\n', Qt::SkipEmptyParts).last().section('\t', 0, 0);
+}
+
+// A run with criterion B: every step that ends normally is observed "a" and
+// passes; then steps are judged from the terminal as the dialog would, a
+// "c" fails, its override needs a reason; the report of the kept run shows it
+// all beside the specified cells, which stay as they were.
+TEST_F(RunCommandTest, ARunWithACriterionIsJudgedByTheRule)
+{
+    StartSim({"--time-scale", "50"});
+    const Finished run = Run({"--yes", "--criterion", "B", "--json", "--report", m_strReport});
+    ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString();
+    EXPECT_TRUE(run.strOut.contains(R"("observed":"a")"));
+    const QMap<QString, QString> before = XlsxWorkbook(m_strReport).SheetTexts("Content");
+    const QString strRun = NewestRun();
+
+    const struct {
+        QStringList args;
+        int nExit;
+        QString strOut;
+    } steps[] = {
+        {{"--step", "2", "--class", "b", "--effect", "display flickered", "--duration", "3"}, 0, "Step 2: PASS (observed b)\n"},
+        {{"--step", "3", "--class", "c", "--effect", "EUT rebooted", "--duration", "12"}, 0, "Step 3: FAIL (observed c)\n"},
+        {{"--step", "3", "--result", "PASS"}, 5, ""},
+        {{"--step", "3", "--result", "PASS", "--reason", "a reboot is allowed"}, 0, "Step 3: PASS (observed c)\n"},
+        {{"--step", "4", "--class", "e"}, 5, ""},
+        {{"--step", "4", "--duration", "-1"}, 5, ""},
+        {{"--step", "9", "--class", "a"}, 5, ""},
+        {{"--step", "4"}, 5, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.args.join(' ').toStdString());
+        const Finished judged = Cli(QStringList{"judge", strRun} + step.args);
+        EXPECT_EQ(judged.nExit, step.nExit) << judged.strErr.toStdString();
+        EXPECT_EQ(judged.strOut, step.strOut);
+    }
+    EXPECT_EQ(Cli({"judge", "no-such-run", "--step", "1", "--class", "a"}).nExit, 6);
+
+    const QString strJudged = m_dir.filePath("judged.xlsx");
+    ASSERT_EQ(Cli({"report", "--journal", strRun, "--out", strJudged}).nExit, 0);
+    const XlsxWorkbook report(strJudged);
+    const QMap<QString, QString> content = report.SheetTexts("Content");
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.key().front() <= 'H') {
+            EXPECT_EQ(content.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+    EXPECT_EQ(content["K10"], "Required");
+    EXPECT_EQ(content["K12"], "B");
+    EXPECT_EQ(content["L12"], "b");
+    EXPECT_EQ(content["M12"], "display flickered");
+    EXPECT_EQ(content["N12"], "3");
+    EXPECT_EQ(content["O12"], "rule");
+    EXPECT_EQ(content["L13"], "c");
+    EXPECT_EQ(content["O13"], "override: a reboot is allowed");
+    EXPECT_EQ(content["G13"], "PASS");
+    EXPECT_EQ(content["L14"], "a");
+    const QMap<QString, QString> condition = report.SheetTexts("Condition");
+    EXPECT_EQ(condition["C31"], "PASS when the observed class is at or better than criterion B");
+}
+
+} // namespace

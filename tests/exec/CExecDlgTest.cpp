@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -440,6 +441,50 @@ TEST_F(CExecDlgTest, AFailedReportLeavesTheResultsStanding)
     Close();
     EXPECT_EQ(user.messages.last(), "Test Results exist.\nDo you want a test report?");
     blocker.remove();
+}
+
+} // namespace
+
+namespace {
+
+// With a criterion chosen, the judgement follows the observed class; a
+// result against the rule is refused until a reason is given.
+TEST_F(CExecDlgTest, TheJudgementFollowsTheRuleOfTheRequiredCriterion)
+{
+    Open(3);
+    auto* pCriterion = pDialog->findChild<QComboBox*>("criterionCombo");
+    pCriterion->setCurrentIndex(pCriterion->findText("B"));
+    EXPECT_EQ(pDialog->Record().RequiredCriterion(), PerformanceCriteria::Criterion::B);
+    user.then([](QDialog& dialog) {
+        auto* pObserved = dialog.findChild<QComboBox*>("observedCombo");
+        auto* pResult = dialog.findChild<QComboBox*>("resultCombo");
+        pObserved->setCurrentIndex(3); // c
+        EXPECT_EQ(pResult->currentText(), "FAIL");
+        dialog.findChild<QLineEdit*>("effectEdit")->setText("EUT rebooted");
+        dialog.findChild<QLineEdit*>("durationEdit")->setText("12");
+        pResult->setCurrentIndex(pResult->findText("PASS"));
+        dialog.findChild<QPushButton*>("okButton")->click(); // refused: no reason
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        dialog.findChild<QLineEdit*>("reasonEdit")->setText("a reboot is allowed");
+        dialog.findChild<QPushButton*>("okButton")->click();
+        return dialog.result();
+    });
+    DoubleClickRow(1);
+    EXPECT_EQ(user.messages, QStringList({"A result other than the decision rule's needs a reason."}));
+    const StepNotes notes = pDialog->Record().Notes().value(1);
+    EXPECT_EQ(notes.nObserved, PerformanceCriteria::Observed::c);
+    EXPECT_EQ(notes.strEffect, "EUT rebooted");
+    EXPECT_EQ(notes.effectSeconds, 12.0);
+    EXPECT_EQ(notes.strOverride, "a reboot is allowed");
+    EXPECT_EQ(Row(1)[4], "PASS");
+
+    // Set All with a class: every step observed so, judged by the rule.
+    pDialog->findChild<QComboBox*>("observedCombo")->setCurrentIndex(4); // d
+    EXPECT_EQ(pDialog->findChild<QComboBox*>("resultCombo")->currentText(), "FAIL");
+    user.answer(MessageService::AnswerOk);
+    Button("setAllButton")->click();
+    for (int nRow = 0; nRow < 3; ++nRow)
+        EXPECT_EQ(Row(nRow)[4], "FAIL") << nRow;
 }
 
 } // namespace

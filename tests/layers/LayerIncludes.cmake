@@ -2,22 +2,23 @@
 # not know. Run as: cmake -DSOURCE_DIR=<tree> -P LayerIncludes.cmake
 #
 # Top to bottom: app (with app/cli) > setup > exec > ui, report > run >
-# records > link > data. ui knows nothing of the others; report needs the
-# records only, run the records and the link; sim stands alone; nothing
-# includes app but app.
+# records > lab > link > data. ui knows nothing of the others; report needs
+# the records only, run the records and the link, lab the data alone; sim
+# stands alone; nothing includes app but app.
 
 cmake_minimum_required(VERSION 3.25)
-set(allowed_app     app setup exec ui report run records link data)
-set(allowed_setup   setup exec ui report run records link data)
-set(allowed_exec    exec ui report run records link data)
+set(allowed_app     app setup exec ui report run records lab link data)
+set(allowed_setup   setup exec ui report run records lab link data)
+set(allowed_exec    exec ui report run records lab link data)
 set(allowed_ui      ui)
-set(allowed_report  report records data)
-set(allowed_run     run records link data)
-set(allowed_records records data)
+set(allowed_report  report records lab data)
+set(allowed_run     run records lab link data)
+set(allowed_records records lab data)
+set(allowed_lab     lab data)
 set(allowed_link    link data)
 set(allowed_data    data)
 set(allowed_sim     sim)
-set(layers app setup exec ui report run records link data sim)
+set(layers app setup exec ui report run records lab link data sim)
 
 set(violations "")
 foreach(layer IN LISTS layers)

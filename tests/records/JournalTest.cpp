@@ -55,7 +55,7 @@ protected:
     {
         for (int i = 0; i < nEnded; ++i) {
             record.StepStarted(i);
-            record.StepEnded(i, RESULT_PASS);
+            record.StepEnded(i);
         }
         record.StepStarted(nEnded);
     }
@@ -149,7 +149,7 @@ TEST_F(JournalTest, ExposureAndInstrumentErrorsReadBack)
         QTest::qWait(200);
         pRecord->Resumed(0);
         QTest::qWait(30);
-        pRecord->StepEnded(0, RESULT_PASS);
+        pRecord->StepEnded(0);
         pRecord->StepStarted(1);
         QTest::qWait(20);
         pRecord->TestEnded(1, RunRecord::TestEnd::InstrumentError, strEutFail, true);
@@ -166,6 +166,65 @@ TEST_F(JournalTest, ExposureAndInstrumentErrorsReadBack)
     EXPECT_EQ(run.m_steps[1], (Step{RESULT_FAIL, strEutFail, false}));
     EXPECT_EQ(doc.m_listExecData[1].m_nResult, RESULT_FAIL);
     EXPECT_EQ(doc.m_listExecData[1].m_strComment, strEutFail);
+}
+
+// With a required criterion, what is observed judges the step by the rule;
+// a result against the rule keeps its reason; a step that ends with nothing
+// observed counts as "a". All of it reads back, criterion included.
+TEST_F(JournalTest, ObservationsJudgeByTheRuleAndReadBack)
+{
+    using namespace PerformanceCriteria;
+    RunNotes written;
+    {
+        const std::unique_ptr<RunRecord> pRecord = Record();
+        pRecord->SetCriterion(Criterion::B);
+        pRecord->Observe(0, Observed::a, {}, std::nullopt);
+        pRecord->Observe(1, Observed::b, "display flickered", 2.5);
+        pRecord->Observe(2, Observed::c, "EUT rebooted", 12);
+        EXPECT_EQ(doc.m_listExecData[2].m_nResult, RESULT_FAIL);
+        EXPECT_TRUE(pRecord->IsOverride(2, RESULT_PASS));
+        pRecord->Judge(2, RESULT_PASS, "reboot by design", "the product standard allows a reboot");
+        pRecord->StepStarted(3);
+        pRecord->StepEnded(3);
+        pRecord->Observe(4, Observed::d, "no output", std::nullopt);
+        written = pRecord->Notes();
+        pRecord->End("closed");
+    }
+    EXPECT_EQ(written[3].nObserved, Observed::a);
+    EXPECT_EQ(written[2].strOverride, "the product standard allows a reboot");
+    const KeptRun run = JournalReader::Read(JournalPath());
+    EXPECT_EQ(run.m_criterion, Criterion::B);
+    EXPECT_EQ(run.m_notes, written);
+    QStringList results;
+    for (const Step& step : run.m_steps)
+        results << ChoiceText(kResultChoices, step.nResult);
+    EXPECT_EQ(results, QStringList({"PASS", "PASS", "PASS", "PASS", "FAIL", "------", "------", "------"}));
+}
+
+// A run killed with a criterion and observations comes back whole in the
+// run that restores it.
+TEST_F(JournalTest, ARestoreBringsBackTheCriterionAndTheObservations)
+{
+    using namespace PerformanceCriteria;
+    {
+        const std::unique_ptr<RunRecord> pKilled = Record();
+        pKilled->SetCriterion(Criterion::C);
+        pKilled->StepStarted(0);
+        pKilled->StepEnded(0);
+        pKilled->Observe(1, Observed::c, "display froze", 30);
+    } // never ended: a kill
+    const KeptRun killed = JournalReader::Read(JournalPath());
+    QDir(Folder()).removeRecursively();
+    doc.MakeExecList();
+    const std::unique_ptr<RunRecord> pRestored = Record();
+    pRestored->Restore(killed);
+    EXPECT_EQ(pRestored->RequiredCriterion(), Criterion::C);
+    EXPECT_EQ(pRestored->Notes(), killed.m_notes);
+    EXPECT_EQ(doc.m_listExecData[1].m_nResult, RESULT_PASS); // c meets C
+    pRestored->End("closed");
+    const KeptRun restored = JournalReader::Read(JournalPath());
+    EXPECT_EQ(restored.m_criterion, Criterion::C);
+    EXPECT_EQ(restored.m_notes, killed.m_notes);
 }
 
 TEST_F(JournalTest, WhatARunWritesReadsBackTheSame)
@@ -230,7 +289,7 @@ TEST_F(JournalTest, ARecordCutShortIsPassedOverAtEveryByte)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         before = file.readAll();
         file.close();
-        pRecord->StepEnded(2, RESULT_PASS);
+        pRecord->StepEnded(2);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         whole = file.readAll();
     }

@@ -202,7 +202,10 @@ TEST_F(CReportWriterTest, AMultiLineCommentKeepsItsLineBreaks)
 TEST_F(CReportWriterTest, ARunsReportShowsEachStepsExposureAndInstrumentErrors)
 {
     UseSweepSetting();
-    const RunNotes notes{{0, {61500, {}}}, {1, {2040, {"EUT FAIL\nFail input detected.", "FAN ERROR\nThe fan has failed."}}}};
+    RunNotes notes;
+    notes[0].nExposureMs = 61500;
+    notes[1].nExposureMs = 2040;
+    notes[1].errors = QStringList{"EUT FAIL\nFail input detected.", "FAN ERROR\nThe fan has failed."};
     XlsxWorkbook::Cells cells = Report(&notes).SheetCells("Content");
     EXPECT_EQ(cells["I10"].text, "Exposure [s]");
     EXPECT_EQ(cells["J10"].text, "Instrument errors");
@@ -296,17 +299,23 @@ TEST_F(CReportWriterTest, TheReportOfARunPrintsAsAReport)
     m_setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 1600, 100, {}, {}};
     m_setting.MakeExecList(m_steps);
     RunNotes notes;
+    StepNotes ran;
+    ran.nExposureMs = 60000;
+    ran.nObserved = PerformanceCriteria::Observed::a;
     for (int i = 0; i < 12; ++i) {
         m_steps[size_t(i)].m_nResult = RESULT_PASS;
-        notes.insert(i, {60000, {}});
+        notes.insert(i, ran);
     }
     m_steps[4].m_nResult = RESULT_FAIL;
     m_steps[4].m_strComment = "display flickered at 900 V\nrestarted by itself after 2 s\nchecked again: same";
     notes[4].errors = QStringList{"EUT FAIL\nFail input detected."};
+    notes[4].nObserved = PerformanceCriteria::Observed::c;
+    notes[4].strEffect = "display flickered";
+    notes[4].effectSeconds = 2.0;
     const QString strPath = QDir(strOutDir).filePath("print.xlsx");
     QFile::remove(strPath);
     CReportWriter writer(m_setting, m_steps, m_property);
-    writer.SetNotes(&notes);
+    writer.SetNotes(&notes, PerformanceCriteria::Criterion::B);
     ASSERT_EQ(writer.CreateAt(strPath).m_nCode, CReportResult::REPORT_SAVED);
 
     const QString strError = ConvertWithOffice(strOffice, strPath, "pdf", strOutDir);

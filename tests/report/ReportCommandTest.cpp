@@ -188,7 +188,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             record.StepStarted(i);
             if (i < 2)
-                record.StepEnded(i, RESULT_PASS);
+                record.StepEnded(i);
         }
         record.TestEnded(2, RunRecord::TestEnd::Stopped);
         record.Judge(1, RESULT_FAIL, "flashover");

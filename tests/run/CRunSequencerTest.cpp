@@ -506,3 +506,36 @@ TEST_F(RunSequencerTest, AfterARunEndsTheTimesAreTheStepsAndJudgingNeedsNoInstru
 }
 
 } // namespace
+
+namespace {
+
+// The instrument has a poll's time after it took a step's start to report
+// that the step runs: the first poll of every step comes no sooner.
+TEST_F(RunSequencerTest, EveryStepsFirstPollComesAPollsTimeAfterItsStart)
+{
+    constexpr int kPollMs = 40;
+    Open(3);
+    sequencer = std::make_unique<CRunSequencer>(doc, *record, instrument, link, user, CRunSequencer::Timing{5, kPollMs, 500});
+    QObject::connect(sequencer.get(), &CRunSequencer::RunEnded, [this](CRunSequencer::RunEnd nHow) { ends.push_back(nHow); });
+    sequencer->Open();
+    ASSERT_TRUE(WaitForIdle());
+    instrument.SetStepPolls(2);
+    instrument.SetLoadTime(2 * kPollMs); // a slow line
+    instrument.ClearCommands();
+    sequencer->OnStart();
+    ASSERT_TRUE(WaitForEnd());
+    const QStringList commands = instrument.Commands();
+    const std::vector<qint64> times = instrument.CommandTimes();
+    int nStarts = 0;
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        if (commands[i] != "CA")
+            continue;
+        ++nStarts;
+        const qsizetype nPoll = commands.indexOf("QB", i);
+        ASSERT_GE(nPoll, 0);
+        EXPECT_GE(times[size_t(nPoll)] - times[size_t(i)], kPollMs) << "start " << nStarts;
+    }
+    EXPECT_EQ(nStarts, 3);
+}
+
+} // namespace

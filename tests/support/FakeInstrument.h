@@ -5,10 +5,13 @@
 #include "link/Instrument.h"
 
 #include <QStringList>
+#include <chrono>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 // A scripted stand-in for the instrument, behind the same interface as the
 // real one. It behaves like a small instrument (the line, a started step that
@@ -37,13 +40,23 @@ public:
         });
     }
     void SetMachineType(int nMachineType) { Locked([&] { m_nMachineType = nMachineType; }); }
+    // Loading a step takes this long, as on a slow line.
+    void SetLoadTime(int nMs) { Locked([&] { m_nLoadMs = nMs; }); }
     // Loading a step fails at its first command.
     void RefuseLoading(bool bRefuse) { Locked([&] { m_bRefuseLoading = bRefuse; }); }
     // A step started on the instrument's own panel.
     void StartLocally() { Locked([&] { Start(); }); }
 
     QStringList Commands() const { return Locked([&] { return m_commands; }); }
-    void ClearCommands() { Locked([&] { m_commands.clear(); }); }
+    // When each command came, in milliseconds of a steady clock.
+    std::vector<qint64> CommandTimes() const { return Locked([&] { return m_times; }); }
+    void ClearCommands()
+    {
+        Locked([&] {
+            m_commands.clear();
+            m_times.clear();
+        });
+    }
     bool IsLineOn() const { return Locked([&] { return m_bLineOn; }); }
     bool IsRunning() const { return Locked([&] { return m_bRunning; }); }
 
@@ -51,7 +64,7 @@ public:
     {
         return Locked([&] {
             *pbyStatus = 0;
-            m_commands << "QB";
+            Log("QB");
             std::optional<uint8_t> reply = m_bSilent ? std::nullopt : std::optional<uint8_t>(Status());
             if (!m_script.empty()) {
                 reply = m_script.front();
@@ -64,7 +77,7 @@ public:
     bool QueryModel(int* pnMachineType) override
     {
         return Locked([&] {
-            m_commands << "QT";
+            Log("QT");
             *pnMachineType = m_bSilent ? 0 : m_nMachineType;
             return !m_bSilent;
         });
@@ -72,7 +85,7 @@ public:
     bool QueryErrorText(QString& strError) override
     {
         return Locked([&] {
-            m_commands << "QQ";
+            Log("QQ");
             strError = m_bSilent ? QString() : CDiduzovIntl::ErrorText(m_nError);
             return !m_bSilent;
         });
@@ -80,18 +93,20 @@ public:
     bool QueryTestTime(int* pnSeconds) override
     {
         return Locked([&] {
-            m_commands << "QF";
+            Log("QF");
             *pnSeconds = m_bSilent ? 0 : m_nElapsedPolls;
             return !m_bSilent;
         });
     }
     bool SendStepParameters(const CExecData* pData) override
     {
+        std::this_thread::sleep_for(std::chrono::milliseconds(Locked([&] { return m_nLoadMs; })));
         return Locked([&] {
-            m_commands << "QA";
+            Log("QA");
             if (m_bSilent || m_bRefuseLoading)
                 return false;
-            m_commands << CDiduzovIntl::StepCommands(*pData);
+            for (const QString& strCommand : CDiduzovIntl::StepCommands(*pData))
+                Log(strCommand);
             return true;
         });
     }
@@ -125,12 +140,18 @@ private:
     template <class F> bool Command(const char* szCommand, F act)
     {
         return Locked([&] {
-            m_commands << szCommand;
+            Log(szCommand);
             if (m_bSilent)
                 return false;
             act();
             return true;
         });
+    }
+    void Log(const QString& strCommand)
+    {
+        m_commands << strCommand;
+        m_times.push_back(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
     }
     void Start()
     {
@@ -161,9 +182,11 @@ private:
 
     mutable std::mutex m_mutex;
     QStringList m_commands;
+    std::vector<qint64> m_times;
     std::deque<std::optional<uint8_t>> m_script;
     bool m_bSilent = false;
     bool m_bRefuseLoading = false;
+    int m_nLoadMs = 0;
     int m_nMachineType = 1;
     bool m_bLineOn = false;
     bool m_bRunning = false;
