@@ -99,6 +99,12 @@ void CMainFrame::CreateActions()
 
     AddAction(ID_CONNECT, tr("&Connect..."), tr("Connect"));
     AddAction(ID_REPORT_HEADER, tr("&Report Header..."), tr("Edit who tested what, where and how, for the reports"));
+    // The buttons of the active setting window, for the keyboard; no key of
+    // the accelerator table is taken.
+    AddAction(ID_SETTINGS, tr("&Settings..."), tr("Edit the setting of the active window"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    AddAction(ID_TEST, tr("&Test..."), tr("Run the steps of the active window on the instrument"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     AddAction(ID_APP_ABOUT, tr("&About KESTRIX RS..."), tr("Display program information, version number and copyright"),
               QStringLiteral("about"));
 
@@ -168,6 +174,9 @@ void CMainFrame::CreateMenus()
     pOptionMenu->setObjectName(QStringLiteral("optionMenu"));
     pOptionMenu->addAction(Action(ID_CONNECT));
     pOptionMenu->addAction(Action(ID_REPORT_HEADER));
+    pOptionMenu->addSeparator();
+    pOptionMenu->addAction(Action(ID_SETTINGS));
+    pOptionMenu->addAction(Action(ID_TEST));
     m_pWindowMenu = new QMenu(tr("&Window"), this);
     m_pWindowMenu->setObjectName(QStringLiteral("windowMenu"));
     connect(m_pWindowMenu, &QMenu::aboutToShow, this, &CMainFrame::FillWindowList);
@@ -232,7 +241,7 @@ void CMainFrame::UpdateFrame()
     const bool bDocument = pFrame != nullptr;
     m_strTitle = bDocument ? tr("KESTRIX - %1").arg(pFrame->windowTitle()) : tr("KESTRIX");
     setWindowTitle(m_strTitle);
-    for (int nId : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_WINDOW_NEW})
+    for (int nId : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_WINDOW_NEW, ID_SETTINGS, ID_TEST})
         Action(nId)->setEnabled(bDocument);
     if (bDocument == m_bDocumentMenus)
         return;

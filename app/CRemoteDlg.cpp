@@ -3,6 +3,7 @@
 #include "data/MachineType.h"
 #include "link/CDiduzovIntl.h"
 #include "link/LinkThread.h"
+#include "ui/ReadOnlyEdit.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -27,7 +28,7 @@ CRemoteDlg::CRemoteDlg(CDiduzovIntl& cntl, LinkThread& link, int& nMachineType, 
     pStatus->setObjectName(QStringLiteral("statusGroup"));
     m_pModelName = new QLabel(QStringLiteral("KESTRIX"), pStatus);
     m_pModelName->setObjectName(QStringLiteral("modelName"));
-    m_pConnection = new QLineEdit(pStatus);
+    m_pConnection = new ReadOnlyEdit(QStringLiteral("Connection %1"), pStatus);
     m_pConnection->setObjectName(QStringLiteral("connectionEdit"));
     m_pConnection->setFixedWidth(90);
     auto* pRetry = new QPushButton(QStringLiteral("Retry"), pStatus);

@@ -1,22 +1,22 @@
 #include "app/CReportHeaderDlg.h"
 
+#include "ui/ValueLabel.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-QLabel* AddShownValue(QFormLayout& form, const TestTimeField& field, int64_t timeTest, const QString& strName)
+void AddShownValue(QFormLayout& form, const TestTimeField& field, int64_t timeTest, const QString& strName)
 {
     const QString strLabel = QLatin1String(field.szLabel);
-    auto* pValue = new QLabel(field.Text(timeTest));
+    auto* pValue = new ValueLabel(strLabel + QStringLiteral(" %1"), nullptr);
     pValue->setObjectName(strName);
-    pValue->setAccessibleName(strLabel);
+    pValue->ShowValue(field.Text(timeTest));
     form.addRow(strLabel, pValue);
-    return pValue;
 }
 
 } // namespace
@@ -50,6 +50,7 @@ CReportHeaderDlg::CReportHeaderDlg(const CTestProperty& header, QWidget* pParent
     pLayout->addLayout(pForm);
     pLayout->addWidget(pButtons);
     pLayout->setSizeConstraint(QLayout::SetFixedSize);
+    m_edits.first()->setFocus();
 }
 
 CTestProperty CReportHeaderDlg::Header() const

@@ -24,4 +24,6 @@ enum CommandId {
     ID_VIEW_STATUS_BAR = 59393,
     ID_CONNECT = 32771,
     ID_REPORT_HEADER = 32772,
+    ID_SETTINGS = 32773,
+    ID_TEST = 32774,
 };

@@ -9,10 +9,12 @@
 #include "exec/RestoreOffer.h"
 #include "records/JournalFolder.h"
 #include "exec/RunServices.h"
+#include "setup/CKestrixView.h"
 #include "ui/MessageService.h"
 
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 DocumentWindows::DocumentWindows(CMainFrame& frame, const int& nMachineType, const int& nHWVersion,
                                  const RunServices& run, QObject* pParent)
@@ -28,6 +30,14 @@ DocumentWindows::DocumentWindows(CMainFrame& frame, const int& nMachineType, con
     connect(frame.Action(ID_FILE_SAVE), &QAction::triggered, this, &DocumentWindows::OnFileSave);
     connect(frame.Action(ID_FILE_SAVE_AS), &QAction::triggered, this, &DocumentWindows::OnFileSaveAs);
     connect(frame.Action(ID_WINDOW_NEW), &QAction::triggered, this, &DocumentWindows::OnWindowNew);
+    connect(frame.Action(ID_SETTINGS), &QAction::triggered, this, [this] {
+        if (CKestrixView* pView = ActiveView())
+            pView->OnSettingsButton();
+    });
+    connect(frame.Action(ID_TEST), &QAction::triggered, this, [this] {
+        if (CKestrixView* pView = ActiveView())
+            pView->OnTestButton();
+    });
     connect(&frame, &CMainFrame::OpenFileRequested, this, &DocumentWindows::OpenDocumentFile);
     frame.SetCloseQuery([this] { return SaveAllModified(); });
 }
@@ -111,6 +121,12 @@ OpenDocument* DocumentWindows::ActiveDocument() const
             return pDoc;
     }
     return nullptr;
+}
+
+CKestrixView* DocumentWindows::ActiveView() const
+{
+    const QMdiSubWindow* pActive = m_frame.MdiArea()->currentSubWindow();
+    return pActive ? qobject_cast<CKestrixView*>(pActive->widget()) : nullptr;
 }
 
 void DocumentWindows::OnFileClose()

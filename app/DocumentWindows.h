@@ -6,13 +6,14 @@
 #include <QObject>
 #include <memory>
 
+class CKestrixView;
 class CMainFrame;
 class OpenDocument;
 struct RunServices;
 
 // The open setting documents and their windows in the main frame: New,
-// Open, Close, Save, Save As, New Window, and the question about unsaved
-// changes when the program ends.
+// Open, Close, Save, Save As, New Window, Settings... and Test... of the
+// active window, and the question about unsaved changes when the program ends.
 class DocumentWindows : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
 
     QList<OpenDocument*> Documents() const;
     OpenDocument* ActiveDocument() const;
+    // The view of the active window; nullptr when none is open.
+    CKestrixView* ActiveView() const;
 
 private:
     // Takes the document in, with its first window.

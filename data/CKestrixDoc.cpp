@@ -79,6 +79,9 @@ CDocFileResult CKestrixDoc::LoadFile(QIODevice& file, uint32_t ulMachineType)
     try {
         CKsxReader reader(file);
         const int nResult = LoadDocument(reader, ulMachineType);
+        // Whatever the reader made of the bytes of a file that is not ours.
+        if (nResult == LOAD_NOT_OUR_FILE)
+            return CDocFileResult::Refused(nResult);
         if (reader.Failed()) {
             const bool bReadError = reader.GetStatus() == CKsxReader::STATUS_READ_ERROR;
             return CDocFileResult::OpenFailed(bReadError ? CDocFileResult::DOC_FILE_ERROR : CDocFileResult::DOC_DAMAGED,
@@ -148,6 +151,8 @@ void CKestrixDoc::Store(CKsxWriter& ar) const
 }
 
 // Any file version text with "File Ver." in it is read with the one layout.
+// A file that does not begin with the header text is not ours, however its
+// first bytes read as a length.
 int CKestrixDoc::LoadDocument(CKsxReader& ar, uint32_t ulMachineType)
 {
     if (ar.ReadText() != QLatin1StringView(kFileHeader))

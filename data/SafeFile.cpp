@@ -26,6 +26,13 @@ bool ReadsAsItsSize(int fd, const struct stat& st)
     return st.st_size != 0 || ::pread(fd, &c, 1, 0) == 0;
 }
 
+// The system's reason a path could not be opened, with the path, so a
+// message names the file it is about.
+QString CannotOpen(const QString& strPath, int nError)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strPath), SafeFile::SystemError(nError));
+}
+
 // The descriptor of strPath opened for reading, checked to be a regular
 // file; -1 with the reason otherwise. The path is looked at before it is
 // opened, so a device (a serial port) is never opened, and the open file is
@@ -35,7 +42,7 @@ int OpenRegularFile(const QString& strPath, QString& strError)
     const QByteArray name = QFile::encodeName(strPath);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0) {
-        strError = SafeFile::SystemError(errno);
+        strError = CannotOpen(strPath, errno);
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -44,7 +51,7 @@ int OpenRegularFile(const QString& strPath, QString& strError)
     }
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        strError = SafeFile::SystemError(errno);
+        strError = CannotOpen(strPath, errno);
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadsAsItsSize(fd, st)

@@ -13,6 +13,7 @@
 #include "exec/StepListModel.h"
 #include "ui/FormPlacer.h"
 #include "ui/RowListView.h"
+#include "ui/ValueLabel.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
 
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
@@ -64,6 +66,7 @@ const FormPlacer::Picture kPictures[] = {
     {"burst_duration", {200, 100, 22, 17}},
 };
 
+// The accessible names hold %1 where the value goes.
 struct SettingField {
     int nItem;
     const char* name;
@@ -72,14 +75,14 @@ struct SettingField {
 };
 
 const SettingField kSettingFields[] = {
-    {ITEM_PULSE, "pulseValue", "PULSE", {70, 40, 35, 8}},
-    {ITEM_FREQUENCY, "frequencyValue", "FREQUENCY [kHz]", {250, 40, 35, 8}},
-    {ITEM_BURST_PERIOD, "burstPeriodValue", "BURST PERIOD [ms]", {250, 70, 35, 8}},
-    {ITEM_BURST_DURA, "burstDurationValue", "BURST DURATION [ms]", {250, 100, 35, 8}},
-    {ITEM_OUTPUT_PORT, "outputPortValue", "OUTPUT", {70, 80, 70, 8}},
-    {ITEM_OUTPUT_LINES, "outputLinesValue", "PHASE", {70, 90, 70, 8}},
-    {ITEM_INJ, "injectionValue", "EUT LINE", {70, 100, 70, 8}},
-    {ITEM_SYNC, "syncValue", "LINE SYNC", {70, 110, 70, 8}},
+    {ITEM_PULSE, "pulseValue", "PULSE %1", {70, 40, 35, 8}},
+    {ITEM_FREQUENCY, "frequencyValue", "FREQUENCY %1 kHz", {250, 40, 35, 8}},
+    {ITEM_BURST_PERIOD, "burstPeriodValue", "BURST PERIOD %1 ms", {250, 70, 35, 8}},
+    {ITEM_BURST_DURA, "burstDurationValue", "BURST DURATION %1 ms", {250, 100, 35, 8}},
+    {ITEM_OUTPUT_PORT, "outputPortValue", "OUTPUT %1", {70, 80, 70, 8}},
+    {ITEM_OUTPUT_LINES, "outputLinesValue", "PHASE %1", {70, 90, 70, 8}},
+    {ITEM_INJ, "injectionValue", "EUT LINE %1", {70, 100, 70, 8}},
+    {ITEM_SYNC, "syncValue", "LINE SYNC %1", {70, 110, 70, 8}},
 };
 
 struct TimeField {
@@ -89,15 +92,15 @@ struct TimeField {
 };
 
 const TimeField kTestTimeFields[] = {
-    {"testHours", "TEST TIME h", {85, 130, 20, 10}},
-    {"testMinutes", "TEST TIME m", {120, 130, 20, 10}},
-    {"testSeconds", "TEST TIME s", {155, 130, 20, 10}},
+    {"testHours", "TEST TIME %1 h", {85, 130, 20, 10}},
+    {"testMinutes", "TEST TIME %1 m", {120, 130, 20, 10}},
+    {"testSeconds", "TEST TIME %1 s", {155, 130, 20, 10}},
 };
 
 const TimeField kRemainingTimeFields[] = {
-    {"remainingHours", "REMAINING TIME h", {340, 130, 20, 10}},
-    {"remainingMinutes", "REMAINING TIME m", {375, 130, 20, 10}},
-    {"remainingSeconds", "REMAINING TIME s", {410, 130, 20, 10}},
+    {"remainingHours", "REMAINING TIME %1 h", {340, 130, 20, 10}},
+    {"remainingMinutes", "REMAINING TIME %1 m", {375, 130, 20, 10}},
+    {"remainingSeconds", "REMAINING TIME %1 s", {410, 130, 20, 10}},
 };
 
 QPushButton* AddButton(const FormPlacer& form, QWidget* pParent, const QString& strText, QRect rectUnits,
@@ -108,21 +111,59 @@ QPushButton* AddButton(const FormPlacer& form, QWidget* pParent, const QString& 
     return pButton;
 }
 
-void AddTimeFields(const FormPlacer& form, std::span<const TimeField> fields, QLabel** ppLabels)
+void AddTimeFields(const FormPlacer& form, std::span<const TimeField> fields, ValueLabel** ppLabels)
 {
     for (const TimeField& field : fields) {
-        QLabel* pLabel = form.AddLabel({}, field.rect, QLatin1String(field.name));
+        ValueLabel* pLabel = form.AddValueLabel(QLatin1String(field.accessibleName), field.rect, QLatin1String(field.name));
         pLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        pLabel->setAccessibleName(QLatin1String(field.accessibleName));
         *ppLabels++ = pLabel;
     }
 }
 
-void ShowTimes(QLabel* const* ppLabels, const CRunSequencer::TimeTexts& texts)
+// The run's buttons, each with a key of its own.
+struct RunButton {
+    const char* text;
+    const char* icon;
+    QRect rect;
+    const char* name;
+    QKeyCombination key;
+};
+
+constexpr RunButton kLineOnButton = {"LINE ON", "line_on", {335, 45, 50, 30}, "lineOnButton", Qt::ALT | Qt::Key_L};
+constexpr RunButton kLineOffButton = {"LINE OFF", "line_off", {390, 45, 50, 30}, "lineOffButton", Qt::ALT | Qt::Key_F};
+constexpr RunButton kStartButton = {"START", "play", {335, 90, 50, 30}, "startButton", Qt::ALT | Qt::Key_S};
+constexpr RunButton kStopButton = {"STOP", "stop", {390, 90, 50, 30}, "stopButton", Qt::ALT | Qt::Key_T};
+
+void NameRunButton(QPushButton* pButton, const QString& strName, QKeyCombination key)
 {
-    ppLabels[0]->setText(texts.strHours);
-    ppLabels[1]->setText(texts.strMinutes);
-    ppLabels[2]->setText(texts.strSeconds);
+    const QString strKey = QKeySequence(key).toString(QKeySequence::NativeText);
+    pButton->setAccessibleName(strName);
+    pButton->setAccessibleDescription(strKey);
+    pButton->setToolTip(QStringLiteral("%1 (%2)").arg(strName, strKey));
+}
+
+// The run's buttons show only their icons; their names are for tips and
+// screen readers. Enter and Space do not press LINE ON and START, so a key
+// held down never brings on the high voltage; their keys of their own are
+// chords, which do not repeat.
+QPushButton* AddRunButton(QDialog& dialog, const RunButton& button)
+{
+    auto* pButton = AddButton(FormPlacer(dialog), &dialog, {}, button.rect, QLatin1String(button.name));
+    pButton->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(button.icon))));
+    pButton->setIconSize(QSize(kIconSize, kIconSize));
+    NameRunButton(pButton, QLatin1String(button.text), button.key);
+    auto* pKey = new QShortcut(QKeySequence(button.key), &dialog);
+    pKey->setObjectName(QLatin1String(button.name) + QStringLiteral("Key"));
+    pKey->setAutoRepeat(false);
+    QObject::connect(pKey, &QShortcut::activated, pButton, &QPushButton::click);
+    return pButton;
+}
+
+void ShowTimes(ValueLabel* const* ppLabels, const CRunSequencer::TimeTexts& texts)
+{
+    ppLabels[0]->ShowValue(texts.strHours);
+    ppLabels[1]->ShowValue(texts.strMinutes);
+    ppLabels[2]->ShowValue(texts.strSeconds);
 }
 
 } // namespace
@@ -156,7 +197,7 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
         m_record.SetCriterion(PerformanceCriteria::Criterion(SelectedChoice(*m_pCriterionCombo)));
         ShowResultChoice();
     });
-    m_pStepCount->setText(QString::number(m_doc.m_listExecData.size()));
+    m_pStepCount->ShowValue(QString::number(m_doc.m_listExecData.size()));
     ShowSettingHeader();
     StartJournal(pRestored);
     m_sequencer.Open();
@@ -196,39 +237,33 @@ void CExecDlg::CreateControls()
 
     // In the order the Tab key visits them.
     m_pClose = AddButton(form, this, QStringLiteral("Close"), {390, 313, 50, 14}, QStringLiteral("closeButton"));
-    form.AddLabel(QStringLiteral("Test Result"), {10, 307, 50, 10});
-    m_pResultCombo = new QComboBox(this);
-    form.Place(m_pResultCombo, {65, 305, 65, 14}, QStringLiteral("resultCombo"));
-    m_pResultCombo->setAccessibleName(QStringLiteral("Test Result"));
-    form.AddLabel(QStringLiteral("Observed"), {10, 322, 50, 10});
-    m_pObservedCombo = new QComboBox(this);
-    form.Place(m_pObservedCombo, {65, 320, 65, 14}, QStringLiteral("observedCombo"));
-    m_pObservedCombo->setAccessibleName(QStringLiteral("Observed"));
+    m_pResultCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Test Result"), {10, 307, 50, 10}),
+                                    QStringLiteral("resultCombo"), form.Rect({65, 305, 65, 14}));
+    m_pObservedCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Observed"), {10, 322, 50, 10}),
+                                      QStringLiteral("observedCombo"), form.Rect({65, 320, 65, 14}));
     m_pSetAll = AddButton(form, this, QStringLiteral("Set All Result. "), {135, 305, 70, 13}, QStringLiteral("setAllButton"));
     m_pDelAll = AddButton(form, this, QStringLiteral("Del.All Comments"), {135, 320, 70, 13}, QStringLiteral("delAllButton"));
     m_pCreateReport =
         AddButton(form, this, QStringLiteral("Create Report..."), {220, 313, 70, 15}, QStringLiteral("createReportButton"));
-    form.AddLabel(QStringLiteral("Required criterion"), {300, 303, 80, 10});
-    m_pCriterionCombo = new QComboBox(this);
-    form.Place(m_pCriterionCombo, {300, 314, 45, 14}, QStringLiteral("criterionCombo"));
-    m_pCriterionCombo->setAccessibleName(QStringLiteral("Required criterion"));
-    m_pLineOn = AddRunButton(QStringLiteral("LINE ON"), QStringLiteral("line_on"), {335, 45, 50, 30}, QStringLiteral("lineOnButton"));
-    m_pLineOff = AddRunButton(QStringLiteral("LINE OFF"), QStringLiteral("line_off"), {390, 45, 50, 30}, QStringLiteral("lineOffButton"));
-    m_pStart = AddRunButton(QStringLiteral("START"), QStringLiteral("play"), {335, 90, 50, 30}, QStringLiteral("startButton"));
-    m_pStop = AddRunButton(QStringLiteral("STOP"), QStringLiteral("stop"), {390, 90, 50, 30}, QStringLiteral("stopButton"));
+    m_pCriterionCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Required criterion"), {300, 303, 80, 10}),
+                                       QStringLiteral("criterionCombo"), form.Rect({300, 314, 45, 14}));
+    m_pLineOn = AddRunButton(*this, kLineOnButton);
+    m_pLineOff = AddRunButton(*this, kLineOffButton);
+    m_pStart = AddRunButton(*this, kStartButton);
+    m_pStop = AddRunButton(*this, kStopButton);
     m_pStepList = new RowListView(this);
     form.Place(m_pStepList, {10, 145, 430, 157}, QStringLiteral("stepList"));
     m_pStepList->setAccessibleName(QStringLiteral("Steps"));
+    m_pJudge = AddButton(form, this, QStringLiteral("Judge..."), {348, 313, 38, 15}, QStringLiteral("judgeButton"));
 
     m_pLamp = form.AddPicture(QStringLiteral(":/icons/lamp_off.svg"), {410, 10, 13, 12}, QStringLiteral("lamp"));
     form.AddCaptions(kCaptions);
     form.AddPictures(kPictures);
     // Wider than designed, so six-digit step numbers fit on either side of the "/".
-    m_pStepNumber = form.AddLabel({}, {45, 10, 35, 10}, QStringLiteral("stepNumber"));
-    m_pStepNumber->setAccessibleName(QStringLiteral("Step No."));
+    m_pStepNumber = form.AddValueLabel(QStringLiteral("Step No. %1 of ") + QString::number(m_doc.m_listExecData.size()),
+                                       {45, 10, 35, 10}, QStringLiteral("stepNumber"));
     m_pStepNumber->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    m_pStepCount = form.AddLabel({}, {95, 10, 40, 10}, QStringLiteral("stepCount"));
-    m_pStepCount->setAccessibleName(QStringLiteral("Number of steps"));
+    m_pStepCount = form.AddValueLabel(QStringLiteral("Number of steps %1"), {95, 10, 40, 10}, QStringLiteral("stepCount"));
     AddTimeFields(form, kTestTimeFields, m_apTestTime);
     AddTimeFields(form, kRemainingTimeFields, m_apRemainingTime);
     m_pUnconnected = form.AddLabel(QStringLiteral("Unconnected"), {348, 78, 80, 10}, QStringLiteral("unconnectedText"));
@@ -237,9 +272,8 @@ void CExecDlg::CreateControls()
     for (QLabel* pLabel : {m_pUnconnected, m_pPause, m_pLineText})
         pLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     for (const SettingField& field : kSettingFields) {
-        QLabel* pValue = form.AddLabel({}, field.rect, QLatin1String(field.name));
-        pValue->setAccessibleName(QLatin1String(field.accessibleName));
-        m_settingFields.insert(field.nItem, pValue);
+        m_settingFields.insert(field.nItem,
+                               form.AddValueLabel(QLatin1String(field.accessibleName), field.rect, QLatin1String(field.name)));
     }
 
     connect(m_pClose, &QPushButton::clicked, this, &CExecDlg::OnCloseButton);
@@ -250,20 +284,9 @@ void CExecDlg::CreateControls()
     connect(m_pLineOff, &QPushButton::clicked, &m_sequencer, &CRunSequencer::OnLineOff);
     connect(m_pStart, &QPushButton::clicked, &m_sequencer, &CRunSequencer::OnStart);
     connect(m_pStop, &QPushButton::clicked, &m_sequencer, &CRunSequencer::OnStop);
+    connect(m_pJudge, &QPushButton::clicked, this, [this] { OnJudgeStep(m_pStepList->currentIndex().row()); });
     for (QPushButton* pButton : {m_pClose, m_pLineOn, m_pLineOff, m_pStart})
         pButton->installEventFilter(this);
-}
-
-// The run's buttons show only their icons; their names are for tips and screen readers.
-QPushButton* CExecDlg::AddRunButton(const QString& strText, const QString& strIcon, QRect rectUnits,
-                                    const QString& strName)
-{
-    auto* pButton = AddButton(FormPlacer(*this), this, {}, rectUnits, strName);
-    pButton->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(strIcon)));
-    pButton->setIconSize(QSize(kIconSize, kIconSize));
-    pButton->setAccessibleName(strText);
-    pButton->setToolTip(strText);
-    return pButton;
 }
 
 void CExecDlg::InitResultList()
@@ -273,13 +296,15 @@ void CExecDlg::InitResultList()
     m_pStepList->SetUp(*m_pStepModel, m_pStepModel->WidthShares(), 80);
     connect(m_pStepList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &CExecDlg::OnCurrentRowChanged);
-    connect(m_pStepList, &RowListView::doubleClicked, this, &CExecDlg::OnResultListDblClk);
+    connect(m_pStepList, &RowListView::doubleClicked, this,
+            [this](const QModelIndex& index) { OnJudgeStep(index.row()); });
+    connect(m_pStepList, &RowListView::RowEntered, this, &CExecDlg::OnJudgeStep);
 }
 
 void CExecDlg::ShowSettingHeader()
 {
     for (const SettingField& field : kSettingFields)
-        m_settingFields.value(field.nItem)->setText(m_doc.m_Setting.GetItemText(field.nItem));
+        m_settingFields.value(field.nItem)->ShowValue(m_doc.m_Setting.GetItemText(field.nItem));
 }
 
 void CExecDlg::ShowView()
@@ -296,13 +321,17 @@ void CExecDlg::ShowView()
     m_pPause->setVisible(view.bPauseShown);
     m_pUnconnected->setVisible(view.bUnconnectedShown);
     m_pStart->setIcon(QIcon(view.bPlayIcon ? QStringLiteral(":/icons/play.svg") : QStringLiteral(":/icons/pause.svg")));
+    // Named for what a press does now.
+    NameRunButton(m_pStart, view.bPlayIcon ? QStringLiteral("START") : QStringLiteral("PAUSE"), kStartButton.key);
     m_pLamp->setPixmap(QIcon(view.bLampLit ? QStringLiteral(":/icons/lamp_on.svg") : QStringLiteral(":/icons/lamp_off.svg"))
                            .pixmap(m_pLamp->size()));
     m_pLamp->setAccessibleName(view.bLampLit ? QStringLiteral("High voltage lamp lit") : QStringLiteral("High voltage lamp dark"));
     m_pLineText->setText(view.strLineText);
-    m_pStepNumber->setText(view.strStepNumber);
+    m_pStepNumber->ShowValue(view.strStepNumber);
     ShowTimes(m_apTestTime, view.testTime);
     ShowTimes(m_apRemainingTime, view.remainingTime);
+    m_pJudge->setEnabled(m_sequencer.Accepts(RunInput::JudgeStep) && !m_doc.m_listExecData.empty());
+    m_pStepModel->SetMarkedRow(m_sequencer.LoadedStep());
 }
 
 // ---- closing ----
@@ -373,7 +402,9 @@ void CExecDlg::OnCreateReport()
         pProgress->setValue(int(nWritten));
     });
     connect(m_pReport, &ReportJob::Finished, this, [this, pProgress](const CReportResult& result) {
-        pProgress->deleteLater();
+        // Gone at once: its delayed showing could still come up over the
+        // message, out of the keyboard's reach.
+        delete pProgress;
         m_pReport->deleteLater();
         m_pReport = nullptr;
         OnReportFinished(result);
@@ -424,9 +455,8 @@ void CExecDlg::OnDelAllComments()
 }
 
 // Judgements can be edited while idle and while paused, not while a step runs.
-void CExecDlg::OnResultListDblClk(const QModelIndex& index)
+void CExecDlg::OnJudgeStep(int nRow)
 {
-    const int nRow = index.row();
     if (nRow < 0 || size_t(nRow) >= m_doc.m_listExecData.size() || !m_sequencer.Accepts(RunInput::JudgeStep))
         return;
     const CExecData& step = m_doc.m_listExecData[size_t(nRow)];

@@ -18,6 +18,7 @@ class QModelIndex;
 class QPushButton;
 class RowListView;
 class StepListModel;
+class ValueLabel;
 struct RunServices;
 
 // "EXEC": runs the document's steps on the instrument, shows the run, and
@@ -47,7 +48,6 @@ protected:
 
 private:
     void CreateControls();
-    QPushButton* AddRunButton(const QString& strText, const QString& strIcon, QRect rectUnits, const QString& strName);
     void InitResultList();
     void StartJournal(const KeptRun* pRestored);
     void ShowSettingHeader();
@@ -60,7 +60,7 @@ private:
     void OnSetAllResult();
     void ShowResultChoice();
     void OnDelAllComments();
-    void OnResultListDblClk(const QModelIndex& index);
+    void OnJudgeStep(int nRow);
     void OnCurrentRowChanged(const QModelIndex& current);
     void OnRowSelected(int nIndex);
     void OnRunningPolled();
@@ -86,16 +86,17 @@ private:
     QPushButton* m_pLineOff = nullptr;
     QPushButton* m_pStart = nullptr;
     QPushButton* m_pStop = nullptr;
+    QPushButton* m_pJudge = nullptr;
     RowListView* m_pStepList = nullptr;
     StepListModel* m_pStepModel = nullptr;
     QLabel* m_pLamp = nullptr;
-    QLabel* m_pStepNumber = nullptr;
-    QLabel* m_pStepCount = nullptr;
-    QLabel* m_apTestTime[3] = {};
-    QLabel* m_apRemainingTime[3] = {};
+    ValueLabel* m_pStepNumber = nullptr;
+    ValueLabel* m_pStepCount = nullptr;
+    ValueLabel* m_apTestTime[3] = {};
+    ValueLabel* m_apRemainingTime[3] = {};
     QLabel* m_pUnconnected = nullptr;
     QLabel* m_pPause = nullptr;
     QLabel* m_pLineText = nullptr;
-    QHash<int, QLabel*> m_settingFields; // by item code
+    QHash<int, ValueLabel*> m_settingFields; // by item code
     bool m_bClosing = false; // Close is waiting for the instrument's answer
 };

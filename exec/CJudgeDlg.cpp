@@ -17,10 +17,11 @@ namespace {
 
 QLineEdit* AddEdit(const FormPlacer& form, QWidget* pParent, const QString& strLabel, QRect rect, const QString& strName)
 {
-    form.AddLabel(strLabel, {10, rect.y() + 2, 50, 8});
+    QLabel* pLabel = form.AddLabel(strLabel, {10, rect.y() + 2, 50, 8});
     auto* pEdit = new QLineEdit(pParent);
     form.Place(pEdit, rect, strName);
     pEdit->setAccessibleName(strLabel);
+    pLabel->setBuddy(pEdit);
     return pEdit;
 }
 
@@ -39,21 +40,18 @@ CJudgeDlg::CJudgeDlg(QWidget* pParent)
     pOk->setDefault(true);
     auto* pCancel = new QPushButton(QStringLiteral("Cancel"), this);
     form.Place(pCancel, {181, 211, 50, 14}, QStringLiteral("cancelButton"));
-    form.AddLabel(QStringLiteral("Judgement"), {10, 15, 50, 8});
-    m_pResult = new QComboBox(this);
-    form.Place(m_pResult, {60, 13, 100, 12}, QStringLiteral("resultCombo"));
-    m_pResult->setAccessibleName(QStringLiteral("Judgement"));
-    form.AddLabel(QStringLiteral("Comment"), {10, 40, 50, 8});
+    m_pResult = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Judgement"), {10, 15, 50, 8}),
+                               QStringLiteral("resultCombo"), form.Rect({60, 13, 100, 12}));
+    QLabel* pCommentLabel = form.AddLabel(QStringLiteral("Comment"), {10, 40, 50, 8});
     // Enter makes a new line; lines do not wrap.
     m_pComment = new QPlainTextEdit(this);
     form.Place(m_pComment, {60, 40, 170, 90}, QStringLiteral("commentEdit"));
     m_pComment->setAccessibleName(QStringLiteral("Comment"));
+    pCommentLabel->setBuddy(m_pComment);
     m_pComment->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_pComment->setTabChangesFocus(true);
-    form.AddLabel(QStringLiteral("Observed"), {10, 140, 50, 8});
-    m_pObserved = new QComboBox(this);
-    form.Place(m_pObserved, {60, 138, 170, 12}, QStringLiteral("observedCombo"));
-    m_pObserved->setAccessibleName(QStringLiteral("Observed"));
+    m_pObserved = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Observed"), {10, 140, 50, 8}),
+                                 QStringLiteral("observedCombo"), form.Rect({60, 138, 170, 12}));
     m_pEffect = AddEdit(form, this, QStringLiteral("Effect"), {60, 155, 170, 12}, QStringLiteral("effectEdit"));
     m_pDuration = AddEdit(form, this, QStringLiteral("Duration [s]"), {60, 172, 60, 12}, QStringLiteral("durationEdit"));
     m_pReason = AddEdit(form, this, QStringLiteral("Reason"), {60, 189, 170, 12}, QStringLiteral("reasonEdit"));
@@ -71,6 +69,8 @@ CJudgeDlg::CJudgeDlg(QWidget* pParent)
     FillChoiceCombo(*m_pObserved, kObservedChoices);
     connect(m_pObserved, &QComboBox::currentIndexChanged, this, &CJudgeDlg::OnObservedChanged);
     connect(m_pResult, &QComboBox::currentIndexChanged, this, &CJudgeDlg::ShowReason);
+    // Tab still starts at OK, but the dialog opens on what is to be judged.
+    m_pResult->setFocus();
 }
 
 void CJudgeDlg::OnInitDialog()

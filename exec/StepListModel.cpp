@@ -2,6 +2,10 @@
 
 #include "data/NumberText.h"
 
+#include <QFont>
+#include <QIcon>
+#include <utility>
+
 StepListModel::StepListModel(const CExecList& steps, std::span<const Column> columns, QObject* pParent)
     : QAbstractTableModel(pParent)
     , m_steps(steps)
@@ -28,6 +32,15 @@ void StepListModel::AllRowsChanged()
         emit dataChanged(index(0, 0), index(m_nRows - 1, columnCount() - 1));
 }
 
+void StepListModel::SetMarkedRow(int nRow)
+{
+    const int nWas = std::exchange(m_nMarkedRow, nRow);
+    if (nWas != nRow) {
+        RowChanged(nWas);
+        RowChanged(nRow);
+    }
+}
+
 int StepListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_nRows;
@@ -47,7 +60,26 @@ QVariant StepListModel::data(const QModelIndex& index, int nRole) const
         return CellText(index.row(), index.column());
     if (nRole == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_columns[size_t(index.column())].alignment | Qt::AlignVCenter);
-    return {};
+    return index.row() == m_nMarkedRow ? MarkData(index.column(), nRole) : QVariant();
+}
+
+// The running step: bold, with the play sign before its number, and so named
+// for screen readers.
+QVariant StepListModel::MarkData(int nColumn, int nRole) const
+{
+    switch (nRole) {
+    case Qt::FontRole: {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    case Qt::DecorationRole:
+        return nColumn == 0 ? QIcon(QStringLiteral(":/icons/play.svg")) : QVariant();
+    case Qt::AccessibleDescriptionRole:
+        return QStringLiteral("running step");
+    default:
+        return {};
+    }
 }
 
 QVariant StepListModel::headerData(int nSection, Qt::Orientation orientation, int nRole) const

@@ -28,6 +28,10 @@ public:
     void RowChanged(int nRow);
     // Every row shows what its step holds now; selections stay.
     void AllRowsChanged();
+    // Marks the row of the step the instrument runs, whichever row is
+    // selected; -1 marks none.
+    void SetMarkedRow(int nRow);
+    int MarkedRow() const { return m_nMarkedRow; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -39,8 +43,10 @@ public:
 
 private:
     QString CellText(int nRow, int nColumn) const;
+    QVariant MarkData(int nColumn, int nRole) const;
 
     const CExecList& m_steps;
     std::span<const Column> m_columns;
     int m_nRows = 0; // the rows shown; the steps may change under the model until Reload
+    int m_nMarkedRow = -1;
 };

@@ -19,6 +19,8 @@ constexpr uint8_t kTextNumberFormat = 49;
 // Column widths, in characters of the default font.
 constexpr double kWidthMargin = 1.5;
 constexpr double kMaxColumnWidth = 60;
+// Characters of a line that wraps in the widest column.
+constexpr size_t kWrapWidth = size_t(kMaxColumnWidth - kWidthMargin);
 
 // "B2" -> row 1, column 1. False for anything that names no cell of a sheet.
 bool ParseCellName(const QString& strCell, uint32_t& nRow, uint16_t& nCol)
@@ -61,6 +63,26 @@ double LongestLine(const QByteArray& utf8)
             nLongest = std::max(nLongest, ++nLine);
     }
     return static_cast<double>(nLongest);
+}
+
+// Lines a UTF-8 text takes in its cell: one for each line break, and more
+// for a line longer than the widest column. A text of more than one wraps.
+int ShownLines(const QByteArray& utf8)
+{
+    int nLines = 0;
+    size_t nLine = 0;
+    auto endLine = [&] {
+        nLines += int(std::max<size_t>(1, (nLine + kWrapWidth - 1) / kWrapWidth));
+        nLine = 0;
+    };
+    for (const char c : utf8) {
+        if (c == '\n')
+            endLine();
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++nLine;
+    }
+    endLine();
+    return nLines;
 }
 
 bool IsPlainFileName(const QString& strFileName)
@@ -206,6 +228,20 @@ void CMsExcelControl::SelectSheet(int n)
         m_nSheet = std::clamp(n, 0, GetSheetCount() - 1);
 }
 
+void CMsExcelControl::SetPageSetup(const PageSetup& setup)
+{
+    if (!HasSheet())
+        return;
+    Sheet& sheet = m_sheets[m_nSheet];
+    if (setup.bLandscape)
+        worksheet_set_landscape(sheet.pSheet);
+    worksheet_fit_to_pages(sheet.pSheet, 1, 0);
+    if (setup.nRepeatFirst >= 0)
+        worksheet_repeat_rows(sheet.pSheet, lxw_row_t(setup.nRepeatFirst), lxw_row_t(setup.nRepeatLast));
+    worksheet_set_footer(sheet.pSheet, "&L&A&RPage &P of &N");
+    sheet.bPrintArea = true;
+}
+
 bool CMsExcelControl::SetCellText(const QString& strCell, const QString& strText)
 {
     uint32_t nRow = 0;
@@ -222,11 +258,27 @@ bool CMsExcelControl::SetCellText(uint32_t nRow, uint16_t nCol, QStringView text
     m_utf8.resize(m_toUtf8.requiredSpace(value.size()));
     m_utf8.truncate(m_toUtf8.appendToBuffer(m_utf8.data(), value) - m_utf8.constData());
     Sheet& sheet = m_sheets[m_nSheet];
-    lxw_format* pFormat = m_apFormats[bTextEntry][value.contains(u'\n')];
+    const int nLines = ShownLines(m_utf8);
+    lxw_format* pFormat = m_apFormats[bTextEntry][nLines > 1];
     if (worksheet_write_string(sheet.pSheet, nRow, nCol, m_utf8.constData(), pFormat) != LXW_NO_ERROR)
         return false;
     NoteWidth(sheet, nCol);
+    NoteHeight(sheet, nRow, nLines);
     return true;
+}
+
+// A row goes out once a later one is begun, so its height is set while its
+// cells are written: as many default rows as its tallest cell has lines.
+void CMsExcelControl::NoteHeight(Sheet& sheet, uint32_t nRow, int nLines)
+{
+    if (nRow != sheet.nTallRow) {
+        sheet.nTallRow = nRow;
+        sheet.nTallLines = 1;
+    }
+    if (nLines <= sheet.nTallLines)
+        return;
+    sheet.nTallLines = nLines;
+    worksheet_set_row(sheet.pSheet, nRow, nLines * LXW_DEF_ROW_HEIGHT, nullptr);
 }
 
 // Wide enough for the longest line of the column's cell being written, so
@@ -282,6 +334,8 @@ bool CMsExcelControl::CloseWorkbook()
         }
         if (!HasRows(sheet.pSheet))
             CloseRowFile(sheet.pSheet);
+        else if (sheet.bPrintArea)
+            worksheet_print_area(sheet.pSheet, 0, 0, sheet.pSheet->dim_rowmax, sheet.pSheet->dim_colmax);
     }
     m_sheets.clear(); // closing frees them
     m_nSheet = -1;

@@ -21,7 +21,9 @@ struct lxw_worksheet;
 // text that starts with an apostrophe is a text entry: the apostrophe is
 // dropped and the cell gets the Text number format, so it stays text when
 // someone edits it. Every written cell is aligned to the top; cells with
-// line breaks also wrap. Columns are saved as wide as their longest text line.
+// line breaks or lines longer than the widest column also wrap, and their
+// row is as high as their lines need.
+// Columns are saved as wide as their longest text line.
 class CMsExcelControl
 {
 public:
@@ -56,6 +58,17 @@ public:
     // Makes sheet n (0-based, clamped to the sheets there are) the one written.
     void SelectSheet(int n);
 
+    // How the current sheet prints: one page wide, across the page when
+    // bLandscape, the rows nRepeatFirst to nRepeatLast (from 0) at the top
+    // of every page when nRepeatFirst is not negative, its name and the page
+    // number at the foot. Only what was written is printed.
+    struct PageSetup {
+        bool bLandscape = false;
+        int nRepeatFirst = -1;
+        int nRepeatLast = -1;
+    };
+    void SetPageSetup(const PageSetup& setup);
+
     // False when strCell names no cell of a sheet or a cell in a row above
     // one already written on the sheet; texts longer than a cell holds are
     // cut at kMaxCellText characters.
@@ -78,6 +91,9 @@ private:
     struct Sheet {
         lxw_worksheet* pSheet; // the workbook owns it
         std::vector<double> widths; // by column, in characters; 0 for a column without cells
+        uint32_t nTallRow = 0; // the row being written, and the most lines of a cell in it
+        int nTallLines = 1;
+        bool bPrintArea = false;
     };
 
     bool HasSheet() const;
@@ -85,6 +101,7 @@ private:
     bool ReservePartFile();
     bool CloseWorkbook();
     void NoteWidth(Sheet& sheet, uint16_t nCol) const;
+    static void NoteHeight(Sheet& sheet, uint32_t nRow, int nLines);
     bool Fail(const QString& strError);
 
     QString m_strFolder;

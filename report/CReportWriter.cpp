@@ -255,12 +255,19 @@ CReportResult CReportWriter::CreateAt(const QString& strPath)
     return CReportResult::NotCreated(strFolder, excel.GetErrorText());
 }
 
+// Each sheet prints one page wide; the step table runs across the page, its
+// titles atop every page.
 bool CReportWriter::Write(CMsExcelControl& excel)
 {
     if (!excel.StartExcel() || !excel.AddSheet("Condition"))
         return false;
+    excel.SetPageSetup({});
     WriteCondition(excel);
-    if (!excel.AddSheet("Content") || !WriteContent(excel))
+    if (!excel.AddSheet("Content"))
+        return false;
+    const int nTitles = int(RowIndex(kStepHeaderRow));
+    excel.SetPageSetup({true, nTitles, nTitles});
+    if (!WriteContent(excel))
         return false;
     return excel.AddSheet(" ");
 }

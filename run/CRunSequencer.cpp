@@ -269,7 +269,7 @@ void CRunSequencer::Advance()
 {
     const int nEnded = m_nLoadedStep;
     m_record.StepEnded(nEnded);
-    emit StepEnded(nEnded);
+    emit StepEnded(nEnded, RunEnd::Completed, {});
     const int nNext = nEnded + 1;
     m_nLoadedStep = m_doc.m_nCurrentStep = nNext;
     m_record.StepStarted(nNext);
@@ -312,7 +312,7 @@ void CRunSequencer::Complete()
     const int nLast = m_nLoadedStep;
     m_record.StepEnded(nLast);
     m_record.TestEnded(nLast, RunEnd::Completed);
-    emit StepEnded(nLast);
+    emit StepEnded(nLast, RunEnd::Completed, {});
     m_nLoadedStep = -1;
     Ask([&instrument = m_instrument] { return TestTime(instrument); },
         [this, nLast](int nSeconds) {
@@ -351,7 +351,7 @@ void CRunSequencer::EndRun(RunEnd nHow, const QString& strText)
     const bool bEutFailed = bError && strText == CDiduzovIntl::ErrorText(CDiduzovIntl::ERROR_EUT_FAIL);
     m_record.TestEnded(nEnded, nHow, bError ? strText : QString(), bEutFailed);
     if (nEnded >= 0)
-        emit StepEnded(nEnded);
+        emit StepEnded(nEnded, nHow, strText);
     emit ViewChanged();
     emit RunEnded(nHow, strText);
     if (!strText.isEmpty()) {

@@ -99,6 +99,9 @@ public:
     void Halt();
 
     RunState GetState() const { return m_state; }
+    // The step loaded into the instrument for this run, from START to the
+    // run's end; -1 while none is.
+    int LoadedStep() const { return m_nLoadedStep; }
     bool Accepts(RunInput nInput) const { return RunStates::Accepts(m_state, nInput); }
     const View& GetView() const { return m_view; }
 
@@ -113,8 +116,9 @@ signals:
     void RunningPolled();
     void StepStarted(int nIndex);
     void TimesRead(int nIndex, int nStepSeconds, qint64 nRemainingSeconds);
-    // A started step's test ended, normally or not.
-    void StepEnded(int nIndex);
+    // A started step's test ended: nHow is Completed when it ended normally,
+    // else how the run ended with it, with the text told of it.
+    void StepEnded(int nIndex, CRunSequencer::RunEnd nHow, const QString& strText);
     void RunEnded(CRunSequencer::RunEnd nHow, const QString& strText);
     // An idle poll ended; bAnswered is false while the instrument does not answer.
     void IdlePolled(bool bAnswered);

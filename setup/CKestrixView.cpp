@@ -98,9 +98,9 @@ void CKestrixView::CreateForm()
     m_templateSize = QSize(form.Units().X(kFormWidth), form.Units().Y(kFormHeight));
     m_pForm->resize(m_templateSize);
 
-    auto* pTest = new QPushButton(QStringLiteral("Test..."), m_pForm);
+    auto* pTest = new QPushButton(QStringLiteral("&Test..."), m_pForm);
     form.Place(pTest, {335, 5, 70, 30}, QStringLiteral("testButton"));
-    m_pSettingsButton = new QPushButton(QStringLiteral("Settings..."), m_pForm);
+    m_pSettingsButton = new QPushButton(QStringLiteral("&Settings..."), m_pForm);
     form.Place(m_pSettingsButton, {335, 40, 70, 20}, QStringLiteral("settingsButton"));
     connect(pTest, &QPushButton::clicked, this, &CKestrixView::OnTestButton);
     connect(m_pSettingsButton, &QPushButton::clicked, this, &CKestrixView::OnSettingsButton);
@@ -201,13 +201,13 @@ void CKestrixView::OnTestButton()
     ModalRunner::Run(dialog);
 }
 
-// The dialog edits a working copy; only OK hands it to the document, which
-// is then modified even when nothing was changed.
+// The dialog edits a working copy; only OK with a change hands it to the
+// document, which is then modified.
 void CKestrixView::OnSettingsButton()
 {
     CSettingData setting = m_doc.m_Setting;
     CSettingsDlg dialog(setting, this);
-    if (ModalRunner::Run(dialog) != QDialog::Accepted)
+    if (ModalRunner::Run(dialog) != QDialog::Accepted || setting == m_doc.m_Setting)
         return;
     m_doc.SetSetting(setting);
     OnUpdate();

@@ -29,6 +29,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // "Test..." and "Settings...", also reached from the menu.
+    void OnTestButton();
+    void OnSettingsButton();
+
 signals:
     // The setting was edited and the steps regenerated: the document is modified.
     void SettingChanged();
@@ -42,8 +46,6 @@ private:
     void InitStepList();
     void FillStepList();
     void OnSize(QSize client);
-    void OnTestButton();
-    void OnSettingsButton();
 
     CKestrixDoc& m_doc;
     const RunServices& m_run;

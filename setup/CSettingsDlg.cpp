@@ -72,6 +72,8 @@ CSettingsDlg::CSettingsDlg(CSettingData& setting, QWidget* pParent)
     CreatePages();
     ShowAllFields();
     ShowExecSummary();
+    // Tab still starts at OK, but the dialog opens on its first input.
+    m_pPolarity->setFocus();
 }
 
 // Fields that lose the focus while the dialog goes commit nothing: the
@@ -123,9 +125,9 @@ void CSettingsDlg::CreateControls()
     m_pOutput = AddChoiceCombo(this, labels.value(QStringLiteral("OUTPUT")), QStringLiteral("outputCombo"),
                                units.Rect(60, 197, 60, 14));
 
+    // Its text names what it counts, so a screen reader reads it as it is.
     m_pExecSummary = new QLabel(this);
     m_pExecSummary->setObjectName(QStringLiteral("execSummary"));
-    m_pExecSummary->setAccessibleName(QStringLiteral("Steps and total test time"));
     m_pExecSummary->setGeometry(units.Rect(10, 382, 330, 10));
 }
 

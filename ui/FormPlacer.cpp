@@ -1,5 +1,7 @@
 #include "ui/FormPlacer.h"
 
+#include "ui/ValueLabel.h"
+
 #include <QIcon>
 #include <QLabel>
 #include <QWidget>
@@ -25,11 +27,23 @@ void FormPlacer::Place(QWidget* pWidget, QRect rectUnits, const QString& strName
 QLabel* FormPlacer::AddLabel(const QString& strText, QRect rectUnits, const QString& strName) const
 {
     auto* pLabel = new QLabel(strText, &m_form);
+    PlaceLabel(pLabel, rectUnits, strName);
+    return pLabel;
+}
+
+ValueLabel* FormPlacer::AddValueLabel(const QString& strAccessibleName, QRect rectUnits, const QString& strName) const
+{
+    auto* pLabel = new ValueLabel(strAccessibleName, &m_form);
+    PlaceLabel(pLabel, rectUnits, strName);
+    return pLabel;
+}
+
+void FormPlacer::PlaceLabel(QLabel* pLabel, QRect rectUnits, const QString& strName) const
+{
     Place(pLabel, rectUnits, strName);
     pLabel->setTextFormat(Qt::PlainText);
     // The designed boxes are tight; a little more height keeps descenders whole.
     pLabel->resize(pLabel->width(), std::max(pLabel->height(), pLabel->sizeHint().height()));
-    return pLabel;
 }
 
 void FormPlacer::AddCaptions(std::span<const Caption> captions) const

@@ -7,6 +7,7 @@
 #include <span>
 
 class QLabel;
+class ValueLabel;
 class QWidget;
 
 // Puts the controls of a form where its design places them, in dialog units,
@@ -33,6 +34,8 @@ public:
     // Gives the widget its place on the form and its name.
     void Place(QWidget* pWidget, QRect rectUnits, const QString& strName) const;
     QLabel* AddLabel(const QString& strText, QRect rectUnits, const QString& strName = {}) const;
+    // A label for a value; strAccessibleName holds %1 where the value goes.
+    ValueLabel* AddValueLabel(const QString& strAccessibleName, QRect rectUnits, const QString& strName) const;
     void AddCaptions(std::span<const Caption> captions) const;
     void AddPictures(std::span<const Picture> pictures) const;
     QLabel* AddPicture(const QString& strResource, QRect rectUnits, const QString& strName) const;
@@ -44,6 +47,8 @@ public:
     const DialogUnits& Units() const { return m_units; }
 
 private:
+    void PlaceLabel(QLabel* pLabel, QRect rectUnits, const QString& strName) const;
+
     QWidget& m_form;
     DialogUnits m_units;
 };

@@ -1,6 +1,7 @@
 #include "ui/MessageService.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace {
@@ -52,6 +53,24 @@ MessageService::Answer AnswerOf(int button, MessageService::Buttons buttons)
     return MessageService::AnswerCancel;
 }
 
+// Room in the title bar for the buttons and the icon that window managers
+// put beside the title, in heights of a line.
+constexpr int kTitleBarLines = 10;
+
+// A box sized for its text alone can be too narrow for its title, which the
+// window manager then cuts short.
+void FitTitle(QMessageBox& box)
+{
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    const int nWidth = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarLines * metrics.height();
+    auto* pGrid = qobject_cast<QGridLayout*>(box.layout());
+    if (pGrid)
+        pGrid->addItem(new QSpacerItem(nWidth, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), pGrid->rowCount(), 0, 1,
+                       pGrid->columnCount());
+}
+
 } // namespace
 
 MessageService::Answer MessageService::Show(const QString& strText, Buttons buttons)
@@ -66,13 +85,19 @@ void MessageService::SetResponder(Responder responder)
     CurrentResponder() = std::move(responder);
 }
 
+std::unique_ptr<QMessageBox> MessageService::MakeBox(const QString& strText, Buttons buttons)
+{
+    auto pBox = std::make_unique<QMessageBox>(QApplication::activeWindow());
+    pBox->setObjectName(QStringLiteral("messageBox"));
+    pBox->setWindowTitle(QApplication::applicationDisplayName());
+    pBox->setText(strText);
+    pBox->setStandardButtons(ButtonsOf(buttons));
+    FitTitle(*pBox);
+    return pBox;
+}
+
 MessageService::Answer MessageService::ShowBox(const QString& strText, Buttons buttons)
 {
-    QMessageBox box(QApplication::activeWindow());
-    box.setObjectName(QStringLiteral("messageBox"));
-    box.setWindowTitle(QApplication::applicationDisplayName());
-    box.setText(strText);
-    box.setStandardButtons(ButtonsOf(buttons));
     // Esc and the close box press the box's escape button: Cancel, No, or OK alone.
-    return AnswerOf(box.exec(), buttons);
+    return AnswerOf(MakeBox(strText, buttons)->exec(), buttons);
 }

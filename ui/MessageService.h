@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 // The program's one way of telling the user something: a modal box with the
@@ -19,6 +21,8 @@ public:
     static Answer Show(const QString& strText, Buttons buttons = Ok);
     // An empty responder brings back the real message box.
     static void SetResponder(Responder responder);
+    // The box Show shows when no responder answers, not yet shown.
+    static std::unique_ptr<QMessageBox> MakeBox(const QString& strText, Buttons buttons);
 
 private:
     static Answer ShowBox(const QString& strText, Buttons buttons);

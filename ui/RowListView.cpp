@@ -1,6 +1,7 @@
 #include "ui/RowListView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyle>
 #include <algorithm>
 
@@ -18,6 +19,7 @@ void RowListView::SetUp(QAbstractItemModel& model, std::span<const int> shares, 
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
     setSortingEnabled(false);
     setWordWrap(false);
     setModel(&model);
@@ -34,4 +36,14 @@ QModelIndex RowListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
     if (nRows == 0)
         return {};
     return model()->index(cursorAction == MoveHome ? 0 : nRows - 1, std::max(currentIndex().column(), 0), rootIndex());
+}
+
+void RowListView::keyPressEvent(QKeyEvent* pEvent)
+{
+    const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+    if (!bEnter || !currentIndex().isValid()) {
+        QTableView::keyPressEvent(pEvent);
+        return;
+    }
+    emit RowEntered(currentIndex().row());
 }

@@ -14,6 +14,7 @@ struct CliCommand {
     QList<QCommandLineOption> options;
     int (*run)(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
     const char* positionalHelp = "The setting file.";
+    QString (*moreHelp)() = nullptr; // told by --help after the options
 };
 
 // Options that several commands share.

@@ -39,7 +39,7 @@ RunEvent RunEvent::Setting(const QString& strPath, int nSteps, int nFrom)
 {
     const QString strSteps = nSteps == 1 ? QStringLiteral("1 step") : QStringLiteral("%1 steps").arg(nSteps);
     return {"setting", QStringLiteral("Setting: %1, %2, from step %3").arg(strPath, strSteps).arg(nFrom),
-            {{"file", strPath}, {"steps", nSteps}, {"from", nFrom}}};
+            {{"format", kFormat}, {"file", strPath}, {"steps", nSteps}, {"from", nFrom}}};
 }
 
 RunEvent RunEvent::InstrumentFound(int nPort, const QString& strDevice, int nMachineType)
@@ -54,10 +54,14 @@ RunEvent RunEvent::Message(const QString& strText)
     return {"message", QStringLiteral("Message: ") + OneLine(strText), {{"text", strText}}};
 }
 
-RunEvent RunEvent::Question(const QString& strText, bool bConfirmed)
+RunEvent RunEvent::Question(const QString& strText)
 {
-    return {"question",
-            QStringLiteral("Question: %1 Answer: %2").arg(OneLine(strText), bConfirmed ? "yes" : "no"),
+    return {"question", QStringLiteral("Question: ") + OneLine(strText), {{"text", strText}}};
+}
+
+RunEvent RunEvent::Answer(const QString& strText, bool bConfirmed)
+{
+    return {"answer", QStringLiteral("Answer: ") + (bConfirmed ? "yes" : "no"),
             {{"text", strText}, {"confirmed", bConfirmed}}};
 }
 
@@ -98,16 +102,21 @@ RunEvent RunEvent::Paused(int nIndex, int nCount, bool bPaused)
     return {name, StepOf(nIndex, nCount) + u' ' + QLatin1String(name), StepFields(nIndex, nCount)};
 }
 
-RunEvent RunEvent::StepEnded(const CExecData& step, int nIndex, int nCount, PerformanceCriteria::Observed nObserved)
+RunEvent RunEvent::StepEnded(const CExecData& step, int nIndex, int nCount, PerformanceCriteria::Observed nObserved,
+                             const QString& strReason, const QString& strError)
 {
     const QString strResult = step.GetItemText(ITEM_RESULT);
     QJsonObject fields = StepFields(nIndex, nCount);
     fields.insert("result", strResult);
+    fields.insert("reason", strReason.isEmpty() ? QJsonValue() : QJsonValue(strReason));
+    fields.insert("error", strError.isEmpty() ? QJsonValue() : QJsonValue(strError));
     QString strText = QStringLiteral("%1 ended: %2").arg(StepOf(nIndex, nCount), strResult);
     if (nObserved != PerformanceCriteria::Observed::None) {
         fields.insert("observed", PerformanceCriteria::Text(nObserved));
         strText += QStringLiteral(" (observed %1)").arg(PerformanceCriteria::Text(nObserved));
     }
+    if (!strReason.isEmpty())
+        strText += QStringLiteral(" (%1)").arg(strError.isEmpty() ? strReason : strReason + ": " + OneLine(strError));
     return {"step-ended", strText, fields};
 }
 
@@ -132,4 +141,41 @@ RunEvent RunEvent::Report(const CReportResult& result)
         strText += QLatin1String(" (") + OneLine(strMessage) + u')';
     return {"report", strText,
             {{"written", bWritten}, {"path", bWritten ? QJsonValue(result.m_strPath) : QJsonValue()}, {"message", strMessage}}};
+}
+
+QString RunEvent::Help()
+{
+    return QStringLiteral(
+        "Events:\n"
+        "  One a line on standard output, as it happens; with --json one JSON object a\n"
+        "  line, each with \"event\" (the name) and \"time\" (ISO 8601, milliseconds and\n"
+        "  UTC offset), and the fields below. A stream that begins with \"setting\" ends\n"
+        "  with \"run-ended\", which only \"report\" may follow.\n"
+        "  setting       the file is open, always first: format (%1, the version of\n"
+        "                these events), file, steps, from\n"
+        "  instrument    the instrument answered: port, device, model, machineType\n"
+        "  question      a question is asked, before its answer: text\n"
+        "  answer        the question was answered: text, confirmed\n"
+        "  line          --line-on switched the EUT line on: on\n"
+        "  step-started  a step was started: step, steps, voltage, polarity, angle\n"
+        "                (null when not synchronised), testTime\n"
+        "  timer         the instrument's test timer moved: step, steps, seconds,\n"
+        "                remaining\n"
+        "  paused        the test was paused: step, steps\n"
+        "  resumed       the test was resumed: step, steps\n"
+        "  step-ended    a started step ended: step, steps, result (\"PASS\", \"FAIL\"\n"
+        "                or \"------\"), observed (its class, when something was\n"
+        "                observed), reason (null when it ended normally, else\n"
+        "                stopped, instrument-error, communication-lost or\n"
+        "                step-not-loaded), error (the instrument's text of an\n"
+        "                instrument-error, else null)\n"
+        "  message       the run shows a message: text\n"
+        "  signal        SIGINT, SIGTERM or SIGHUP arrived: signal\n"
+        "  run-ended     the run is over: how (completed, stopped, declined,\n"
+        "                instrument-error, communication-lost, step-not-loaded,\n"
+        "                no-instrument or refused)\n"
+        "  report        the report was written or not: written, path, message\n"
+        "\n"
+        "Exit status 0 when the run completed: every step it ran (from --from on) passed.\n")
+        .arg(kFormat);
 }

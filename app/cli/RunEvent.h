@@ -13,6 +13,10 @@ struct CReportResult;
 // named fields for programs. Whatever records a run (the terminal, a JSON
 // reader, a journal) takes the same events.
 struct RunEvent {
+    // The version of the events' names and fields, given by the first event;
+    // it goes up when a reader of the older ones would misread them.
+    static constexpr int kFormat = 1;
+
     QString strName;    // "step-started", "step-ended", ...
     QString strText;    // one line
     QJsonObject fields; // the event's data, without its name and time
@@ -22,16 +26,25 @@ struct RunEvent {
     static RunEvent InstrumentFound(int nPort, const QString& strDevice, int nMachineType);
     // A message of the run, as the execution dialog would show it.
     static RunEvent Message(const QString& strText);
-    static RunEvent Question(const QString& strText, bool bConfirmed);
+    // A question as it is asked, and its answer.
+    static RunEvent Question(const QString& strText);
+    static RunEvent Answer(const QString& strText, bool bConfirmed);
     static RunEvent Line(bool bOn);
     static RunEvent StepStarted(const CExecData& step, int nIndex, int nCount);
     // The instrument's timer of the step and the seconds left of the whole run.
     static RunEvent Timer(int nIndex, int nCount, int nSeconds, qint64 nRemaining);
     static RunEvent Paused(int nIndex, int nCount, bool bPaused);
-    // The step's result and, when something was observed of it, its class.
-    static RunEvent StepEnded(const CExecData& step, int nIndex, int nCount, PerformanceCriteria::Observed nObserved);
+    // The step's result and, when something was observed of it, its class;
+    // strReason is empty for a step that ended normally, else how its test
+    // ended ("stopped", "instrument-error", ...); strError is the
+    // instrument's text of an instrument error.
+    static RunEvent StepEnded(const CExecData& step, int nIndex, int nCount, PerformanceCriteria::Observed nObserved,
+                              const QString& strReason, const QString& strError);
     static RunEvent Signal(int nSignal);
-    // How the run ended: "completed", "stopped", "declined", "instrument-error", "communication-lost".
+    // How the run ended: "completed", "stopped", "declined", "instrument-error", ...
     static RunEvent RunEnded(const QString& strHow);
     static RunEvent Report(const CReportResult& result);
+
+    // The events and their fields, as run --help tells them.
+    static QString Help();
 };

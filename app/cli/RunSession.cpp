@@ -29,6 +29,8 @@ RunSession::RunSession(CKestrixDoc& doc, CTestProperty& header, const QString& s
     m_stopWait.setSingleShot(true);
     connect(&m_stopWait, &QTimer::timeout, this, &RunSession::StopPastTheSequencer);
     connect(&m_signals, &TerminationSignals::Received, this, &RunSession::OnSignal);
+    connect(&m_operator, &TerminalOperator::Asked, this,
+            [this](const QString& strText) { emit Event(RunEvent::Question(strText)); });
     connect(&m_operator, &TerminalOperator::Answered, this, &RunSession::OnAnswered);
     connect(&m_operator, &TerminalOperator::Told, this,
             [this](const QString& strText) { emit Event(RunEvent::Message(strText)); });
@@ -46,12 +48,14 @@ int RunSession::Exec()
     m_link.Post(this, [&cntl = m_cntl] { return cntl.FindInstrument(); },
                 [this](const CDiduzovIntl::Found& found) { OnFound(found); });
     m_loop.exec();
-    if (m_nRefused)
+    if (m_nRefused) {
+        emit Event(RunEvent::RunEnded(EndName(*m_end)));
         return *m_nRefused;
+    }
     // The sequencer's last word to the instrument is "CB", whatever it was doing.
     m_pSequencer.reset();
     m_record.End(m_nSignals > 0 ? TerminationSignals::Name(m_nFirstSignal) : JournalRecords::kCauseClosed);
-    emit Event(RunEvent::RunEnded(HowName()));
+    emit Event(RunEvent::RunEnded(EndName(m_end.value_or(End::Stopped))));
     return ExitStatus();
 }
 
@@ -62,14 +66,14 @@ void RunSession::OnFound(const CDiduzovIntl::Found& found)
         return;
     if (!found.bFound) {
         m_err << "No instrument found.\n";
-        return Refuse(EXIT_NO_INSTRUMENT);
+        return Refuse(End::NoInstrument, EXIT_NO_INSTRUMENT);
     }
     emit Event(RunEvent::InstrumentFound(found.nPort, found.strDevice, found.nMachineType.value_or(0)));
     if (found.nIdentity != CDiduzovIntl::IDENTITY_CURRENT)
         m_err << kFirmwareUpdate << '\n';
     if (m_doc.m_Setting.m_ulMachineType != uint32_t(found.nMachineType.value_or(0))) {
         m_err << CDocFileResult::Refused(LOAD_OTHER_MACHINE).m_strMessage << '\n';
-        return Refuse(EXIT_OTHER_MACHINE);
+        return Refuse(End::Refused, EXIT_OTHER_MACHINE);
     }
     StartSequencer();
 }
@@ -135,7 +139,7 @@ void RunSession::OnLineOnEnded(bool bLineOn)
 
 void RunSession::OnAnswered(const QString& strText, bool bConfirmed)
 {
-    emit Event(RunEvent::Question(strText, bConfirmed));
+    emit Event(RunEvent::Answer(strText, bConfirmed));
     if (!bConfirmed)
         Finish(m_nSignals > 0 ? End::Stopped : End::Declined);
 }
@@ -163,27 +167,25 @@ void RunSession::OnTimesRead(int nIndex, int nSeconds, qint64 nRemaining)
     emit Event(RunEvent::Timer(nIndex, StepCount(), nSeconds, nRemaining));
 }
 
-void RunSession::OnStepEnded(int nIndex)
+void RunSession::OnStepEnded(int nIndex, CRunSequencer::RunEnd nHow, const QString& strText)
 {
-    if (!m_end)
-        emit Event(RunEvent::StepEnded(m_doc.m_listExecData[size_t(nIndex)], nIndex, StepCount(),
-                                       m_record.Notes().value(nIndex).nObserved));
+    const End nEnd = EndOf(nHow);
+    TellStepEnded(nIndex, nEnd, nEnd == End::InstrumentError ? strText : QString());
+}
+
+// A step that ended normally has no reason to give.
+void RunSession::TellStepEnded(int nIndex, End nHow, const QString& strError)
+{
+    if (m_end)
+        return;
+    const QString strReason = nHow == End::Completed ? QString() : EndName(nHow);
+    emit Event(RunEvent::StepEnded(m_doc.m_listExecData[size_t(nIndex)], nIndex, StepCount(),
+                                   m_record.Notes().value(nIndex).nObserved, strReason, strError));
 }
 
 void RunSession::OnRunEnded(CRunSequencer::RunEnd nHow)
 {
-    switch (nHow) {
-    case CRunSequencer::RunEnd::Completed:
-        return Finish(End::Completed);
-    case CRunSequencer::RunEnd::Stopped:
-        return Finish(End::Stopped);
-    case CRunSequencer::RunEnd::InstrumentError:
-        return Finish(End::InstrumentError);
-    case CRunSequencer::RunEnd::CommunicationLost:
-        return Finish(End::CommunicationLost);
-    case CRunSequencer::RunEnd::NotLoaded:
-        return Finish(End::NotLoaded);
-    }
+    Finish(EndOf(nHow));
 }
 
 // ---- the end ----
@@ -229,10 +231,11 @@ void RunSession::StopPastTheSequencer()
     Finish(End::Stopped);
 }
 
-void RunSession::Refuse(int nExit)
+// Refused before anything was started.
+void RunSession::Refuse(End nHow, int nExit)
 {
     m_nRefused = nExit;
-    m_end = End::Stopped;
+    m_end = nHow;
     m_loop.exit();
 }
 
@@ -242,15 +245,32 @@ void RunSession::Finish(End nHow)
     if (m_end)
         return;
     if (m_record.TestUnderWay())
-        OnStepEnded(m_record.StepUnderWay());
+        TellStepEnded(m_record.StepUnderWay(), End::Stopped, {});
     m_end = nHow;
     m_stopWait.stop();
     m_loop.exit();
 }
 
-QString RunSession::HowName() const
+RunSession::End RunSession::EndOf(CRunSequencer::RunEnd nHow)
 {
-    switch (m_end.value_or(End::Stopped)) {
+    switch (nHow) {
+    case CRunSequencer::RunEnd::Completed:
+        return End::Completed;
+    case CRunSequencer::RunEnd::Stopped:
+        break;
+    case CRunSequencer::RunEnd::InstrumentError:
+        return End::InstrumentError;
+    case CRunSequencer::RunEnd::CommunicationLost:
+        return End::CommunicationLost;
+    case CRunSequencer::RunEnd::NotLoaded:
+        return End::NotLoaded;
+    }
+    return End::Stopped;
+}
+
+QString RunSession::EndName(End nHow)
+{
+    switch (nHow) {
     case End::Completed:
         return QStringLiteral("completed");
     case End::Stopped:
@@ -263,12 +283,18 @@ QString RunSession::HowName() const
         return QStringLiteral("communication-lost");
     case End::NotLoaded:
         return QStringLiteral("step-not-loaded");
+    case End::NoInstrument:
+        return QStringLiteral("no-instrument");
+    case End::Refused:
+        return QStringLiteral("refused");
     }
     return QStringLiteral("stopped");
 }
 
-// A signal stops what it finds running; a run that completed all the same
-// counts as completed.
+// 0 only for a run that completed: every step it ran ended normally, and
+// so passed, whatever the steps before its first one hold. A signal stops
+// what it finds running; a run that completed all the same counts as
+// completed.
 int RunSession::ExitStatus() const
 {
     const End nEnd = m_end.value_or(End::Stopped);
@@ -287,6 +313,10 @@ int RunSession::ExitStatus() const
     case End::CommunicationLost:
     case End::NotLoaded:
         return EXIT_LINK_LOST;
+    case End::NoInstrument:
+        return EXIT_NO_INSTRUMENT;
+    case End::Refused:
+        return EXIT_OTHER_MACHINE;
     }
     return EXIT_TEST_STOPPED;
 }

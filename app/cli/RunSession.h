@@ -54,7 +54,7 @@ signals:
     void Event(const RunEvent& event);
 
 private:
-    enum class End { Completed, Stopped, Declined, InstrumentError, CommunicationLost, NotLoaded };
+    enum class End { Completed, Stopped, Declined, InstrumentError, CommunicationLost, NotLoaded, NoInstrument, Refused };
 
     void OnFound(const CDiduzovIntl::Found& found);
     void StartSequencer();
@@ -64,13 +64,15 @@ private:
     void OnAnswered(const QString& strText, bool bConfirmed);
     void OnStateChanged(RunState nFrom, RunState nTo);
     void OnTimesRead(int nIndex, int nSeconds, qint64 nRemaining);
-    void OnStepEnded(int nIndex);
+    void OnStepEnded(int nIndex, CRunSequencer::RunEnd nHow, const QString& strText);
+    void TellStepEnded(int nIndex, End nHow, const QString& strError);
     void OnRunEnded(CRunSequencer::RunEnd nHow);
     void OnSignal(int nSignal);
     void StopPastTheSequencer();
-    void Refuse(int nExit);
+    void Refuse(End nHow, int nExit);
     void Finish(End nHow);
-    QString HowName() const;
+    static End EndOf(CRunSequencer::RunEnd nHow);
+    static QString EndName(End nHow);
     int ExitStatus() const;
 
     int StepCount() const;

@@ -16,6 +16,7 @@ TerminalOperator::TerminalOperator(bool bAssumeYes, QTextStream& prompt, QObject
 
 bool TerminalOperator::Confirm(const QString& strText)
 {
+    emit Asked(strText);
     const bool bConfirmed = !m_bCancelled && (m_bAssumeYes || Ask(strText)) && !m_bCancelled;
     emit Answered(strText, bConfirmed);
     return bConfirmed;

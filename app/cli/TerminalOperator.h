@@ -27,6 +27,8 @@ public:
     void CancelQuestions();
 
 signals:
+    // A question is asked; its answer follows.
+    void Asked(const QString& strText);
     void Answered(const QString& strText, bool bConfirmed);
     void Told(const QString& strText);
 

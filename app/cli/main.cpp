@@ -9,6 +9,7 @@
 #include "app/cli/LinkCommands.h"
 #include "app/cli/ReportCommand.h"
 #include "app/cli/RunCommand.h"
+#include "app/cli/RunEvent.h"
 #include "data/SafeFile.h"
 
 #include <QCoreApplication>
@@ -54,7 +55,7 @@ const QList<CliCommand>& Commands()
          ReportCommand::Report},
         {"run", "FILE",
          "Run the steps of a setting file on the instrument, print each event, then write the report.",
-         RunCommand::Options(), RunCommand::Run},
+         RunCommand::Options(), RunCommand::Run, "The setting file.", RunEvent::Help},
         {"journal", "list", "List the runs kept in the run journals: name, start, file, steps done, outcome.", {},
          JournalCommand::Journal, "list: the runs kept."},
         {"judge", "RUN",
@@ -93,8 +94,11 @@ void PrintHelp(QTextStream& out)
 QString CommandHelp(const CliCommand& command, const QCommandLineParser& parser)
 {
     const QString strQtHelp = parser.helpText();
-    return QStringLiteral("Usage: %1 %2\n").arg(kProgram, Synopsis(command))
-           + strQtHelp.mid(strQtHelp.indexOf(u'\n') + 1);
+    QString strHelp = QStringLiteral("Usage: %1 %2\n").arg(kProgram, Synopsis(command))
+                      + strQtHelp.mid(strQtHelp.indexOf(u'\n') + 1);
+    if (command.moreHelp)
+        strHelp += u'\n' + command.moreHelp();
+    return strHelp;
 }
 
 // What is wrong with the arguments of a command parsed without error.

@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
@@ -78,7 +79,8 @@ TEST_F(CMainFrameTest, MenusFollowWhetherASettingWindowIsOpen)
     EXPECT_EQ(Texts(MenuNamed(pBar, "&File")->actions()),
               QStringList({"&New", "&Open...", "&Close", "-", "Recent File", "-", "E&xit"}));
     EXPECT_EQ(Texts(MenuNamed(pBar, "&View")->actions()), QStringList({"&Tool Bar", "&Status Bar"}));
-    EXPECT_EQ(Texts(MenuNamed(pBar, "&Option")->actions()), QStringList({"&Connect...", "&Report Header..."}));
+    EXPECT_EQ(Texts(MenuNamed(pBar, "&Option")->actions()),
+              QStringList({"&Connect...", "&Report Header...", "-", "&Settings...", "&Test..."}));
     EXPECT_EQ(Texts(MenuNamed(pBar, "&Help")->actions()), QStringList({"&About KESTRIX RS..."}));
     EXPECT_EQ(frame.windowTitle(), "KESTRIX");
 
@@ -97,6 +99,21 @@ TEST_F(CMainFrameTest, MenusFollowWhetherASettingWindowIsOpen)
     QCoreApplication::processEvents();
     EXPECT_EQ(Texts(pBar->actions()), QStringList({"&File", "&View", "&Option", "&Help"}));
     EXPECT_EQ(frame.windowTitle(), "KESTRIX");
+}
+
+// No key stands for two commands, so each of them reaches its own.
+TEST_F(CMainFrameTest, EveryShortcutIsACommandsOwn)
+{
+    QMap<QKeySequence, QString> owners;
+    for (const QAction* pAction : frame.findChildren<QAction*>()) {
+        for (const QKeySequence& keys : pAction->shortcuts()) {
+            EXPECT_FALSE(owners.contains(keys)) << keys.toString().toStdString() << ": " << pAction->objectName().toStdString()
+                                                << " and " << owners.value(keys).toStdString();
+            owners.insert(keys, pAction->objectName());
+        }
+    }
+    EXPECT_EQ(frame.Action(ID_SETTINGS)->shortcut(), QKeySequence("Ctrl+E"));
+    EXPECT_EQ(frame.Action(ID_TEST)->shortcut(), QKeySequence("Ctrl+T"));
 }
 
 TEST_F(CMainFrameTest, EditAndPrintStayDisabled)

@@ -11,6 +11,7 @@
 #include "support/SimFixture.h"
 #include "support/UserProfile.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +131,11 @@ TEST_F(RemoteDlgTest, SeesAnInstrumentSwitchedOnAndTakesItsModel)
     SimFixture::setPorts({SimFixture::kMissingPort});
     Open();
     EXPECT_TRUE(pConnection->isReadOnly());
+    QAccessibleInterface* pAccessible = QAccessible::queryAccessibleInterface(pConnection);
+    EXPECT_TRUE(pAccessible->state().readOnly);
+    EXPECT_FALSE(pAccessible->state().editable);
+    ASSERT_TRUE(WaitForConnection("None"));
+    EXPECT_EQ(pAccessible->text(QAccessible::Name), "Connection None");
     EXPECT_EQ(pDialog->focusWidget(), pDialog->findChild<QPushButton*>("okButton"));
     ASSERT_TRUE(WaitForConnection("None"));
     EXPECT_EQ(pModel->text(), "KESTRIX ???");

@@ -13,6 +13,7 @@
 #include "support/UserProfile.h"
 
 #include <QFile>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -144,16 +145,17 @@ TEST_F(DocumentsTest, RefusedAndDamagedFilesGiveTheirMessageAndNoWindow)
     const QByteArray whole = FileBytes(Path("good.ksx"));
     struct Case {
         QString path;
-        const char* message; // the start of it
+        QString message; // the start of it
     };
     const Case cases[] = {
         {WriteFile("notes.txt", QByteArray("Some notes, long enough for what their first byte claims.\n").repeated(8)),
          "This file is not data for KESTRIX."},
+        {WriteFile("short.txt", "notes\n"), "This file is not data for KESTRIX."},
         {WriteFile("version.ksx", versionError), "File version error."},
         {SavedFile("lux.ksx", 1), "This data is for a type different from the connected machine."},
-        {WriteFile("truncated.ksx", whole.left(whole.size() / 2)), "Failed to open document."},
-        {WriteFile("noise.ksx", QByteArray(4096, '\xff')), "Failed to open document."},
-        {Path("missing.ksx"), "Failed to open document."},
+        {WriteFile("truncated.ksx", whole.left(whole.size() / 2)), "Failed to open document.\nThe file is truncated"},
+        {WriteFile("noise.ksx", QByteArray(4096, '\xff')), "This file is not data for KESTRIX."},
+        {Path("missing.ksx"), "Failed to open document.\n" + Path("missing.ksx") + ": No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -263,16 +265,27 @@ TEST_F(DocumentsTest, ASecondWindowClosesWithoutAskingAndTitlesFollow)
     EXPECT_EQ(pDoc->Frames()[0]->windowTitle(), "Test1");
 }
 
+// Option > "Settings..." and "Test..." are the buttons of the active window.
 TEST_F(DocumentsTest, SettingsInOneWindowMarkTheDocumentAndRefreshItsOtherWindows)
 {
+    EXPECT_FALSE(frame.Action(ID_SETTINGS)->isEnabled());
+    EXPECT_FALSE(frame.Action(ID_TEST)->isEnabled());
     OpenDocument* pDoc = documents.OnFileNew();
     frame.Action(ID_WINDOW_NEW)->trigger();
-    pDoc->m_Doc.m_Setting.m_ulPola = 3;
-    user.press("okButton");
-    pDoc->Frames()[0]->findChild<QPushButton*>("settingsButton")->click();
+    user.then([](QDialog& dialog) {
+        auto* pPolarity = dialog.findChild<QComboBox*>("polarityCombo");
+        pPolarity->setCurrentIndex(pPolarity->findText("+/-"));
+        dialog.accept();
+        return dialog.result();
+    });
+    frame.Action(ID_SETTINGS)->trigger();
     EXPECT_TRUE(pDoc->IsModified());
-    EXPECT_EQ(pDoc->Frames()[1]->findChild<QTableView*>("stepList")->model()->rowCount(), 2);
-    EXPECT_EQ(pDoc->Frames()[1]->findChild<QLabel*>("polarityValue")->text(), "+/-");
+    EXPECT_EQ(pDoc->Frames()[0]->findChild<QTableView*>("stepList")->model()->rowCount(), 2);
+    EXPECT_EQ(pDoc->Frames()[0]->findChild<QLabel*>("polarityValue")->text(), "+/-");
+
+    user.then([](QDialog& dialog) { return dialog.result(); });
+    frame.Action(ID_TEST)->trigger();
+    EXPECT_EQ(user.dialogs, QStringList({"settingsDialog", "execDialog"}));
 }
 
 TEST_F(DocumentsTest, AFailedSaveIsReportedAndKeepsTheChanges)

@@ -20,6 +20,7 @@
 #include "support/TableText.h"
 #include "support/UserProfile.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,8 +149,13 @@ TEST(ReportHeader, TheFieldsAreKeptFromOneStartToTheNext)
         user.then([](QDialog& dialog) {
             EXPECT_EQ(dialog.findChild<QLabel*>("dateValue")->text(), "----");
             EXPECT_EQ(dialog.findChild<QLabel*>("timeValue")->text(), "----");
+            // Opened on its first input; values read with their captions; an
+            // edit through the accessibility interface counts as typed.
+            EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QLineEdit*>("companyEdit"));
+            EXPECT_EQ(dialog.findChild<QLabel*>("dateValue")->accessibleName(), "Date ----");
             dialog.findChild<QLineEdit*>("companyEdit")->setText("Orvantec Lab");
-            dialog.findChild<QLineEdit*>("humidityEdit")->setText("45 %");
+            QAccessible::queryAccessibleInterface(dialog.findChild<QLineEdit*>("humidityEdit"))
+                ->setText(QAccessible::Value, "45 %");
             dialog.findChild<QPushButton*>("okButton")->click();
             return dialog.result();
         });

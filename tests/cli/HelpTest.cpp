@@ -72,6 +72,58 @@ TEST(Help, EachCommandNamesItsOptions)
     EXPECT_TRUE(Cli({"report", "--help"}).strOut.contains("--out <PATH>"));
 }
 
+// The README's table of run's events, each with the words in backticks of
+// its fields: the names of the fields and of their values.
+QMap<QString, QStringList> DocumentedEvents()
+{
+    QFile readme(QStringLiteral(KESTRIX_README));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QString strReadme = QString::fromUtf8(readme.readAll());
+    const QString strTable = strReadme.mid(strReadme.indexOf("| event | when | fields |"));
+    QMap<QString, QStringList> events;
+    static const QRegularExpression row("^\\| (`[^|]+`) \\| [^|]+ \\| (.+) \\|$", QRegularExpression::MultilineOption);
+    static const QRegularExpression quoted("`([^`]+)`");
+    for (auto rows = row.globalMatch(strTable.left(strTable.indexOf("\n\n"))); rows.hasNext();) {
+        const QRegularExpressionMatch found = rows.next();
+        QStringList words;
+        for (auto it = quoted.globalMatch(found.captured(2)); it.hasNext();)
+            words << it.next().captured(1);
+        for (auto it = quoted.globalMatch(found.captured(1)); it.hasNext();)
+            events.insert(it.next().captured(1), words);
+    }
+    return events;
+}
+
+// run --help tells the same events, fields and values as the README.
+TEST(Help, RunTellsTheEventsOfTheReadme)
+{
+    const CliRun help = Cli({"run", "--help"});
+    EXPECT_EQ(help.nExit, 0);
+    const QString strEvents = help.strOut.mid(help.strOut.indexOf("Events:"));
+    static const QRegularExpression eventLine("^  ([a-z-]+) {2,}(.*)$", QRegularExpression::MultilineOption);
+    QMap<QString, QString> told; // each event with its description, continued lines included
+    QString strLast;
+    for (const QString& strLine : strEvents.split('\n')) {
+        const QRegularExpressionMatch match = eventLine.match(strLine);
+        if (match.hasMatch())
+            told[strLast = match.captured(1)] = match.captured(2);
+        else if (strLine.startsWith("                ") && !strLast.isEmpty())
+            told[strLast] += ' ' + strLine.trimmed();
+    }
+    const QMap<QString, QStringList> documented = DocumentedEvents();
+    EXPECT_EQ(documented.size(), 14);
+    EXPECT_EQ(told.keys(), documented.keys());
+    for (auto it = documented.cbegin(); it != documented.cend(); ++it) {
+        for (const QString& strWord : it.value()) {
+            if (!strWord.contains(' ') && !strWord.startsWith("--") && !strWord.startsWith("\\")) {
+                EXPECT_TRUE(told.value(it.key()).contains(strWord))
+                    << it.key().toStdString() << ": " << strWord.toStdString();
+            }
+        }
+    }
+}
+
 TEST(Help, VersionOfTheProject)
 {
     const CliRun run = Cli({"--version"});

@@ -130,6 +130,11 @@ TEST_F(KestrixDoc, RefusalsGiveTheProgramsMessages)
     } cases[] = {
         {KsxBytes::Wide("Some other file") + file, CDocFileResult::DOC_NOT_OUR_FILE,
          "This file is not data for KESTRIX."},
+        // Text, short or long: its first byte reads as a length the file cannot hold.
+        {"hello\n", CDocFileResult::DOC_NOT_OUR_FILE, "This file is not data for KESTRIX."},
+        {QByteArray("a text file of some length\n").repeated(20), CDocFileResult::DOC_NOT_OUR_FILE,
+         "This file is not data for KESTRIX."},
+        {file.left(12), CDocFileResult::DOC_NOT_OUR_FILE, "This file is not data for KESTRIX."},
         {QByteArray(file).replace(KsxBytes::Wide("File Ver.1.0.0.0"), KsxBytes::Wide("Ver.1")),
          CDocFileResult::DOC_VERSION_ERROR, "File version error."},
         {file, CDocFileResult::DOC_OTHER_MACHINE, "This data is for a type different from the connected machine."},
@@ -151,7 +156,7 @@ TEST_F(KestrixDoc, DamagedAndMissingFilesFailToOpen)
 
     result = doc.OpenFile(Path("missing.ksx"), 1);
     EXPECT_EQ(result.m_nCode, CDocFileResult::DOC_FILE_ERROR);
-    EXPECT_TRUE(result.m_strMessage.startsWith("Failed to open document.\n"));
+    EXPECT_EQ(result.m_strMessage, "Failed to open document.\n" + Path("missing.ksx") + ": No such file or directory");
 }
 
 // The file up to the step count, which claims nCount steps.
@@ -184,10 +189,14 @@ TEST_F(KestrixDoc, HugeClaimsAreRefusedWithoutTheMemoryTheyClaim)
     } cases[] = {
         {"a billion steps in 100 GiB", UpToStepCount(1'000'000'000), 100 * kGiB, CDocFileResult::DOC_VERSION_ERROR,
          "File version error."},
-        {"a first text of 2 GiB", QByteArray("\xFF\xFF\xFF", 3) + KsxBytes::Int(0x7FFFFFF0), 2 * kGiB,
-         CDocFileResult::DOC_DAMAGED,
-         "Failed to open document.\nThe file is damaged: the text at byte 0 claims 2147483632 characters; "
+        {"a text of 2 GiB after the header",
+         KsxBytes::Wide("Orvantec KESTRIX Data File") + KsxBytes::Wide("File Ver.1.0.0.0") + QByteArray("\xFF\xFF\xFF", 3)
+             + KsxBytes::Int(0x7FFFFFF0),
+         4 * kGiB, CDocFileResult::DOC_DAMAGED,
+         "Failed to open document.\nThe file is damaged: the text at byte 92 claims 2147483632 characters; "
          "no text of a setting file has more than 512."},
+        {"a first text of 2 GiB", QByteArray("\xFF\xFF\xFF", 3) + KsxBytes::Int(0x7FFFFFF0), 2 * kGiB,
+         CDocFileResult::DOC_NOT_OUR_FILE, "This file is not data for KESTRIX."},
     };
     for (const auto& c : cases) {
         const QString strPath = Sparse("huge.ksx", c.head, c.nSize);
@@ -197,7 +206,7 @@ TEST_F(KestrixDoc, HugeClaimsAreRefusedWithoutTheMemoryTheyClaim)
         CKestrixDoc doc;
         const CDocFileResult result = doc.OpenFile(strPath, 1);
         EXPECT_EQ(result.m_nCode, c.nCode) << c.name;
-        EXPECT_EQ(result.m_strMessage, c.message) << c.name;
+        EXPECT_EQ(result.m_strMessage, c.message) << c.name << ": " << result.m_strMessage.toStdString();
         EXPECT_LT(PeakMemoryBytes() - nPeakBefore, 64L * 1024 * 1024) << c.name;
     }
 }

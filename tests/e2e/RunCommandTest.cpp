@@ -54,7 +54,8 @@ protected:
         return RunCommandLog::Read(m_dir.filePath("commands.log"));
     }
 
-    void StartRun(const QStringList& args, const QByteArray& input = {})
+    // With bAnswerLater the input stays open for answers still to come.
+    void StartRun(const QStringList& args, const QByteArray& input = {}, bool bAnswerLater = false)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("KESTRIX_PORTS", m_strPorts);
@@ -62,7 +63,8 @@ protected:
         m_run.start(QStringLiteral(KESTRIX_CLI_PATH), QStringList("run") + args << m_strSetting);
         ASSERT_TRUE(m_run.waitForStarted(5000));
         m_run.write(input);
-        m_run.closeWriteChannel();
+        if (!bAnswerLater)
+            m_run.closeWriteChannel();
     }
 
     // Standard output up to the line that starts with strLine.
@@ -124,6 +126,7 @@ TEST_F(RunCommandTest, JsonEventsOfARunFromAGivenStep)
     const Finished run = Run({"--json", "--yes", "--from", "7", "--no-report"});
     EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString();
     QStringList names;
+    QList<QJsonObject> events;
     QList<QJsonObject> started;
     for (const QString& strLine : run.strOut.split('\n', Qt::SkipEmptyParts)) {
         QJsonParseError error;
@@ -133,11 +136,23 @@ TEST_F(RunCommandTest, JsonEventsOfARunFromAGivenStep)
         if (event["event"] == "timer")
             continue;
         names << event["event"].toString();
+        events << event;
         if (event["event"] == "step-started")
             started << event;
     }
-    EXPECT_EQ(names, QStringList({"setting", "instrument", "question", "step-started", "step-ended", "step-started",
-                                  "step-ended", "message", "run-ended"}));
+    EXPECT_EQ(names, QStringList({"setting", "instrument", "question", "answer", "step-started", "step-ended",
+                                  "step-started", "step-ended", "message", "run-ended"}));
+    ASSERT_EQ(events.size(), names.size());
+    EXPECT_EQ(events.first()["format"], 1);
+    EXPECT_EQ(events.first()["from"], 7);
+    EXPECT_EQ(events.last()["how"], "completed");
+    for (const QJsonObject& event : events) {
+        if (event["event"] != "step-ended")
+            continue;
+        EXPECT_EQ(event["result"], "PASS");
+        EXPECT_TRUE(event["reason"].isNull());
+        EXPECT_TRUE(event["error"].isNull());
+    }
     ASSERT_EQ(started.size(), 2);
     const CExecData& step7 = m_doc.m_listExecData[6];
     EXPECT_EQ(started[0]["step"], 7);
@@ -161,7 +176,7 @@ TEST_F(RunCommandTest, SigtermStopsTheRunningTest)
     m_run.terminate();
     const Finished run = Wait();
     EXPECT_EQ(run.nExit, 11);
-    EXPECT_TRUE(run.strOut.contains("Signal SIGTERM: stopping the test\nStep 1 of 8 ended: ------\n"
+    EXPECT_TRUE(run.strOut.contains("Signal SIGTERM: stopping the test\nStep 1 of 8 ended: ------ (stopped)\n"
                                     "Message: Test is stopped.\nRun ended: stopped\n"))
         << run.strOut.toStdString();
     const QStringList commands = SimCommands();
@@ -175,8 +190,8 @@ TEST_F(RunCommandTest, AnInstrumentErrorEndsTheRunWithItsText)
     StartSim({"--error-at-start", "1"});
     const Finished run = Run({"--yes", "--no-report"});
     EXPECT_EQ(run.nExit, 10);
-    EXPECT_TRUE(run.strOut.contains("Step 1 of 8 ended: ------\nMessage: EMERGENCY STOP / Check safety.\n"
-                                    "Run ended: instrument-error\n"))
+    EXPECT_TRUE(run.strOut.contains("Step 1 of 8 ended: ------ (instrument-error: EMERGENCY STOP / Check safety.)\n"
+                                    "Message: EMERGENCY STOP / Check safety.\nRun ended: instrument-error\n"))
         << run.strOut.toStdString();
     const QStringList commands = SimCommands();
     EXPECT_EQ(commands.mid(commands.indexOf("CA")), QStringList({"CA", "QQ", "PN", "CB"}));
@@ -188,7 +203,7 @@ TEST_F(RunCommandTest, DeclinedStartStartsNothing)
     const Finished run = Run({"--report", m_strReport}, "n\n");
     EXPECT_EQ(run.nExit, 11);
     EXPECT_EQ(run.strErr, "Test starting. [y/N] ");
-    EXPECT_TRUE(run.strOut.endsWith("Question: Test starting. Answer: no\nRun ended: declined\n"))
+    EXPECT_TRUE(run.strOut.endsWith("Question: Test starting.\nAnswer: no\nRun ended: declined\n"))
         << run.strOut.toStdString();
     EXPECT_FALSE(SimCommands().contains("CA"));
     EXPECT_FALSE(QFile::exists(m_strReport));
@@ -205,11 +220,13 @@ TEST_F(RunCommandTest, RefusalsBeforeTheRun)
         bool bInstrument;
         int nExit;
         QString strErr;
+        QString strLastOut; // the run's last event; none for a file that cannot be run
     } cases[] = {
-        {"no instrument", 17, 2, {}, false, 8, "No instrument found.\n"},
-        {"another model", 1, 2, {}, true, 3, "This data is for a type different from the connected machine.\n"},
-        {"beyond the last step", 17, 2, {"--from", "9"}, true, 5, "--from 9: the setting has 8 steps\n"},
-        {"no steps", 17, 0, {}, true, 12, "There is no test step to start.\n"},
+        {"no instrument", 17, 2, {}, false, 8, "No instrument found.\n", "Run ended: no-instrument\n"},
+        {"another model", 1, 2, {}, true, 3, "This data is for a type different from the connected machine.\n",
+         "Run ended: refused\n"},
+        {"beyond the last step", 17, 2, {"--from", "9"}, true, 5, "--from 9: the setting has 8 steps\n", ""},
+        {"no steps", 17, 0, {}, true, 12, "There is no test step to start.\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,9 +239,30 @@ TEST_F(RunCommandTest, RefusalsBeforeTheRun)
         const Finished run = Run(c.args + QStringList("--yes"));
         EXPECT_EQ(run.nExit, c.nExit);
         EXPECT_EQ(run.strErr, c.strErr);
+        EXPECT_TRUE(c.strLastOut.isEmpty() ? run.strOut.isEmpty() : run.strOut.endsWith(c.strLastOut))
+            << run.strOut.toStdString();
         const QStringList commands = SimCommands();
         EXPECT_TRUE(commands.isEmpty() || commands == QStringList({"QA", "QT"})) << commands.join(' ').toStdString();
     }
+}
+
+// A script reading the events sees the question while it waits for its
+// answer, not afterwards.
+TEST_F(RunCommandTest, AQuestionIsToldBeforeItIsAnswered)
+{
+    StartSim({"--time-scale", "50"});
+    StartRun({"--json", "--no-report"}, {}, true);
+    ASSERT_TRUE(WaitForLine(R"({"event":"question","text":"Test starting.")")) << m_strOut.toStdString();
+    m_run.waitForReadyRead(300); // whatever would follow unanswered
+    m_strOut += QString::fromUtf8(m_run.readAllStandardOutput());
+    EXPECT_FALSE(m_strOut.contains(R"("event":"answer")"));
+    EXPECT_FALSE(m_strOut.contains(R"("event":"step-started")"));
+    m_run.write("y\n");
+    m_run.closeWriteChannel();
+    const Finished run = Wait();
+    EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString();
+    EXPECT_TRUE(run.strOut.contains(R"({"confirmed":true,"event":"answer","text":"Test starting.")"))
+        << run.strOut.toStdString();
 }
 
 } // namespace

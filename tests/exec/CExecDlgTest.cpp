@@ -6,10 +6,12 @@
 #include "run/RunGuard.h"
 #include "records/JournalFolder.h"
 #include "support/FakeRun.h"
+#include "support/LargestSetting.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
 #include "support/TableText.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +23,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -215,6 +219,15 @@ TEST_F(CExecDlgTest, CloseAsksForTheReportWhenResultsExist)
     QDir(ReportFolder::DefaultPath()).removeRecursively();
 }
 
+// Waits as a message box does, in an event loop of its own, which leaves
+// what was deleted later alone.
+void WaitAsAMessageBox(int nMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // A report written faster than the progress shows leaves no progress behind
 // the message about it.
 TEST_F(CExecDlgTest, AQuickReportShowsNoProgressBehindItsMessage)
@@ -222,7 +235,7 @@ TEST_F(CExecDlgTest, AQuickReportShowsNoProgressBehindItsMessage)
     Open(2);
     bool bProgressShown = false;
     MessageService::SetResponder([&bProgressShown](const QString&, MessageService::Buttons) {
-        QTest::qWait(400);
+        WaitAsAMessageBox(400);
         for (QWidget* pWidget : QApplication::topLevelWidgets())
             bProgressShown = bProgressShown || (qobject_cast<QProgressDialog*>(pWidget) && pWidget->isVisible());
         return MessageService::AnswerOk;
@@ -230,6 +243,33 @@ TEST_F(CExecDlgTest, AQuickReportShowsNoProgressBehindItsMessage)
     Button("createReportButton")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pDialog->findChild<QProgressDialog*>("reportProgress"); }));
     EXPECT_FALSE(bProgressShown);
+    QDir(ReportFolder::DefaultPath()).removeRecursively();
+}
+
+// A report slow enough to show its progress takes it away before its
+// message opens, so the message has the keyboard.
+TEST_F(CExecDlgTest, ASlowReportsProgressIsGoneBeforeItsMessage)
+{
+    doc.m_Setting = LargestSetting();
+    doc.MakeExecList();
+    pDialog = std::make_unique<CExecDlg>(doc, run.services, nullptr, CRunSequencer::Timing{5, 5, 20});
+    pDialog->show();
+    bool bProgressShown = false;
+    bool bProgressBehind = true;
+    MessageService::SetResponder([&](const QString&, MessageService::Buttons) {
+        WaitAsAMessageBox(400);
+        auto* pProgress = pDialog->findChild<QProgressDialog*>("reportProgress");
+        bProgressBehind = pProgress && pProgress->isVisible();
+        return MessageService::AnswerOk;
+    });
+    Button("createReportButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* pProgress = pDialog->findChild<QProgressDialog*>("reportProgress");
+        bProgressShown = bProgressShown || (pProgress && pProgress->isVisible());
+        return !pProgress;
+    }, 60000));
+    EXPECT_TRUE(bProgressShown);
+    EXPECT_FALSE(bProgressBehind);
     QDir(ReportFolder::DefaultPath()).removeRecursively();
 }
 
@@ -445,6 +485,179 @@ TEST_F(CExecDlgTest, TheJudgementFollowsTheRuleOfTheRequiredCriterion)
     Button("setAllButton")->click();
     for (int nRow = 0; nRow < 3; ++nRow)
         EXPECT_EQ(Row(nRow)[4], "FAIL") << nRow;
+}
+
+} // namespace
+
+namespace {
+
+// What a screen reader reads of a widget.
+QString AccessibleName(QObject* pObject)
+{
+    return QAccessible::queryAccessibleInterface(pObject)->text(QAccessible::Name);
+}
+
+class ExecKeyboardTest : public CExecDlgTest
+{
+protected:
+    // A key to whatever has the focus in the dialog.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(pDialog->focusWidget(), key, modifiers);
+    }
+
+    bool IsMarked(int nRow) const
+    {
+        return pList->model()->index(nRow, 0).data(Qt::AccessibleDescriptionRole) == "running step";
+    }
+
+    // Opens the judgement of the step that comes, giving it a comment.
+    void JudgeNext(const QString& strComment)
+    {
+        user.then([strComment](QDialog& dialog) {
+            EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QComboBox*>("resultCombo"));
+            dialog.findChild<QPlainTextEdit*>("commentEdit")->setPlainText(strComment);
+            dialog.accept();
+            return dialog.result();
+        });
+    }
+};
+
+// Tab and Shift+Tab go through the dialog and out of the list, whichever
+// row is current; only the arrow keys choose another step.
+TEST_F(ExecKeyboardTest, TabLeavesTheListAndNeverMovesTheCurrentStep)
+{
+    Open(4);
+    pList->setFocus();
+    Press(Qt::Key_Down);
+    EXPECT_EQ(doc.m_nCurrentStep, 1);
+    int nInList = 0;
+    for (int nTab = 1; nTab <= 19; ++nTab) {
+        Press(Qt::Key_Tab);
+        nInList += pDialog->focusWidget() == pList;
+        EXPECT_EQ(doc.m_nCurrentStep, 1) << "Tab " << nTab;
+    }
+    EXPECT_GE(nInList, 1);
+    pList->setFocus();
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(pDialog->focusWidget(), Button("judgeButton"));
+    Press(Qt::Key_Backtab);
+    Press(Qt::Key_Backtab);
+    EXPECT_NE(pDialog->focusWidget(), pList);
+    EXPECT_EQ(doc.m_nCurrentStep, 1);
+    EXPECT_EQ(Text("stepNumber"), "2");
+}
+
+// Enter on a row and "Judge..." open the judgement of the selected step,
+// on its judgement; a comment set through the accessibility interface counts.
+TEST_F(ExecKeyboardTest, EnterOrJudgeOpensTheJudgementOfTheSelectedStep)
+{
+    Open(3);
+    pList->setFocus();
+    Press(Qt::Key_End);
+    JudgeNext("by Enter");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(doc.m_listExecData[2].m_strComment, "by Enter");
+
+    Press(Qt::Key_Up);
+    user.then([](QDialog& dialog) {
+        auto* pComment = dialog.findChild<QPlainTextEdit*>("commentEdit");
+        QAccessible::queryAccessibleInterface(pComment)->editableTextInterface()->insertText(0, "read aloud\n");
+        dialog.findChild<QPushButton*>("okButton")->click();
+        return dialog.result();
+    });
+    Button("judgeButton")->click();
+    EXPECT_EQ(doc.m_listExecData[1].m_strComment, "read aloud\n");
+    EXPECT_EQ(user.dialogs, QStringList({"judgeDialog", "judgeDialog"}));
+}
+
+// During a run another row can be chosen (to judge while paused), but the
+// step that runs stays marked and the run goes on with it; a step that runs
+// cannot be judged.
+TEST_F(ExecKeyboardTest, TheRunningStepStaysMarkedWhateverRowIsChosen)
+{
+    Open(3);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_FALSE(IsMarked(0));
+    run.instrument.SetStepPolls(1000000);
+    user.answer(MessageService::AnswerOk);
+    QTest::mouseClick(Button("startButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Button("stopButton")->isEnabled(); }));
+    EXPECT_FALSE(Button("judgeButton")->isEnabled());
+    pList->setFocus();
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    EXPECT_EQ(pList->currentIndex().row(), 2);
+    Press(Qt::Key_Return); // a scripted user would fail on a dialog
+    EXPECT_TRUE(IsMarked(0));
+    EXPECT_FALSE(IsMarked(2));
+    EXPECT_TRUE(pList->model()->index(0, 3).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(Text("stepNumber"), "1");
+    EXPECT_EQ(doc.m_nCurrentStep, 0);
+
+    Button("stopButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test is stopped."); }));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_FALSE(IsMarked(0));
+    EXPECT_TRUE(Button("judgeButton")->isEnabled());
+}
+
+// Every value is read with its caption and follows what is shown.
+TEST_F(ExecKeyboardTest, ScreenReadersReadTheValuesTheirLabelsAndWhatStartDoes)
+{
+    Open(12, 2, 3725);
+    EXPECT_EQ(AccessibleName(pDialog->findChild<QLabel*>("stepNumber")), "Step No. 3 of 12");
+    EXPECT_EQ(AccessibleName(pDialog->findChild<QLabel*>("stepCount")), "Number of steps 12");
+    EXPECT_EQ(AccessibleName(pDialog->findChild<QLabel*>("testHours")), "TEST TIME 1 h");
+    EXPECT_EQ(AccessibleName(pDialog->findChild<QLabel*>("remainingMinutes")), "REMAINING TIME 20 m");
+    EXPECT_EQ(AccessibleName(pDialog->findChild<QLabel*>("frequencyValue")), "FREQUENCY 5.0 kHz");
+    EXPECT_EQ(AccessibleName(pDialog->findChild<QLabel*>("burstPeriodValue")), "BURST PERIOD 300 ms");
+    EXPECT_EQ(AccessibleName(pDialog->findChild<QLabel*>("syncValue")), "LINE SYNC ASYNC");
+    pList->selectRow(6);
+    EXPECT_EQ(AccessibleName(pDialog->findChild<QLabel*>("stepNumber")), "Step No. 7 of 12");
+    EXPECT_EQ(AccessibleName(pDialog->findChild<QLabel*>("testMinutes")), "TEST TIME 2 m");
+
+    QAccessibleInterface* pCombo = QAccessible::queryAccessibleInterface(pDialog->findChild<QComboBox*>("resultCombo"));
+    const auto labels = pCombo->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->text(QAccessible::Name), "Test Result");
+
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(AccessibleName(Button("startButton")), "START");
+    run.instrument.SetStepPolls(1000000);
+    user.answer(MessageService::AnswerOk);
+    QTest::mouseClick(Button("startButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Button("stopButton")->isEnabled(); }));
+    EXPECT_EQ(AccessibleName(Button("startButton")), "PAUSE");
+    EXPECT_EQ(AccessibleName(pDialog->findChild<QLabel*>("stepNumber")), "Step No. 7 of 12");
+}
+
+// A run by keys alone: Enter and Space press neither START nor LINE ON, so
+// no key held down brings on the high voltage; their own chords do.
+TEST_F(ExecKeyboardTest, TheRunButtonsHaveChordsButNeverTakeEnterOrSpace)
+{
+    Open(2);
+    ASSERT_TRUE(WaitForIdle());
+    pDialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pDialog.get()));
+    for (const char* szButton : {"startButton", "lineOnButton"}) {
+        Button(szButton)->setFocus();
+        Press(Qt::Key_Return);
+        Press(Qt::Key_Space);
+    }
+    QTest::qWait(30);
+    EXPECT_TRUE(user.messages.isEmpty());
+    EXPECT_FALSE(run.instrument.IsRunning());
+
+    run.instrument.SetStepPolls(1000000);
+    user.answer(MessageService::AnswerOk);
+    Press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Button("stopButton")->isEnabled(); }));
+    EXPECT_EQ(user.messages, QStringList({"Test starting."}));
+    Press(Qt::Key_T, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test is stopped."); }));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(Button("startButton")->toolTip(), "START (Alt+S)");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -236,6 +237,95 @@ TEST_F(CReportWriterTest, AFilledHeaderRecordIsShownWithTheTestTimeInLocalTime)
     EXPECT_EQ(texts["H6"], "10:30:05");
 }
 
+// Each sheet fits one page wide, "Content" across the page with the step
+// table's titles atop every page; only what was written prints.
+TEST_F(CReportWriterTest, EachSheetPrintsOnePageWideWithTheStepTitlesAtopEveryPage)
+{
+    UseSweepSetting();
+    const XlsxWorkbook book = Report();
+    const XlsxWorkbook::Printing condition = book.SheetPrinting("Condition");
+    EXPECT_TRUE(condition.bFitToPage);
+    EXPECT_EQ(condition.strOrientation, "portrait");
+    EXPECT_EQ(condition.strFitToHeight, "0");
+    EXPECT_EQ(condition.strArea, "Condition!$A$1:$H$28");
+    EXPECT_EQ(condition.strTitles, "");
+    EXPECT_EQ(condition.strFooter, "&L&A&RPage &P of &N");
+    const XlsxWorkbook::Printing content = book.SheetPrinting("Content");
+    EXPECT_TRUE(content.bFitToPage);
+    EXPECT_EQ(content.strOrientation, "landscape");
+    EXPECT_EQ(content.strFitToHeight, "0");
+    EXPECT_EQ(content.strArea, QString("Content!$A$1:$N$%1").arg(10 + m_steps.size()));
+    EXPECT_EQ(content.strTitles, "Content!$10:$10");
+    EXPECT_EQ(book.SheetPrinting(" ").strArea, "");
+}
+
+// A comment's lines, and a line longer than the widest column wraps onto,
+// make its row as high as they need; other rows keep the default height.
+TEST_F(CReportWriterTest, ARowIsAsHighAsTheLinesOfItsComment)
+{
+    UseSweepSetting();
+    m_steps[1].m_strComment = "flicker on the display\nrecovered by itself\nchecked twice";
+    m_steps[3].m_strComment = QString(100, 'x');
+    const XlsxWorkbook book = Report();
+    EXPECT_EQ(book.RowHeights("Content"), (QMap<int, double>{{12, 45.0}, {14, 30.0}}));
+    EXPECT_TRUE(book.SheetCells("Content")["H14"].bWrap);
+    EXPECT_FALSE(book.SheetCells("Content")["H11"].bWrap);
+}
+
+// Converts the workbook with LibreOffice into strFilter's format in strOutDir;
+// empty when it did, else why not.
+QString ConvertWithOffice(const QString& strOffice, const QString& strPath, const QString& strFilter,
+                          const QString& strOutDir)
+{
+    QProcess office;
+    office.start(strOffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(strOutDir + "/profile").toString(),
+                             "--headless", "--convert-to", strFilter, "--outdir", strOutDir, strPath});
+    if (!office.waitForFinished(120000))
+        return "LibreOffice did not finish";
+    return office.exitCode() == 0 ? QString() : QString::fromUtf8(office.readAllStandardError());
+}
+
+// The report of a 12-step run with a comment of three lines, printed to PDF
+// by LibreOffice: a page for each of the two sheets, every step row whole
+// beside its judgement. KESTRIX_PRINT_DIR keeps the files there, to look at
+// (scripts/print-report.sh).
+TEST_F(CReportWriterTest, TheReportOfARunPrintsAsAReport)
+{
+    const QString strOffice = QStandardPaths::findExecutable("soffice");
+    if (strOffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString strOutDir = qEnvironmentVariableIsSet("KESTRIX_PRINT_DIR") ? qEnvironmentVariable("KESTRIX_PRINT_DIR")
+                                                                            : m_dir.path();
+    m_setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 1600, 100, {}, {}};
+    m_setting.MakeExecList(m_steps);
+    RunNotes notes;
+    StepNotes ran;
+    ran.nExposureMs = 60000;
+    ran.nObserved = PerformanceCriteria::Observed::a;
+    for (int i = 0; i < 12; ++i) {
+        m_steps[size_t(i)].m_nResult = RESULT_PASS;
+        notes.insert(i, ran);
+    }
+    m_steps[4].m_nResult = RESULT_FAIL;
+    m_steps[4].m_strComment = "display flickered at 900 V\nrestarted by itself after 2 s\nchecked again: same";
+    notes[4].errors = QStringList{"EUT FAIL\nFail input detected."};
+    notes[4].nObserved = PerformanceCriteria::Observed::c;
+    notes[4].strEffect = "display flickered";
+    notes[4].effectSeconds = 2.0;
+    const QString strPath = QDir(strOutDir).filePath("print.xlsx");
+    QFile::remove(strPath);
+    CReportWriter writer(m_setting, m_steps, m_property);
+    writer.SetNotes(&notes, PerformanceCriteria::Criterion::B);
+    ASSERT_EQ(writer.CreateAt(strPath).m_nCode, CReportResult::REPORT_SAVED);
+
+    const QString strError = ConvertWithOffice(strOffice, strPath, "pdf", strOutDir);
+    ASSERT_TRUE(strError.isEmpty()) << strError.toStdString();
+    QFile pdf(QDir(strOutDir).filePath("print.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QString strPdf = QString::fromLatin1(pdf.readAll());
+    EXPECT_EQ(strPdf.count(QRegularExpression("/Type\\s*/Page[^s]")), 2);
+}
+
 // The workbook as LibreOffice Calc reads it: every sheet exported as CSV.
 TEST_F(CReportWriterTest, LibreOfficeReadsTheReport)
 {
@@ -248,20 +338,17 @@ TEST_F(CReportWriterTest, LibreOfficeReadsTheReport)
     const QString strPath = m_dir.filePath("calc.xlsx");
     ASSERT_EQ(CReportWriter(m_setting, m_steps, m_property).CreateAt(strPath).m_nCode, CReportResult::REPORT_SAVED);
 
-    QProcess office;
-    office.start(strOffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(m_dir.filePath("profile")).toString(),
-                             "--headless", "--convert-to",
-                             // every sheet to its own file, UTF-8, comma separated
-                             "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-                             "--outdir", m_dir.path(), strPath});
-    ASSERT_TRUE(office.waitForFinished(120000)) << "LibreOffice did not finish";
+    // every sheet to its own file, UTF-8, comma separated
+    const QString strError = ConvertWithOffice(
+        strOffice, strPath, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", m_dir.path());
+    ASSERT_TRUE(strError.isEmpty()) << strError.toStdString();
     auto lines = [this](const QString& strSheet) {
         QFile csv(m_dir.filePath("calc-" + strSheet + ".csv"));
         return csv.open(QIODevice::ReadOnly) ? QString::fromUtf8(csv.readAll()).split('\n') : QStringList();
     };
     const QStringList condition = lines("Condition");
     const QStringList content = lines("Content");
-    ASSERT_GE(condition.size(), 28) << office.readAllStandardError().toStdString();
+    ASSERT_GE(condition.size(), 28);
     ASSERT_GE(content.size(), 22);
     EXPECT_TRUE(condition[1].startsWith(",Company,,")) << condition[1].toStdString();
     EXPECT_TRUE(condition[4].endsWith(",Date,----")) << condition[4].toStdString();

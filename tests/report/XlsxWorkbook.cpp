@@ -91,12 +91,41 @@ void XlsxWorkbook::ReadSheets()
     }
     QXmlStreamReader xml(Entry("xl/workbook.xml"));
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("sheet"))
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("definedName"))
+            ReadDefinedName(xml);
+        if (xml.name() != QLatin1String("sheet"))
             continue;
         const QString strName = xml.attributes().value("name").toString();
         const QString strTarget = targets.value(xml.attributes().value("r:id").toString());
         m_sheetNames.append(strName);
         m_sheets[strName] = ReadSheet(Entry("xl/" + strTarget));
+    }
+}
+
+// Print areas and titles are names of the workbook, each for one sheet.
+void XlsxWorkbook::ReadDefinedName(QXmlStreamReader& xml)
+{
+    const QString strName = xml.attributes().value("name").toString();
+    Printing& printing = m_sheets[m_sheetNames.value(xml.attributes().value("localSheetId").toInt())].printing;
+    if (strName == QLatin1String("_xlnm.Print_Area"))
+        printing.strArea = xml.readElementText();
+    else if (strName == QLatin1String("_xlnm.Print_Titles"))
+        printing.strTitles = xml.readElementText();
+}
+
+void XlsxWorkbook::ReadPrinting(QXmlStreamReader& xml, Printing& printing)
+{
+    const QXmlStreamAttributes attributes = xml.attributes();
+    if (xml.name() == QLatin1String("pageSetUpPr")) {
+        printing.bFitToPage = attributes.value("fitToPage") == QLatin1String("1");
+    } else if (xml.name() == QLatin1String("pageSetup")) {
+        printing.strOrientation = attributes.value("orientation").toString();
+        printing.strFitToWidth = attributes.value("fitToWidth").toString();
+        printing.strFitToHeight = attributes.value("fitToHeight").toString();
+    } else if (xml.name() == QLatin1String("oddFooter")) {
+        printing.strFooter = xml.readElementText();
     }
 }
 
@@ -111,6 +140,9 @@ XlsxWorkbook::Sheet XlsxWorkbook::ReadSheet(const QByteArray& data) const
             for (int nCol = xml.attributes().value("min").toInt(); nCol <= xml.attributes().value("max").toInt(); ++nCol)
                 sheet.widths[nCol] = xml.attributes().value("width").toDouble();
         }
+        if (xml.name() == QLatin1String("row") && xml.attributes().value("customHeight") == QLatin1String("1"))
+            sheet.heights[xml.attributes().value("r").toInt()] = xml.attributes().value("ht").toDouble();
+        ReadPrinting(xml, sheet.printing);
         if (xml.name() != QLatin1String("c"))
             continue;
         const QString strName = xml.attributes().value("r").toString();

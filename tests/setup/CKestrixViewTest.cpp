@@ -233,16 +233,41 @@ TEST_F(CKestrixViewTest, SettingsOkKeepsTheEditedCopyRegeneratesTheStepsAndMarks
     EXPECT_EQ(Row(1), QStringList({"Step   2", "500", "-", "------"}));
 }
 
-TEST_F(CKestrixViewTest, SettingsOkWithoutChangesStillMarksTheDocument)
+// OK with the setting as it was changes nothing: the steps stay and the
+// document is not modified.
+TEST_F(CKestrixViewTest, SettingsOkWithoutChangesLeavesTheDocumentUnmodified)
 {
     Show(DefaultSetting(1));
+    doc.m_listExecData[0].m_nResult = 2;
     const CSettingData before = doc.m_Setting;
     QSignalSpy changes(pView.get(), &CKestrixView::SettingChanged);
     ScriptedUser user;
-    user.press("okButton");
+    user.then([](QDialog& dialog) {
+        EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QComboBox*>("polarityCombo"));
+        dialog.findChild<QPushButton*>("okButton")->click();
+        return dialog.result();
+    });
     pView->findChild<QPushButton*>("settingsButton")->click();
-    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(user.dialogs, QStringList({"settingsDialog"}));
+    EXPECT_EQ(changes.size(), 0);
     EXPECT_EQ(doc.m_Setting, before);
+    EXPECT_EQ(doc.m_listExecData[0].m_nResult, 2);
+}
+
+// Tab leaves the step list for the buttons; only the arrow keys move in it.
+TEST_F(CKestrixViewTest, TabLeavesTheStepList)
+{
+    CSettingData setting = DefaultSetting(1);
+    SetSweep(setting.m_valVolt, {500, 800, 100});
+    Show(setting);
+    pList->setFocus();
+    QTest::keyClick(pList, Qt::Key_Down);
+    for (int nTab = 1; nTab <= 3; ++nTab) {
+        pList->setFocus();
+        QTest::keyClick(pList, nTab == 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+        EXPECT_NE(pView->focusWidget(), pList) << "Tab " << nTab;
+        EXPECT_EQ(pList->currentIndex().row(), 1) << "Tab " << nTab;
+    }
 }
 
 TEST_F(CKestrixViewTest, SettingsCancelLeavesTheDocumentUntouched)

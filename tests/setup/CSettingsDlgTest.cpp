@@ -107,6 +107,11 @@ TEST_F(CSettingsDlgTest, OpensWithTheSettingInItsFields)
     EXPECT_EQ(setting.m_ulPola, 3u); // a polarity of neither bit is stored as both
     EXPECT_EQ(Edit("frequencyEdit")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(Find<QLabel>("execSummary")->text(), "Steps: 2    Total test time: 2 h 04 m 10 s");
+    // Read by screen readers as it stands, and as it follows the setting.
+    QAccessibleInterface* pSummary = QAccessible::queryAccessibleInterface(Find<QLabel>("execSummary"));
+    EXPECT_EQ(pSummary->text(QAccessible::Name), "Steps: 2    Total test time: 2 h 04 m 10 s");
+    Find<QComboBox>("polarityCombo")->setCurrentIndex(0);
+    EXPECT_EQ(pSummary->text(QAccessible::Name), "Steps: 1    Total test time: 1 h 02 m 05 s");
 }
 
 TEST_F(CSettingsDlgTest, TypingIsFilteredAndLeavingTheFieldCommitsIt)

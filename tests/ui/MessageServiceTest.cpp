@@ -1,0 +1,29 @@
+// The real message box, shown without waiting on it.
+#include "ui/MessageService.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+// However short its text, a box leaves its title room beside the buttons a
+// window manager puts in the title bar, so the title is never cut.
+TEST(MessageBox, IsWideEnoughForItsTitle)
+{
+    QApplication::setApplicationDisplayName("KESTRIX");
+    for (const char* szText : {"OK?", "Test starting.", "Communication with KESTRIX not available."}) {
+        const std::unique_ptr<QMessageBox> pBox = MessageService::MakeBox(szText, MessageService::OkCancel);
+        pBox->show();
+        QFont titleFont = pBox->font();
+        titleFont.setBold(true);
+        const QFontMetrics metrics(titleFont);
+        EXPECT_EQ(pBox->windowTitle(), "KESTRIX");
+        EXPECT_GE(pBox->width(), metrics.horizontalAdvance("KESTRIX") + 10 * metrics.height()) << szText;
+        EXPECT_EQ(pBox->text(), szText);
+        pBox->close();
+    }
+}
+
+} // namespace
