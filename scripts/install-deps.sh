@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program needs, if any are missing; with
-# --tests also those of the tests, the benchmarks and the fuzz targets.
+# --package also those that make and check the Debian package, with --tests
+# those and the ones of the tests, the benchmarks and the fuzz targets.
 set -euo pipefail
 
 packages=(
@@ -12,11 +13,15 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unzip
 )
+package_packages=(
+  dpkg-dev file help2man lintian appstream desktop-file-utils
+)
 
 case "${1:-}" in
   "") ;;
-  --tests) packages+=("${test_packages[@]}") ;;
-  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+  --tests) packages+=("${test_packages[@]}" "${package_packages[@]}") ;;
+  --package) packages+=("${package_packages[@]}") ;;
+  *) echo "usage: $0 [--tests | --package]" >&2; exit 2 ;;
 esac
 
 missing=()
