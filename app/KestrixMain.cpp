@@ -6,6 +6,7 @@
 #include "run/RunGuard.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <cstdlib>
 
@@ -19,12 +20,27 @@ int KestrixMain(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("kestrix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrix.svg")));
 
+    // Parsed before the instance lock and the port search: --help and
+    // --version leave at once.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The KESTRIX control program: writes, keeps and runs the test settings of the KESTRIX fast "
+        "transient / burst immunity test generator. It searches the serial ports for the instrument, "
+        "then opens FILE or a new setting.\n"
+        "The serial ports searched are the system's, in name order, or the colon-separated device "
+        "paths in the environment variable KESTRIX_PORTS."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A setting file (.ksx) to open."),
+                                 QStringLiteral("[FILE]"));
+    parser.process(qapp);
+
     // The display's link breaking ends the process from inside the window
     // system's code with exit(): a run under way still stops on the way out.
     std::atexit([] { RunGuard::StopAllAtExit(RunGuard::kCauseDisplayLost); });
 
     CKestrixApp app;
-    if (!app.InitInstance(qapp.arguments().mid(1)))
+    if (!app.InitInstance(parser.positionalArguments()))
         return 0;
     QObject::connect(&app, &CKestrixApp::Started, [](bool bGoesOn) {
         if (!bGoesOn)

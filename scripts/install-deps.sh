@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program needs, if any are missing; with
-# --tests also those of the tests, the benchmarks and the fuzz targets.
+# --package also those that make and check the Debian package, with --tests
+# those and the ones of the tests, the benchmarks and the fuzz targets, with
+# --trial those that try the package in a scratch system.
 set -euo pipefail
 
 packages=(
@@ -12,11 +14,19 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unzip
 )
+package_packages=(
+  dpkg-dev file help2man lintian appstream desktop-file-utils
+)
+trial_packages=(
+  debootstrap xvfb x11-apps imagemagick xdotool
+)
 
 case "${1:-}" in
   "") ;;
-  --tests) packages+=("${test_packages[@]}") ;;
-  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+  --tests) packages+=("${test_packages[@]}" "${package_packages[@]}") ;;
+  --package) packages+=("${package_packages[@]}") ;;
+  --trial) packages+=("${trial_packages[@]}") ;;
+  *) echo "usage: $0 [--tests | --package | --trial]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -80,7 +80,7 @@ QString Synopsis(const CliCommand& command)
 void PrintHelp(QTextStream& out)
 {
     out << "Usage: " << kProgram << " COMMAND [ARGUMENTS]\n"
-        << "       " << kProgram << " COMMAND --help\n\nCommands:\n";
+        << "  or:  " << kProgram << " COMMAND --help\n\nCommands:\n";
     for (const CliCommand& command : Commands())
         out << "  " << Synopsis(command) << "\n      " << command.summary << "\n";
     out << "\nThe serial ports searched are the system's, in name order, or the\n"

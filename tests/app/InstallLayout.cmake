@@ -1,5 +1,6 @@
 # Installs the build into a scratch prefix and checks that the program comes
-# with its desktop entry, its setting-file type and its icon, tied together.
+# with its desktop entry, its setting-file type, its icon and its AppStream
+# metadata, tied together, and with the serial-adapter rule.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -8,7 +9,8 @@ if(NOT result EQUAL 0)
 endif()
 
 foreach(path bin/kestrix share/applications/kestrix.desktop share/mime/packages/kestrix.xml
-             share/icons/hicolor/scalable/apps/kestrix.svg)
+             share/icons/hicolor/scalable/apps/kestrix.svg share/metainfo/com.orvantec.kestrix.metainfo.xml
+             lib/udev/rules.d/70-kestrix-serial.rules)
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "not installed: ${path}")
   endif()
@@ -27,3 +29,4 @@ expect_text(share/applications/kestrix.desktop "Icon=kestrix")
 expect_text(share/applications/kestrix.desktop "MimeType=application/x-kestrix-setting;")
 expect_text(share/mime/packages/kestrix.xml "<mime-type type=\"application/x-kestrix-setting\">")
 expect_text(share/mime/packages/kestrix.xml "<glob pattern=\"*.ksx\"/>")
+expect_text(share/metainfo/com.orvantec.kestrix.metainfo.xml "<launchable type=\"desktop-id\">kestrix.desktop</launchable>")
