@@ -110,6 +110,8 @@ void JournalReader::Apply(const QJsonObject& record)
         return;
     if (strEvent == kCriterion) {
         ReadCriterion(record);
+    } else if (strEvent.startsWith(QLatin1String("eut-"))) {
+        OnEut(strEvent, record);
     } else if (record.contains(kStep)) {
         const int nIndex = record.value(kStep).toInt() - 1;
         if (nIndex >= 0 && nIndex < m_run.m_nStepCount)
@@ -169,8 +171,11 @@ void JournalReader::OnRestored(const QJsonObject& record)
         step.nResult = ResultOf(entry.value(kResult));
         step.strComment = entry.value(kComment).toString();
         step.bDone = entry.value(kDone).toBool();
-        if (entry.contains(kExposure))
-            m_run.m_notes[nIndex] = StepNotes::ReadFrom(entry);
+        if (!entry.contains(kExposure))
+            continue;
+        m_run.m_notes[nIndex] = StepNotes::ReadFrom(entry);
+        for (const EutObservation& observation : m_run.m_notes[nIndex].eut)
+            m_eutSteps.insert(observation.nId, nIndex);
     }
 }
 
@@ -192,8 +197,13 @@ void JournalReader::OnStep(const QString& strEvent, int nIndex, const QJsonObjec
         m_exposedSince = TimeOf(record, kTime);
     } else if (strEvent == kStepEnded) {
         StopExposure(record);
-        if (record.contains(kClass))
-            m_run.m_notes[nIndex].nObserved = ObservedOf(record);
+        if (record.contains(kClass)) {
+            StepNotes& notes = m_run.m_notes[nIndex];
+            const StepNotes suggested = StepNotes::ReadFrom(record);
+            notes.nObserved = suggested.nObserved;
+            notes.strEffect = suggested.strEffect;
+            notes.effectSeconds = suggested.effectSeconds;
+        }
         step.nResult = ResultOf(record.value(kResult));
         step.bDone = true;
         m_run.m_nResumeStep = nIndex + 1 < m_run.m_nStepCount ? nIndex + 1 : 0;
@@ -226,6 +236,32 @@ void JournalReader::OnTestEnded(const QString& strHow, const QJsonObject& record
     StopExposure(record);
     m_run.m_bTestUnderWay = false;
     m_run.m_strLastOutcome = strHow;
+}
+
+void JournalReader::OnEut(const QString& strEvent, const QJsonObject& record)
+{
+    if (strEvent == kEutOpened) {
+        const EutObservation observation = EutObservation::FromJson(record);
+        if (observation.nStep < 0 || observation.nStep >= m_run.m_nStepCount)
+            return;
+        m_run.m_notes[observation.nStep].eut.push_back(observation);
+        m_eutSteps.insert(observation.nId, observation.nStep);
+        return;
+    }
+    const int nId = record.value(kId).toInt();
+    const auto step = m_eutSteps.constFind(nId);
+    if (step == m_eutSteps.cend())
+        return;
+    for (EutObservation& observation : m_run.m_notes[*step].eut) {
+        if (observation.nId != nId)
+            continue;
+        if (strEvent == kEutDescribed)
+            observation.strText = record.value(kText).toString();
+        else if (strEvent == kEutClosed)
+            observation.durationSeconds = record.value(kDuration).toDouble();
+        else if (strEvent == kEutReset)
+            observation.bReset = true;
+    }
 }
 
 void JournalReader::ReadCriterion(const QJsonObject& record)

@@ -3,6 +3,7 @@
 #include "records/KeptRun.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 
 // Reads a run journal back into the run it tells of, record by record.
@@ -28,10 +29,12 @@ private:
     void OnTestEnded(const QString& strHow, const QJsonObject& record);
     void StopExposure(const QJsonObject& record);
     void ReadCriterion(const QJsonObject& record);
+    void OnEut(const QString& strEvent, const QJsonObject& record);
     void OnObserved(KeptRun::Step& step, StepNotes& notes, const QJsonObject& record);
     void OnAllJudged(const QJsonObject& record);
 
     KeptRun& m_run;
     int m_nUnderWay = -1;
     QDateTime m_exposedSince; // while the step under way runs unpaused
+    QHash<int, int> m_eutSteps; // the step of each observation of the EUT, by id
 };

@@ -21,6 +21,10 @@ inline const QString kResumed = QStringLiteral("resumed");
 inline const QString kLinkReturned = QStringLiteral("link-returned");
 inline const QString kCriterion = QStringLiteral("criterion");
 inline const QString kObserved = QStringLiteral("observed");
+inline const QString kEutOpened = QStringLiteral("eut-opened");
+inline const QString kEutDescribed = QStringLiteral("eut-described");
+inline const QString kEutClosed = QStringLiteral("eut-closed");
+inline const QString kEutReset = QStringLiteral("eut-reset");
 inline const QString kJudged = QStringLiteral("judged");
 inline const QString kAllJudged = QStringLiteral("all-judged");
 inline const QString kCommentsDeleted = QStringLiteral("comments-deleted");
@@ -52,6 +56,11 @@ inline const QString kClass = QStringLiteral("class");
 inline const QString kEffect = QStringLiteral("effect");
 inline const QString kDuration = QStringLiteral("duration");
 inline const QString kReason = QStringLiteral("reason");
+inline const QString kEut = QStringLiteral("eut");
+inline const QString kId = QStringLiteral("id");
+inline const QString kAt = QStringLiteral("at");
+inline const QString kSource = QStringLiteral("source");
+inline const QString kReset = QStringLiteral("reset");
 
 // How a run ended.
 inline const QString kHowCompleted = QStringLiteral("completed");

@@ -158,6 +158,12 @@ void RunRecord::Restore(const KeptRun& run)
     }
     m_notes = run.m_notes;
     m_criterion = run.m_criterion;
+    for (auto it = m_notes.cbegin(); it != m_notes.cend(); ++it) {
+        for (const EutObservation& observation : it->eut) {
+            m_eutSteps.insert(observation.nId, it.key());
+            m_nNextEutId = std::max(m_nNextEutId, observation.nId + 1);
+        }
+    }
     QJsonObject record{{kEvent, kRestored},
                        {kFrom, run.Name()},
                        {kResume, run.m_nResumeStep + 1},
@@ -182,6 +188,8 @@ void RunRecord::StepStarted(int nIndex)
     Write(StepRecord(kStepStarted, nIndex, now));
     m_notes[nIndex]; // a step run again adds to what it had
     m_exposedSince = now;
+    m_nLastStarted = nIndex;
+    m_lastStartedAt = now;
     m_doc.m_listExecData[size_t(nIndex)].m_nResult = RESULT_NONE;
     emit StepChanged(nIndex);
 }
@@ -212,14 +220,18 @@ void RunRecord::StepEnded(int nIndex)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QJsonObject record = StepRecord(kStepEnded, nIndex, now);
     StepNotes& notes = m_notes[nIndex];
-    int nResult = RESULT_PASS;
-    if (m_criterion != Criterion::None) {
-        if (notes.nObserved == Observed::None) {
-            notes.nObserved = Observed::a;
-            record.insert(kClass, PerformanceCriteria::Text(Observed::a));
-        }
-        nResult = PerformanceCriteria::Decide(m_criterion, notes.nObserved);
+    if (notes.nObserved == Observed::None && (!notes.eut.empty() || m_criterion != Criterion::None)) {
+        const SuggestedObservation suggested = Suggest(notes.eut);
+        notes.nObserved = suggested.nObserved;
+        notes.strEffect = suggested.strEffect;
+        notes.effectSeconds = suggested.longestSeconds;
+        record.insert(kClass, PerformanceCriteria::Text(notes.nObserved));
+        if (!notes.strEffect.isEmpty())
+            record.insert(kEffect, notes.strEffect);
+        if (notes.effectSeconds)
+            record.insert(kDuration, *notes.effectSeconds);
     }
+    const int nResult = m_criterion == Criterion::None ? int(RESULT_PASS) : PerformanceCriteria::Decide(m_criterion, notes.nObserved);
     record.insert(kResult, ResultText(nResult));
     Write(record);
     StopExposure(now);
@@ -231,6 +243,84 @@ void RunRecord::SetResult(int nIndex, int nResult)
 {
     m_doc.m_listExecData[size_t(nIndex)].m_nResult = nResult;
     emit StepChanged(nIndex);
+}
+
+int RunRecord::OpenEutObservation(const QString& strSource, const QString& strText)
+{
+    if (m_nLastStarted < 0)
+        return -1;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EutObservation observation;
+    observation.nId = m_nNextEutId++;
+    observation.nStep = m_nLastStarted;
+    observation.dAtSeconds = double(m_lastStartedAt.msecsTo(now)) / 1000;
+    observation.strSource = strSource;
+    observation.strText = strText;
+    WriteEut(kEutOpened, observation, {{kTime, TimeText(now)}});
+    m_notes[m_nLastStarted].eut.push_back(observation);
+    m_eutSteps.insert(observation.nId, m_nLastStarted);
+    m_eutOpenedAt.insert(observation.nId, now);
+    m_bResultsExist = true;
+    emit EutObserved(observation);
+    return observation.nId;
+}
+
+void RunRecord::DescribeEutObservation(int nId, const QString& strText)
+{
+    EutObservation* pObservation = EutObservationOf(nId);
+    if (!pObservation)
+        return;
+    WriteEut(kEutDescribed, *pObservation, {{kText, strText}});
+    pObservation->strText = strText;
+    emit EutObserved(*pObservation);
+}
+
+void RunRecord::CloseEutObservation(int nId)
+{
+    EutObservation* pObservation = EutObservationOf(nId);
+    if (!pObservation || pObservation->durationSeconds)
+        return;
+    const double dSeconds = double(m_eutOpenedAt.value(nId).msecsTo(QDateTime::currentDateTimeUtc())) / 1000;
+    WriteEut(kEutClosed, *pObservation, {{kDuration, dSeconds}});
+    pObservation->durationSeconds = dSeconds;
+    emit EutObserved(*pObservation);
+}
+
+void RunRecord::MarkEutReset(int nId)
+{
+    EutObservation* pObservation = EutObservationOf(nId);
+    if (!pObservation || pObservation->bReset)
+        return;
+    WriteEut(kEutReset, *pObservation);
+    pObservation->bReset = true;
+    emit EutObserved(*pObservation);
+}
+
+const EutObservation* RunRecord::FindEutObservation(int nId) const
+{
+    return const_cast<RunRecord*>(this)->EutObservationOf(nId);
+}
+
+EutObservation* RunRecord::EutObservationOf(int nId)
+{
+    const auto step = m_eutSteps.constFind(nId);
+    if (step == m_eutSteps.cend())
+        return nullptr;
+    for (EutObservation& observation : m_notes[*step].eut) {
+        if (observation.nId == nId)
+            return &observation;
+    }
+    return nullptr;
+}
+
+// The opening record carries the whole observation, later ones its id and what changed.
+void RunRecord::WriteEut(const QString& strEvent, const EutObservation& observation, QJsonObject record)
+{
+    const QJsonObject fields = strEvent == kEutOpened ? observation.ToJson() : QJsonObject{{kId, observation.nId}};
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        record.insert(it.key(), it.value());
+    record.insert(kEvent, strEvent);
+    Write(record);
 }
 
 void RunRecord::SetCriterion(Criterion nCriterion)

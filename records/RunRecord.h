@@ -68,6 +68,16 @@ public:
     // The exposure and the instrument's errors of the steps that ran.
     const RunNotes& Notes() const { return m_notes; }
 
+    // What is seen on the EUT, by the operator or by a monitor: opened at
+    // once in the step under way (or the last one started), described and
+    // closed later. Its id, -1 when no step has started yet. The observations
+    // of a step that ends without a class suggest one.
+    int OpenEutObservation(const QString& strSource, const QString& strText);
+    void DescribeEutObservation(int nId, const QString& strText);
+    void CloseEutObservation(int nId);
+    void MarkEutReset(int nId);
+    const EutObservation* FindEutObservation(int nId) const;
+
     // The required criterion of the run; with one, a step's result follows
     // the decision rule from what was observed of it.
     PerformanceCriteria::Criterion RequiredCriterion() const { return m_criterion; }
@@ -110,6 +120,8 @@ public:
 signals:
     void StepChanged(int nIndex);
     void AllStepsChanged();
+    // An observation of the EUT was opened, described, closed or marked.
+    void EutObserved(const EutObservation& observation);
     // A record did not reach the disk; said once.
     void WriteFailed(const QString& strMessage);
 
@@ -117,6 +129,8 @@ private:
     void Write(QJsonObject record);
     void WriteStart();
     void SetResult(int nIndex, int nResult);
+    EutObservation* EutObservationOf(int nId);
+    void WriteEut(const QString& strEvent, const EutObservation& observation, QJsonObject record = {});
     // The burst on the step under way stops counting as exposure at now.
     void StopExposure(const QDateTime& now);
 
@@ -129,6 +143,11 @@ private:
     RunNotes m_notes;
     PerformanceCriteria::Criterion m_criterion = PerformanceCriteria::Criterion::None;
     QDateTime m_exposedSince; // while the step under way runs unpaused
+    int m_nLastStarted = -1;
+    QDateTime m_lastStartedAt;
+    QHash<int, int> m_eutSteps;          // the step of each observation, by id
+    QHash<int, QDateTime> m_eutOpenedAt; // by id
+    int m_nNextEutId = 1;
     bool m_bAnyStarted = false;
     bool m_bResultsExist = false;
     bool m_bEnded = false;

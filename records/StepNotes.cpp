@@ -18,6 +18,12 @@ void StepNotes::WriteTo(QJsonObject& entry) const
         entry.insert(kDuration, *effectSeconds);
     if (!strOverride.isEmpty())
         entry.insert(kReason, strOverride);
+    if (!eut.empty()) {
+        QJsonArray seen;
+        for (const EutObservation& observation : eut)
+            seen.append(observation.ToJson());
+        entry.insert(kEut, seen);
+    }
 }
 
 StepNotes StepNotes::ReadFrom(const QJsonObject& entry)
@@ -31,5 +37,7 @@ StepNotes StepNotes::ReadFrom(const QJsonObject& entry)
     if (entry.value(kDuration).isDouble())
         notes.effectSeconds = entry.value(kDuration).toDouble();
     notes.strOverride = entry.value(kReason).toString();
+    for (const QJsonValue& seen : entry.value(kEut).toArray())
+        notes.eut.push_back(EutObservation::FromJson(seen.toObject()));
     return notes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lab/PerformanceCriteria.h"
+#include "records/EutObservation.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -11,7 +12,8 @@
 // What a run adds to a step beyond its judgement: how long the burst was on
 // it (pauses left out), every error the instrument reported during it, and
 // what was observed of the EUT: its class, the effect seen and how long it
-// lasted; and the reason when the result departs from the decision rule.
+// lasted; the reason when the result departs from the decision rule; and
+// everything seen on the EUT during it.
 struct StepNotes {
     qint64 nExposureMs = 0;
     QStringList errors;
@@ -19,6 +21,7 @@ struct StepNotes {
     QString strEffect;
     std::optional<double> effectSeconds; // none when unknown
     QString strOverride;
+    std::vector<EutObservation> eut; // what was seen on the EUT, as it happened
 
     bool operator==(const StepNotes&) const = default;
 

@@ -227,6 +227,42 @@ TEST_F(JournalTest, ARestoreBringsBackTheCriterionAndTheObservations)
     EXPECT_EQ(restored.m_notes, killed.m_notes);
 }
 
+// What is seen on the EUT is journaled as it happens; a step that ends with
+// observations and no class gets the class they suggest: over by themselves
+// b, an intervention c. All of it reads back.
+TEST_F(JournalTest, EutObservationsSuggestTheClassAndReadBack)
+{
+    using namespace PerformanceCriteria;
+    RunNotes written;
+    {
+        const std::unique_ptr<RunRecord> pRecord = Record();
+        pRecord->SetCriterion(Criterion::B);
+        EXPECT_EQ(pRecord->OpenEutObservation(EutObservation::kByOperator, {}), -1); // nothing started yet
+        pRecord->StepStarted(0);
+        const int nFlicker = pRecord->OpenEutObservation(EutObservation::kByOperator, {});
+        pRecord->DescribeEutObservation(nFlicker, "display flickered");
+        QTest::qWait(20);
+        pRecord->CloseEutObservation(nFlicker);
+        pRecord->StepEnded(0);
+        pRecord->StepStarted(1);
+        const int nLost = pRecord->OpenEutObservation("tcp:eut:502", "no answer from the EUT");
+        pRecord->MarkEutReset(nLost);
+        pRecord->CloseEutObservation(nLost);
+        pRecord->StepEnded(1);
+        written = pRecord->Notes();
+        pRecord->End("closed");
+    }
+    EXPECT_EQ(written[0].nObserved, Observed::b);
+    EXPECT_EQ(written[0].strEffect, "display flickered");
+    EXPECT_GE(written[0].effectSeconds.value_or(0), 0.02);
+    EXPECT_EQ(written[1].nObserved, Observed::c);
+    EXPECT_EQ(written[1].eut.front().strSource, "tcp:eut:502");
+    EXPECT_EQ(doc.m_listExecData[0].m_nResult, RESULT_PASS);
+    EXPECT_EQ(doc.m_listExecData[1].m_nResult, RESULT_FAIL);
+    const KeptRun run = JournalReader::Read(JournalPath());
+    EXPECT_EQ(run.m_notes, written);
+}
+
 TEST_F(JournalTest, WhatARunWritesReadsBackTheSame)
 {
     {
