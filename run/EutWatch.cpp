@@ -1,0 +1,90 @@
+#include "run/EutWatch.h"
+
+#include "records/RunRecord.h"
+#include "run/CRunSequencer.h"
+#include "run/EutMonitor.h"
+
+EutWatch::EutWatch(RunRecord& record, CRunSequencer& sequencer, QObject* pParent)
+    : QObject(pParent)
+    , m_record(record)
+    , m_sequencer(sequencer)
+{
+}
+
+EutWatch::~EutWatch() = default;
+
+QString EutWatch::Problem(const std::vector<MonitorSpec>& specs)
+{
+    for (const MonitorSpec& spec : specs) {
+        if (const QString strProblem = spec.Problem(); !strProblem.isEmpty())
+            return QStringLiteral("The monitor %1 cannot start: %2").arg(spec.strText, strProblem);
+    }
+    return {};
+}
+
+void EutWatch::StartMonitors(const std::vector<MonitorSpec>& specs)
+{
+    if (MonitorsRunning())
+        return;
+    for (const MonitorSpec& spec : specs) {
+        auto pMonitor = std::make_unique<EutMonitor>(spec);
+        const EutMonitor* pKey = pMonitor.get();
+        connect(pMonitor.get(), &EutMonitor::Failed, this,
+                [this, pKey](const QString& strText, int nUntold) { OnFailed(pKey, strText, nUntold); });
+        connect(pMonitor.get(), &EutMonitor::Recovered, this, [this, pKey] { OnRecovered(pKey); });
+        pMonitor->Start();
+        m_monitors.push_back(std::move(pMonitor));
+    }
+}
+
+bool EutWatch::Observe()
+{
+    const int nId = m_record.OpenEutObservation(EutObservation::kByOperator, {});
+    if (nId < 0)
+        return false;
+    m_nOperatorOpen = m_nOperatorLast = nId;
+    return true;
+}
+
+void EutWatch::Describe(const QString& strText)
+{
+    if (m_nOperatorLast >= 0)
+        m_record.DescribeEutObservation(m_nOperatorLast, strText);
+}
+
+void EutWatch::Recovered()
+{
+    if (m_nOperatorOpen >= 0)
+        m_record.CloseEutObservation(std::exchange(m_nOperatorOpen, -1));
+}
+
+void EutWatch::NeededReset()
+{
+    if (m_nOperatorLast >= 0)
+        m_record.MarkEutReset(m_nOperatorLast);
+}
+
+void EutWatch::OnFailed(const EutMonitor* pMonitor, const QString& strText, int nUntold)
+{
+    const QString strSeen = nUntold > 0 ? QStringLiteral("%1 (and %2 more)").arg(strText).arg(nUntold) : strText;
+    const int nId = m_record.OpenEutObservation(pMonitor->Spec().strText, strSeen);
+    if (nId < 0)
+        return;
+    if (pMonitor->Spec().nKind == MonitorSpec::Kind::Serial)
+        m_record.CloseEutObservation(nId); // a console line is a moment, not a state
+    else
+        m_openByMonitor.insert(pMonitor, nId);
+    if (pMonitor->Spec().bPauseOnFail && m_sequencer.GetState() == RunState::Running) {
+        m_sequencer.OnStart(); // pauses the burst
+        emit PausedForEut(QStringLiteral("The run was paused: %1 saw the EUT fail: %2").arg(pMonitor->Spec().strText, strSeen));
+    }
+}
+
+void EutWatch::OnRecovered(const EutMonitor* pMonitor)
+{
+    const auto open = m_openByMonitor.constFind(pMonitor);
+    if (open == m_openByMonitor.cend())
+        return;
+    m_record.CloseEutObservation(*open);
+    m_openByMonitor.erase(open);
+}

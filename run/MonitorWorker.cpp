@@ -1,0 +1,110 @@
+#include "run/MonitorWorker.h"
+
+#include <QProcess>
+#include <QSerialPort>
+#include <QTcpSocket>
+
+namespace {
+
+constexpr int kToldEveryMs = 1000;
+constexpr qsizetype kMaxLine = 4096;
+
+} // namespace
+
+MonitorWorker::MonitorWorker(const MonitorSpec& spec)
+    : m_spec(spec)
+    , m_pattern(spec.strPattern)
+{
+}
+
+MonitorWorker::~MonitorWorker() = default;
+
+void MonitorWorker::Start()
+{
+    m_pInterval = new QTimer(this);
+    m_pInterval->setSingleShot(true);
+    connect(m_pInterval, &QTimer::timeout, this, &MonitorWorker::Check);
+    if (m_spec.nKind != MonitorSpec::Kind::Serial) {
+        Check();
+        return;
+    }
+    m_pConsole = std::make_unique<QSerialPort>(m_spec.strDevice);
+    m_pConsole->setBaudRate(m_spec.nBaud);
+    if (!m_pConsole->open(QIODevice::ReadOnly)) {
+        Tell(QStringLiteral("%1: %2").arg(m_spec.strDevice, m_pConsole->errorString()));
+        return;
+    }
+    connect(m_pConsole.get(), &QSerialPort::readyRead, this, &MonitorWorker::OnConsoleLines);
+}
+
+// A check, then the next after the interval: checks never pile up.
+void MonitorWorker::Check()
+{
+    const QString strFailure = m_spec.nKind == MonitorSpec::Kind::Tcp ? TryConnection() : RunProgram();
+    if (!strFailure.isEmpty()) {
+        Tell(strFailure);
+    } else if (m_bFailing) {
+        m_bFailing = false;
+        emit Recovered();
+    }
+    m_pInterval->start(m_spec.nIntervalMs);
+}
+
+QString MonitorWorker::TryConnection() const
+{
+    QTcpSocket socket;
+    socket.connectToHost(m_spec.strHost, m_spec.nPort);
+    if (socket.waitForConnected(m_spec.TimeoutMs())) {
+        socket.abort();
+        return {};
+    }
+    return QStringLiteral("%1:%2: %3").arg(m_spec.strHost).arg(m_spec.nPort).arg(socket.errorString());
+}
+
+// The program's first line tells what failed; a program that hangs is cut
+// at the time-out and reaped.
+QString MonitorWorker::RunProgram() const
+{
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(m_spec.strProgram, m_spec.arguments);
+    if (!program.waitForStarted(m_spec.TimeoutMs()))
+        return QStringLiteral("%1: %2").arg(m_spec.strProgram, program.errorString());
+    if (!program.waitForFinished(m_spec.TimeoutMs())) {
+        program.kill();
+        program.waitForFinished(-1);
+        return QStringLiteral("%1: no answer within %2 s").arg(m_spec.strProgram).arg(m_spec.TimeoutMs() / 1000.0);
+    }
+    if (program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0)
+        return {};
+    const QString strFirst = QString::fromLocal8Bit(program.readAll().left(kMaxLine)).section(u'\n', 0, 0).trimmed();
+    return strFirst.isEmpty() ? QStringLiteral("%1: failed (%2)").arg(m_spec.strProgram).arg(program.exitCode()) : strFirst;
+}
+
+void MonitorWorker::OnConsoleLines()
+{
+    m_partialLine += m_pConsole->readAll();
+    qsizetype nEnd = 0;
+    while ((nEnd = m_partialLine.indexOf('\n')) >= 0) {
+        const QString strLine = QString::fromLocal8Bit(m_partialLine.left(nEnd)).trimmed();
+        m_partialLine.remove(0, nEnd + 1);
+        if (m_pattern.match(strLine).hasMatch())
+            Tell(strLine);
+    }
+    if (m_partialLine.size() > kMaxLine)
+        m_partialLine.clear(); // a line without end is not a line
+}
+
+// At most one failure a second is told; the others are counted with the next.
+void MonitorWorker::Tell(const QString& strFailure)
+{
+    if (m_bFailing && m_spec.nKind != MonitorSpec::Kind::Serial)
+        return; // still failing: one observation until it recovers
+    m_bFailing = true;
+    if (!m_nextTold.hasExpired()) {
+        ++m_nUntold;
+        return;
+    }
+    emit Failed(strFailure, std::exchange(m_nUntold, 0));
+    m_nextTold.setRemainingTime(kToldEveryMs);
+}
