@@ -26,25 +26,51 @@ bool ReadsAsItsSize(int fd, const struct stat& st)
     return st.st_size != 0 || ::pread(fd, &c, 1, 0) == 0;
 }
 
+// The file held by fdPath (an O_PATH descriptor of name, found regular as
+// st) opened for reading. Through /proc the very file is opened; without
+// /proc the name is opened again and must still be that file.
+int ReopenForReading(int fdPath, const QByteArray& name, const struct stat& st)
+{
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fdPath);
+    int fd = ::open(proc.constData(), kFlags);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    fd = ::open(name.constData(), kFlags);
+    struct stat opened {};
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
+}
+
 // The descriptor of strPath opened for reading, checked to be a regular
-// file; -1 with the reason otherwise. The path is looked at before it is
-// opened, so a device (a serial port) is never opened, and the open file is
-// looked at again, so nothing swapped in between is read.
+// file; -1 with the reason otherwise. The path is taken without opening what
+// it names (O_PATH), so a device (a serial port) or a FIFO is never opened,
+// and only what was looked at is then opened, so nothing swapped in between is read.
 int OpenRegularFile(const QString& strPath, QString& strError)
 {
     const QByteArray name = QFile::encodeName(strPath);
+    const int fdPath = ::open(name.constData(), O_PATH | O_CLOEXEC);
     struct stat st {};
-    if (::stat(name.constData(), &st) != 0) {
+    if (fdPath < 0 || ::fstat(fdPath, &st) != 0) {
         strError = SafeFile::SystemError(errno);
+        if (fdPath >= 0)
+            ::close(fdPath);
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
+        ::close(fdPath);
         strError = NotRegular(strPath);
         return -1;
     }
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ReopenForReading(fdPath, name, st);
+    const int nError = errno;
+    ::close(fdPath);
     if (fd < 0) {
-        strError = SafeFile::SystemError(errno);
+        strError = SafeFile::SystemError(nError);
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadsAsItsSize(fd, st)
@@ -60,13 +86,18 @@ int OpenRegularFile(const QString& strPath, QString& strError)
 
 namespace SafeFile {
 
-bool OpenForReading(QFile& file, const QString& strPath, QString& strError)
+int OpenDescriptorForReading(const QString& strPath, QString& strError)
 {
     if (const QString strName = NameProblem(strPath); !strName.isEmpty()) {
         strError = strName;
-        return false;
+        return -1;
     }
-    const int fd = OpenRegularFile(strPath, strError);
+    return OpenRegularFile(strPath, strError);
+}
+
+bool OpenForReading(QFile& file, const QString& strPath, QString& strError)
+{
+    const int fd = OpenDescriptorForReading(strPath, strError);
     if (fd < 0)
         return false;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

@@ -15,6 +15,8 @@ namespace SafeFile {
 // without blocking on a FIFO or touching a device. False, with the reason
 // in strError, otherwise.
 bool OpenForReading(QFile& file, const QString& strPath, QString& strError);
+// The same as a descriptor (closed by the caller), or -1 with the reason.
+int OpenDescriptorForReading(const QString& strPath, QString& strError);
 
 // Why strPath may not be written over: it exists and is not a regular file
 // (links count as what they point to, a link to nothing as no regular file),

@@ -1,6 +1,7 @@
 #include "records/JournalWriter.h"
 
 #include "data/SafeFile.h"
+#include "records/FileLock.h"
 #include "records/JournalLine.h"
 #include "records/JournalRecords.h"
 
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,29 +29,17 @@ QString FileName(const QDateTime& time, int n)
         .arg(JournalWriter::kSuffix);
 }
 
-bool Lock(int fd)
-{
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-}
-
-// Whether the file of fd ends inside a line.
-bool EndsInsideLine(int fd)
-{
-    struct stat st {};
-    char c = '\n';
-    return ::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &c, 1, st.st_size - 1) == 1 && c != '\n';
-}
-
 } // namespace
 
-JournalWriter::JournalWriter(int fd, const QString& strPath, bool bLineOpen)
-    : m_fd(fd), m_strPath(strPath), m_bLineOpen(bLineOpen)
+JournalWriter::JournalWriter(int fd, const QString& strPath, qint64 nEnd)
+    : m_fd(fd), m_strPath(strPath), m_nEnd(nEnd)
 {
 }
 
 JournalWriter::~JournalWriter()
 {
-    ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 std::unique_ptr<JournalWriter> JournalWriter::Create(const QString& strFolder, const QDateTime& time, QString& strError)
@@ -70,34 +58,30 @@ std::unique_ptr<JournalWriter> JournalWriter::Create(const QString& strFolder, c
             continue;
         if (fd < 0)
             return nullptr;
-        Lock(fd); // nobody else knows the file yet
-        return std::unique_ptr<JournalWriter>(new JournalWriter(fd, strPath, false));
+        FileLock::TryLock(fd); // nobody else knows the file yet
+        return std::unique_ptr<JournalWriter>(new JournalWriter(fd, strPath, 0));
     }
     strError = QStringLiteral("no free journal name is left in %1").arg(QDir::toNativeSeparators(strFolder));
     return nullptr;
 }
 
-std::unique_ptr<JournalWriter> JournalWriter::OpenToEnd(const QString& strPath, QString& strError)
+std::unique_ptr<JournalWriter> JournalWriter::OpenToEnd(const QString& strPath, QString& strError, bool bTakeOver)
 {
     const int fd = SafeFile::OpenForAppending(strPath, strError);
     if (fd < 0)
         return nullptr;
-    if (!Lock(fd)) {
+    if (!FileLock::TryLock(fd) && !bTakeOver) {
         ::close(fd);
         strError = QStringLiteral("%1 is being written by a run that goes on.").arg(QDir::toNativeSeparators(strPath));
         return nullptr;
     }
-    return std::unique_ptr<JournalWriter>(new JournalWriter(fd, strPath, EndsInsideLine(fd)));
+    return std::unique_ptr<JournalWriter>(new JournalWriter(fd, strPath, -1));
 }
 
-bool JournalWriter::IsLocked(const QString& strPath)
+QString JournalWriter::IncompleteMarkPath(const QString& strJournal)
 {
-    const int fd = ::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool bLocked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return bLocked;
+    const QString strBase = strJournal.endsWith(kSuffix) ? strJournal.chopped(kSuffix.size()) : strJournal;
+    return strBase + kIncompleteSuffix;
 }
 
 bool JournalWriter::Append(QJsonObject record)
@@ -136,22 +120,54 @@ bool JournalWriter::AppendEndAtExit(const char* szHow, const char* szCause)
     return WriteLine(szLine, size_t(nLine));
 }
 
-// A record cut short before stays a line of its own, and is passed over on reading.
+bool JournalWriter::MarkIncomplete()
+{
+    const int fd = ::open(QFile::encodeName(IncompleteMarkPath(m_strPath)).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST;
+    ::close(fd);
+    return true;
+}
+
+void JournalWriter::Remove()
+{
+    ::unlink(QFile::encodeName(m_strPath).constData());
+    ::close(m_fd);
+    m_fd = -1;
+}
+
 bool JournalWriter::WriteLine(const char* pBytes, size_t nBytes)
 {
     m_nErrno = 0;
-    if (m_bLineOpen && !WriteAll("\n", 1))
-        return false;
-    if (!WriteAll(pBytes, nBytes)) {
-        m_bLineOpen = true;
+    if (m_fd < 0) {
+        m_nErrno = EBADF;
         return false;
     }
-    m_bLineOpen = false;
+    if (!SetApartForeignTail() || !WriteAll(pBytes, nBytes))
+        return false;
+    m_nEnd = ::lseek(m_fd, 0, SEEK_CUR);
     if (::fsync(m_fd) != 0) {
         m_nErrno = errno;
         return false;
     }
     return true;
+}
+
+// Whatever ends the file beyond the last record written (a record of ours
+// cut short, or bytes another process appended) is ended with a line feed,
+// so that it stays a line of its own, passed over on reading.
+bool JournalWriter::SetApartForeignTail()
+{
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) {
+        m_nErrno = errno;
+        return false;
+    }
+    char c = '\n';
+    if (st.st_size == m_nEnd || st.st_size == 0 || (::pread(m_fd, &c, 1, st.st_size - 1) == 1 && c == '\n'))
+        return true;
+    return WriteAll("\n", 1);
 }
 
 bool JournalWriter::WriteAll(const char* pBytes, size_t nBytes)

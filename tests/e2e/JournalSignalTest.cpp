@@ -75,7 +75,7 @@ TEST_F(JournalSignalTest, AKilledRunLeavesAnUnfinishedJournalWithItsStepsDone)
     EXPECT_EQ(run.Outcome(), "unfinished");
     ASSERT_GE(run.StepsDone(), 3);
     for (int i = 0; i < run.StepsDone(); ++i)
-        EXPECT_EQ(run.m_steps[size_t(i)].nResult, 2) << "step " << i + 1;
+        EXPECT_EQ(run.m_steps.At(i).nResult, 2) << "step " << i + 1;
     EXPECT_EQ(run.m_nResumeStep, run.StepsDone() % 8);
     EXPECT_EQ(run.m_header.m_strOperator, "driver");
     EXPECT_NE(run.m_header.m_timeTest, 0);

@@ -289,10 +289,10 @@ TEST_F(CExecDlgTest, TheJournalHoldsTheJudgementsAndEndsWhenTheDialogCloses)
 
     const KeptRun after = run.journals.Find(strName);
     EXPECT_EQ(after.Outcome(), "not started");
-    ASSERT_EQ(after.m_steps.size(), 3u);
-    EXPECT_EQ(after.m_steps[0].nResult, 2);
-    EXPECT_EQ(after.m_steps[2].nResult, 2);
-    EXPECT_EQ(after.m_steps[2].strComment, "flashover\nat 1 kV");
+    ASSERT_EQ(after.m_nStepCount, 3);
+    EXPECT_EQ(after.m_steps.At(0).nResult, 2);
+    EXPECT_EQ(after.m_steps.At(2).nResult, 2);
+    EXPECT_EQ(after.m_steps.At(2).strComment, "flashover\nat 1 kV");
 }
 
 // Closing the program, SIGTERM, SIGINT or a lost display in the middle of a
