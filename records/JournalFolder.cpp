@@ -10,6 +10,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,13 +19,23 @@ JournalFolder::JournalFolder(const QString& strPath)
 {
 }
 
+// Read as the bytes the names are, so that a name that is no text is
+// listed too (and told when read), not passed over.
 QStringList JournalFolder::JournalPaths() const
 {
-    const QDir folder(m_strPath);
     QStringList paths;
-    for (const QString& strName :
-         folder.entryList({QStringLiteral("*") + JournalWriter::kSuffix}, QDir::Files | QDir::System, QDir::Name))
-        paths << folder.absoluteFilePath(strName);
+    DIR* pDir = ::opendir(QFile::encodeName(m_strPath).constData());
+    if (!pDir)
+        return paths;
+    const QByteArray suffix = QFile::encodeName(JournalWriter::kSuffix);
+    const QDir folder(m_strPath);
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const QByteArrayView name(pEntry->d_name);
+        if (name.endsWith(suffix) && name.size() > suffix.size())
+            paths << folder.absoluteFilePath(QFile::decodeName(pEntry->d_name));
+    }
+    ::closedir(pDir);
+    paths.sort();
     return paths;
 }
 

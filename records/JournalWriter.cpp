@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,12 +22,40 @@ namespace {
 // Journals started in one millisecond get the numbers 01, 02, ...
 constexpr int kMaxNamesPerTime = 99;
 
+QString TimeText(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd-HHmmss.zzz'Z'"));
+}
+
 QString FileName(const QDateTime& time, int n)
 {
-    return QStringLiteral("run-%1-%2%3")
-        .arg(time.toUTC().toString(QStringLiteral("yyyy-MM-dd-HHmmss.zzz'Z'")))
-        .arg(n, 2, 10, QLatin1Char('0'))
-        .arg(JournalWriter::kSuffix);
+    return QStringLiteral("run-%1-%2%3").arg(TimeText(time)).arg(n, 2, 10, QLatin1Char('0')).arg(JournalWriter::kSuffix);
+}
+
+// A journal while its start is written: hidden, and never a journal's name.
+const QString kStartingSuffix = QStringLiteral(".starting");
+
+QString StartingName(const QDateTime& time)
+{
+    return QStringLiteral(".run-%1-%2%3")
+        .arg(TimeText(time))
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+        .arg(kStartingSuffix);
+}
+
+// Starts of journals that a kill cut short, which nobody writes any more.
+void RemoveCutStarts(const QString& strFolder)
+{
+    const QDir folder(strFolder);
+    for (const QString& strName :
+         folder.entryList({QStringLiteral("*") + kStartingSuffix}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray path = QFile::encodeName(folder.filePath(strName));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 && FileLock::TryLock(fd))
+            ::unlink(path.constData());
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 } // namespace
@@ -38,11 +67,11 @@ JournalWriter::JournalWriter(int fd, const QString& strPath, qint64 nEnd)
 
 JournalWriter::~JournalWriter()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    ::close(m_fd);
 }
 
-std::unique_ptr<JournalWriter> JournalWriter::Create(const QString& strFolder, const QDateTime& time, QString& strError)
+std::unique_ptr<JournalWriter> JournalWriter::Create(const QString& strFolder, const QDateTime& time,
+                                                     const QList<QJsonObject>& start, QString& strError)
 {
     const QFileInfo folder(strFolder);
     if (!QDir().mkpath(folder.absolutePath()) || !SafeFile::MakePrivateFolder(folder.absoluteFilePath(), strError)) {
@@ -50,19 +79,51 @@ std::unique_ptr<JournalWriter> JournalWriter::Create(const QString& strFolder, c
             strError = QStringLiteral("%1 could not be made.").arg(QDir::toNativeSeparators(folder.absolutePath()));
         return nullptr;
     }
+    RemoveCutStarts(strFolder);
+    const QString strStarting = QDir(strFolder).absoluteFilePath(StartingName(time));
+    const int fd = SafeFile::CreateNewFile(strStarting, strError);
+    if (fd < 0)
+        return nullptr;
+    FileLock::TryLock(fd); // nobody else knows the file yet
+    std::unique_ptr<JournalWriter> pJournal(new JournalWriter(fd, strStarting, 0));
+    for (const QJsonObject& record : start) {
+        if (!pJournal->Append(record)) {
+            strError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strFolder), pJournal->ErrorString());
+            ::unlink(QFile::encodeName(strStarting).constData());
+            return nullptr;
+        }
+    }
+    if (!pJournal->Publish(strFolder, time, strError)) {
+        ::unlink(QFile::encodeName(strStarting).constData());
+        return nullptr;
+    }
+    return pJournal;
+}
+
+bool JournalWriter::Publish(const QString& strFolder, const QDateTime& time, QString& strError)
+{
     for (int n = 1; n <= kMaxNamesPerTime; ++n) {
         const QString strPath = QDir(strFolder).absoluteFilePath(FileName(time, n));
-        bool bExists = false;
-        const int fd = SafeFile::CreateNewFile(strPath, strError, &bExists);
-        if (fd < 0 && bExists)
+        switch (SafeFile::Publish(m_strPath, strPath, strError)) {
+        case SafeFile::NAME_TAKEN:
             continue;
-        if (fd < 0)
-            return nullptr;
-        FileLock::TryLock(fd); // nobody else knows the file yet
-        return std::unique_ptr<JournalWriter>(new JournalWriter(fd, strPath, 0));
+        case SafeFile::PUBLISH_FAILED:
+            strError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strPath), strError);
+            return false;
+        case SafeFile::PUBLISHED:
+            break;
+        }
+        m_strPath = strPath;
+        // The name too must survive a crash, or the next start takes the journal for a cut one.
+        const int fdFolder = ::open(QFile::encodeName(strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fdFolder >= 0) {
+            ::fsync(fdFolder);
+            ::close(fdFolder);
+        }
+        return true;
     }
     strError = QStringLiteral("no free journal name is left in %1").arg(QDir::toNativeSeparators(strFolder));
-    return nullptr;
+    return false;
 }
 
 std::unique_ptr<JournalWriter> JournalWriter::OpenToEnd(const QString& strPath, QString& strError, bool bTakeOver)
@@ -130,20 +191,9 @@ bool JournalWriter::MarkIncomplete()
     return true;
 }
 
-void JournalWriter::Remove()
-{
-    ::unlink(QFile::encodeName(m_strPath).constData());
-    ::close(m_fd);
-    m_fd = -1;
-}
-
 bool JournalWriter::WriteLine(const char* pBytes, size_t nBytes)
 {
     m_nErrno = 0;
-    if (m_fd < 0) {
-        m_nErrno = EBADF;
-        return false;
-    }
     if (!SetApartForeignTail() || !WriteAll(pBytes, nBytes))
         return false;
     m_nEnd = ::lseek(m_fd, 0, SEEK_CUR);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -25,8 +26,13 @@ public:
     JournalWriter& operator=(const JournalWriter&) = delete;
 
     // A new journal in strFolder (made a private folder if need be), named
-    // after time; none, with the reason, when it cannot be made.
-    static std::unique_ptr<JournalWriter> Create(const QString& strFolder, const QDateTime& time, QString& strError);
+    // after time, that holds the records of start from the moment it bears
+    // its name: they are written under a hidden name first, so a journal
+    // cut short in its start is never listed (and is removed by the next).
+    // None, with the reason, when it cannot be made or its start does not
+    // reach the disk.
+    static std::unique_ptr<JournalWriter> Create(const QString& strFolder, const QDateTime& time,
+                                                 const QList<QJsonObject>& start, QString& strError);
     // An existing journal, to add records at its end; none, with the reason,
     // when it cannot be opened or another program writes it. bTakeOver: its
     // lock is held by a process that is not its writer, and it is written all the same.
@@ -46,14 +52,14 @@ public:
     bool AppendEndAtExit(const char* szHow, const char* szCause);
     // Marks the journal as missing records; false when even that failed.
     bool MarkIncomplete();
-    // Removes the journal, which holds nothing worth keeping; nothing is written after.
-    void Remove();
 
     QString FilePath() const { return m_strPath; }
     QString ErrorString() const { return m_strError; }
 
 private:
     JournalWriter(int fd, const QString& strPath, qint64 nEnd);
+    // Gives the journal written under a hidden name its name after time.
+    bool Publish(const QString& strFolder, const QDateTime& time, QString& strError);
     bool WriteAll(const char* pBytes, size_t nBytes);
     bool WriteLine(const char* pBytes, size_t nBytes);
     bool SetApartForeignTail();

@@ -95,23 +95,14 @@ RunRecord::RunRecord(CKestrixDoc& doc, CTestProperty& header, QObject* pParent)
 
 RunRecord::~RunRecord() = default;
 
-// A journal whose start did not reach the disk whole holds nothing of the
-// run; it is removed, and the run has no journal.
 bool RunRecord::StartJournal(const QString& strFolder)
 {
-    m_pJournal = JournalWriter::Create(strFolder, QDateTime::currentDateTime(), m_strError);
-    if (!m_pJournal)
-        return false;
-    if (WriteStart())
-        return true;
-    m_strError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_pJournal->FilePath()), m_pJournal->ErrorString());
-    m_pJournal->Remove();
-    m_pJournal.reset();
-    return false;
+    m_pJournal = JournalWriter::Create(strFolder, QDateTime::currentDateTime(), StartRecords(), m_strError);
+    return m_pJournal != nullptr;
 }
 
 // The start and the setting, twice: a damaged byte in one of them leaves the other.
-bool RunRecord::WriteStart()
+QList<QJsonObject> RunRecord::StartRecords() const
 {
     const QJsonObject start{{kEvent, kRunStarted},
                             {kFormatField, kFormat},
@@ -123,11 +114,7 @@ bool RunRecord::WriteStart()
                             {kPid, QCoreApplication::applicationPid()}};
     const QJsonObject setting{{kEvent, kSettingRecord},
                               {kSetting, QString::fromLatin1(SettingBytes(m_doc.m_Setting).toBase64())}};
-    for (int nCopy = 0; nCopy < 2; ++nCopy) {
-        if (!m_pJournal->Append(start) || !m_pJournal->Append(setting))
-            return false;
-    }
-    return true;
+    return {start, setting, start, setting};
 }
 
 QString RunRecord::NotStartedMessage() const

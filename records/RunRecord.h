@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -95,7 +96,7 @@ signals:
 
 private:
     void Write(QJsonObject record);
-    bool WriteStart();
+    QList<QJsonObject> StartRecords() const;
     // The burst on the step under way stops counting as exposure at now.
     void StopExposure(const QDateTime& now);
 
