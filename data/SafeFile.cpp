@@ -131,15 +131,18 @@ QString NameProblem(const QString& strPath)
 
 PublishResult Publish(const QString& strFrom, const QString& strTo, QString& strError)
 {
-    const QByteArray from = QFile::encodeName(strFrom);
-    const QByteArray to = QFile::encodeName(strTo);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    return PublishAt(AT_FDCWD, QFile::encodeName(strFrom), AT_FDCWD, QFile::encodeName(strTo), strError);
+}
+
+PublishResult PublishAt(int fdFrom, const QByteArray& from, int fdTo, const QByteArray& to, QString& strError)
+{
+    if (::renameat2(fdFrom, from.constData(), fdTo, to.constData(), RENAME_NOREPLACE) == 0)
         return PUBLISHED;
     int nError = errno;
     if (nError == EINVAL || nError == ENOSYS || nError == ENOTSUP) {
         // The file system cannot rename without replacing; a hard link never replaces either.
-        if (::link(from.constData(), to.constData()) == 0) {
-            ::unlink(from.constData());
+        if (::linkat(fdFrom, from.constData(), fdTo, to.constData(), 0) == 0) {
+            ::unlinkat(fdFrom, from.constData(), 0);
             return PUBLISHED;
         }
         nError = errno;

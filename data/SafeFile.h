@@ -37,6 +37,9 @@ enum PublishResult {
 // atomic rename that replaces nothing (or a hard link, where the file system
 // cannot rename so). Never copies, so never writes through a link at strTo.
 PublishResult Publish(const QString& strFrom, const QString& strTo, QString& strError);
+// The same for the file from in the folder fdFrom and the name to in the
+// folder fdTo, whatever paths lead to the folders.
+PublishResult PublishAt(int fdFrom, const QByteArray& from, int fdTo, const QByteArray& to, QString& strError);
 
 // Makes strPath a folder for this user alone: created with mode 0700, or,
 // when it exists, a real folder (not a link) owned by the user, from which
