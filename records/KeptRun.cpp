@@ -63,6 +63,21 @@ QString KeptRun::Outcome() const
         .arg(m_nSkipped == 1 ? QStringLiteral("record") : QStringLiteral("records"));
 }
 
+QString KeptRun::RestoreQuestion() const
+{
+    const QString strHeld = IsHeld() ? QStringLiteral("\nIts journal is held by process %1; going on takes it over.")
+                                           .arg(m_nHolderPid)
+                                     : QString();
+    return QStringLiteral("An unfinished test run of %1 was found: started %2, %3 of %4 steps done.%5\n"
+                          "Do you want to restore its judgements and comments and go on from step %6?")
+        .arg(QFileInfo(m_strSettingFile).fileName(),
+             m_started.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")))
+        .arg(StepsDone())
+        .arg(m_nStepCount)
+        .arg(strHeld)
+        .arg(m_nResumeStep + 1);
+}
+
 void KeptRun::ApplyTo(CKestrixDoc& doc) const
 {
     const int nCount = std::min(int(doc.m_listExecData.size()), m_nStepCount);

@@ -37,6 +37,10 @@ public:
     // when not closed; damaged records are told after it.
     QString Outcome() const;
 
+    // What the operator is asked before the run is restored: going on from
+    // it, and taking it over when another process holds it.
+    QString RestoreQuestion() const;
+
     // Puts the judgements, the comments and the step to go on from into the
     // document's steps, which must be those of the run's setting.
     void ApplyTo(CKestrixDoc& doc) const;

@@ -61,6 +61,29 @@ RunEvent RunEvent::Question(const QString& strText, bool bConfirmed)
             {{"text", strText}, {"confirmed", bConfirmed}}};
 }
 
+RunEvent RunEvent::Journal(const QString& strRun, bool bKept, const QString& strMessage)
+{
+    QString strText = QStringLiteral("Journal: ") + strRun;
+    if (!bKept)
+        strText = (strRun.isEmpty() ? QStringLiteral("Journal not kept: ") : QStringLiteral("Journal incomplete: "))
+                  + OneLine(strMessage);
+    return {"journal", strText,
+            {{"run", strRun.isEmpty() ? QJsonValue() : QJsonValue(strRun)},
+             {"kept", bKept},
+             {"message", strMessage.isEmpty() ? QJsonValue() : QJsonValue(strMessage)}}};
+}
+
+RunEvent RunEvent::Restored(const QString& strRun, int nDone, int nCount, int nResume)
+{
+    return {"restored",
+            QStringLiteral("Restored: %1, %2 of %3 steps done, going on from step %4")
+                .arg(strRun)
+                .arg(nDone)
+                .arg(nCount)
+                .arg(nResume + 1),
+            {{"run", strRun}, {"done", nDone}, {"steps", nCount}, {"resume", nResume + 1}}};
+}
+
 RunEvent RunEvent::Line(bool bOn)
 {
     return {"line", QStringLiteral("EUT line: ") + (bOn ? "on" : "off"), {{"on", bOn}}};

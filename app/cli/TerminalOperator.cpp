@@ -21,6 +21,11 @@ bool TerminalOperator::Confirm(const QString& strText)
     return bConfirmed;
 }
 
+bool TerminalOperator::Choose(const QString& strText)
+{
+    return !m_bCancelled && Ask(strText) && !m_bCancelled;
+}
+
 void TerminalOperator::Tell(const QString& strText)
 {
     emit Told(strText);

@@ -37,7 +37,7 @@ TEST(Help, ListsTheExitStatusesOfTheReadme)
         ExitStatuses(QString::fromUtf8(readme.readAll()),
                      QRegularExpression("^\\| (\\d+) \\| (.+) \\|$", QRegularExpression::MultilineOption));
 
-    EXPECT_EQ(listed.keys().size(), 13);
+    EXPECT_EQ(listed.keys().size(), 14);
     EXPECT_EQ(listed, documented);
 }
 
@@ -57,7 +57,7 @@ TEST(Help, EachCommandNamesItsOptions)
         {{"journal", "--help"}, "Usage: kestrix-cli journal list\n"},
         {{"run", "--help"},
          "Usage: kestrix-cli run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--no-report] "
-         "[--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
+         "[--no-journal] [--resume] [--no-resume] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
          "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] FILE\n"},
     };
     for (const auto& command : commands) {
