@@ -93,30 +93,42 @@ KeptRun JournalReader::ReadFile(const QString& strPath, Reading nReading)
     return run;
 }
 
+// A line that does not start as every record does is not kept while it is
+// passed over, so a tail of zeros costs reading it and no memory.
 bool JournalReader::ReadLines(int fd)
 {
     QByteArray buffer(kReadBytes, Qt::Uninitialized);
     qsizetype nStart = 0;   // of the line being read
     qsizetype nScanned = 0; // bytes from nStart known to hold no line feed
     qsizetype nEnd = 0;     // of the bytes read
+    qint64 nPassed = 0;     // bytes of the line before nStart: it is no record
     for (;;) {
         const char* pStart = buffer.constData() + nStart;
         if (const void* pFeed = std::memchr(pStart + nScanned, '\n', size_t(nEnd - nStart - nScanned))) {
             const qsizetype nLine = static_cast<const char*>(pFeed) - pStart;
-            if (!OnLine(QByteArrayView(pStart, nLine)))
+            if (nPassed > 0)
+                ++m_run.m_nSkipped;
+            else if (!OnLine(QByteArrayView(pStart, nLine)))
                 return true;
             nStart += nLine + 1;
             nScanned = 0;
+            nPassed = 0;
             continue;
         }
         nScanned = nEnd - nStart;
-        if (nScanned > JournalLine::kMaxBytes) {
+        if (nPassed > 0 || (nScanned > 0 && *pStart != '{')) {
+            nPassed += nScanned;
+            nStart = nEnd = nScanned = 0;
+        }
+        if (nPassed + nScanned > JournalLine::kMaxBytes) {
             ++m_run.m_nSkipped; // too long to be a record: the rest is not ours
             return true;
         }
-        std::memmove(buffer.data(), pStart, size_t(nScanned));
-        nStart = 0;
-        nEnd = nScanned;
+        if (nStart > 0) {
+            std::memmove(buffer.data(), pStart, size_t(nScanned));
+            nStart = 0;
+            nEnd = nScanned;
+        }
         if (nEnd == buffer.size())
             buffer.resize(std::min(2 * buffer.size(), JournalLine::kMaxBytes + kReadBytes));
         const ssize_t nRead = ::read(fd, buffer.data() + nEnd, size_t(buffer.size() - nEnd));
@@ -127,7 +139,7 @@ bool JournalReader::ReadLines(int fd)
             return false;
         }
         if (nRead == 0) {
-            m_run.m_nSkipped += nEnd > 0 ? 1 : 0; // a record cut short at the end
+            m_run.m_nSkipped += nEnd > 0 || nPassed > 0 ? 1 : 0; // a record cut short at the end
             return true;
         }
         nEnd += nRead;

@@ -115,13 +115,17 @@ TEST_F(JournalDamageTest, ATailTooLongForARecordEndsTheReading)
     EXPECT_EQ(run.StepsDone(), 2);
     EXPECT_EQ(run.Outcome(), "stopped; damaged: 1 record unreadable");
 
-    const QString strLineless = dir.filePath("lineless.journal");
-    QFile lineless(strLineless);
-    ASSERT_TRUE(lineless.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(lineless.resize(kTail));
-    const KeptRun none = JournalReader::Read(strLineless);
-    EXPECT_FALSE(none.IsRun());
-    EXPECT_EQ(none.m_nSkipped, 1);
+    // Without a line feed at all, whether or not it starts as a record does.
+    for (const QByteArray& start : {QByteArray(), QByteArray("{\"event\":")}) {
+        const QString strLineless = dir.filePath("lineless.journal");
+        QFile lineless(strLineless);
+        ASSERT_TRUE(lineless.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lineless.write(start);
+        ASSERT_TRUE(lineless.resize(kTail));
+        const KeptRun none = JournalReader::Read(strLineless);
+        EXPECT_FALSE(none.IsRun());
+        EXPECT_EQ(none.m_nSkipped, 1);
+    }
 }
 
 // Opening a serial port raises its modem lines, opening a FIFO may wait for
