@@ -51,6 +51,8 @@ export KESTRIX_PORTS=$device
 
 lost=0
 unreadable=0
+journaled=0
+printed=0
 for ((kill_no = 1; kill_no <= kills; ++kill_no)); do
   log=$work/run-$kill_no.log
   "$cli" run --yes --no-resume --no-report "$setting" >"$log" 2>&1 </dev/null &
@@ -66,6 +68,8 @@ for ((kill_no = 1; kill_no <= kills; ++kill_no)); do
   name=$(sed -n 's/^Journal: //p' "$log")
   [ -n "$name" ] || continue # killed before its journal was started
   passed=$(grep -c ' ended: PASS$' "$log" || true)
+  journaled=$((journaled + 1))
+  printed=$((printed + passed))
   done_steps=$(awk -F'\t' -v name="$name" '$1 == name { split($4, steps, "/"); print steps[1] }' "$work/list")
   if [ -z "$done_steps" ]; then
     unreadable=$((unreadable + 1))
@@ -82,7 +86,8 @@ for ((kill_no = 1; kill_no <= kills; ++kill_no)); do
   fi
 done
 
-echo "kills: $kills"
+echo "kills: $kills ($journaled after the run's journal was started)"
+echo "judgements printed by the killed runs: $printed"
 echo "judgements lost: $lost"
 echo "journals unreadable: $unreadable"
 [ "$lost" -eq 0 ] && [ "$unreadable" -eq 0 ]
