@@ -26,17 +26,24 @@ bool ReadsAsItsSize(int fd, const struct stat& st)
     return st.st_size != 0 || ::pread(fd, &c, 1, 0) == 0;
 }
 
+// How a regular file is opened: whether a link at its name is followed, and for what.
+struct Opening {
+    int nPathFlags;
+    int nFlags;
+};
+constexpr Opening kReading{0, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC};
+constexpr Opening kAppending{O_NOFOLLOW, O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC};
+
 // The file held by fdPath (an O_PATH descriptor of name, found regular as
-// st) opened for reading. Through /proc the very file is opened; without
+// st) opened with nFlags. Through /proc the very file is opened; without
 // /proc the name is opened again and must still be that file.
-int ReopenForReading(int fdPath, const QByteArray& name, const struct stat& st)
+int Reopen(int fdPath, const QByteArray& name, const struct stat& st, int nFlags)
 {
-    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fdPath);
-    int fd = ::open(proc.constData(), kFlags);
+    int fd = ::open(proc.constData(), nFlags);
     if (fd >= 0 || errno != ENOENT)
         return fd;
-    fd = ::open(name.constData(), kFlags);
+    fd = ::open(name.constData(), nFlags);
     struct stat opened {};
     if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
         ::close(fd);
@@ -46,37 +53,31 @@ int ReopenForReading(int fdPath, const QByteArray& name, const struct stat& st)
     return fd;
 }
 
-// The descriptor of strPath opened for reading, checked to be a regular
-// file; -1 with the reason otherwise. The path is taken without opening what
-// it names (O_PATH), so a device (a serial port) or a FIFO is never opened,
-// and only what was looked at is then opened, so nothing swapped in between is read.
-int OpenRegularFile(const QString& strPath, QString& strError)
+// The descriptor of the regular file name opened as opening says; -1
+// otherwise, with nError the system's error number, or 0 when it is not a
+// regular file. The path is taken without opening what it names (O_PATH),
+// so a device (a serial port) or a FIFO is never opened, and only what was
+// looked at is then opened, so nothing swapped in between is used.
+int OpenRegularFile(const QByteArray& name, const Opening& opening, int& nError)
 {
-    const QByteArray name = QFile::encodeName(strPath);
-    const int fdPath = ::open(name.constData(), O_PATH | O_CLOEXEC);
+    nError = 0;
+    const int fdPath = ::open(name.constData(), O_PATH | O_CLOEXEC | opening.nPathFlags);
     struct stat st {};
     if (fdPath < 0 || ::fstat(fdPath, &st) != 0) {
-        strError = SafeFile::SystemError(errno);
+        nError = errno;
         if (fdPath >= 0)
             ::close(fdPath);
         return -1;
     }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fdPath);
-        strError = NotRegular(strPath);
-        return -1;
-    }
-    const int fd = ReopenForReading(fdPath, name, st);
-    const int nError = errno;
+    const int fd = S_ISREG(st.st_mode) ? Reopen(fdPath, name, st, opening.nFlags) : -1;
+    nError = S_ISREG(st.st_mode) ? errno : 0;
     ::close(fdPath);
-    if (fd < 0) {
-        strError = SafeFile::SystemError(nError);
+    if (fd < 0)
         return -1;
-    }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadsAsItsSize(fd, st)
         || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
-        strError = NotRegular(strPath);
+        nError = 0;
         return -1;
     }
     return fd;
@@ -92,7 +93,11 @@ int OpenDescriptorForReading(const QString& strPath, QString& strError)
         strError = strName;
         return -1;
     }
-    return OpenRegularFile(strPath, strError);
+    int nError = 0;
+    const int fd = OpenRegularFile(QFile::encodeName(strPath), kReading, nError);
+    if (fd < 0)
+        strError = nError != 0 ? SystemError(nError) : NotRegular(strPath);
+    return fd;
 }
 
 bool OpenForReading(QFile& file, const QString& strPath, QString& strError)
@@ -201,19 +206,11 @@ int OpenForAppending(const QString& strPath, QString& strError)
         strError = strName;
         return -1;
     }
-    const int fd = ::open(QFile::encodeName(strPath).constData(),
-                          O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        strError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strPath), SystemError(errno));
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        strError = NotRegular(strPath);
-        return -1;
-    }
+    int nError = 0;
+    const int fd = OpenRegularFile(QFile::encodeName(strPath), kAppending, nError);
+    if (fd < 0)
+        strError = nError != 0 ? QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strPath), SystemError(nError))
+                               : NotRegular(strPath);
     return fd;
 }
 

@@ -51,8 +51,8 @@ bool MakePrivateFolder(const QString& strPath, QString& strError);
 // there. The descriptor, or -1 with the reason; bExists tells a name taken.
 int CreateNewFile(const QString& strPath, QString& strError, bool* pbExists = nullptr);
 
-// Opens the regular file strPath (not a link) for reading and appending.
-// The descriptor, or -1 with the reason.
+// Opens the regular file strPath (not a link) for reading and appending,
+// never opening anything else there. The descriptor, or -1 with the reason.
 int OpenForAppending(const QString& strPath, QString& strError);
 
 // A write beyond the process's file-size limit then fails with an error

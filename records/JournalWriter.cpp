@@ -49,10 +49,10 @@ void RemoveCutStarts(const QString& strFolder)
     const QDir folder(strFolder);
     for (const QString& strName :
          folder.entryList({QStringLiteral("*") + kStartingSuffix}, QDir::Files | QDir::Hidden | QDir::System)) {
-        const QByteArray path = QFile::encodeName(folder.filePath(strName));
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        QString strError;
+        const int fd = SafeFile::OpenForAppending(folder.filePath(strName), strError);
         if (fd >= 0 && FileLock::TryLock(fd))
-            ::unlink(path.constData());
+            ::unlink(QFile::encodeName(folder.filePath(strName)).constData());
         if (fd >= 0)
             ::close(fd);
     }
