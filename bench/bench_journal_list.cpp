@@ -1,8 +1,9 @@
 // How long reading run journals takes, as `kestrix-cli journal list` reads
 // them: a folder of 5 000 ordinary journals (a run of eight steps each,
 // judged and ended), and damaged journals, which must be dismissed in a time
-// set by their valid part: 1 GiB without a line feed, and a whole journal
-// followed by a 10 GiB sparse tail. Peak memory is given beside.
+// set by their valid part: 1 GiB without a line feed (of zeros, or starting
+// as a record does), and a whole journal followed by a 10 GiB sparse tail.
+// Peak memory is given beside.
 #include "PeakMemory.h"
 #include "data/CKestrixDoc.h"
 #include "records/CTestProperty.h"
@@ -69,25 +70,29 @@ void BM_ListOrdinaryJournals(benchmark::State& state)
 }
 BENCHMARK(BM_ListOrdinaryJournals)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// range(0): the valid journal's bytes kept (0: none); range(1): the tail in GiB.
+// range(0): what comes before the tail: 0 nothing, 1 a whole journal, 2 the
+// start of a record; range(1): the tail of zeros in GiB.
 void BM_DismissDamagedJournal(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QByteArray journal = state.range(0) ? OrdinaryJournal(dir) : QByteArray();
+    const QByteArray journal = state.range(0) == 1 ? OrdinaryJournal(dir)
+                               : state.range(0) == 2 ? QByteArray(R"({"event":)")
+                                                     : QByteArray();
     const QString strPath = dir.filePath("damaged.journal");
     Write(strPath, journal, state.range(1) << 30);
     const PeakMemory memory;
     for (auto _ : state) {
         const KeptRun run = JournalReader::ReadSummary(strPath);
-        if (run.m_nSkipped != 1 || run.StepsDone() != (state.range(0) ? 8 : 0))
+        if (run.m_nSkipped != 1 || run.StepsDone() != (state.range(0) == 1 ? 8 : 0))
             state.SkipWithError("the damaged journal was not read as it should be");
     }
     state.counters["peak_MB"] = memory.RiseMB();
 }
 BENCHMARK(BM_DismissDamagedJournal)
     ->Args({0, 1})
+    ->Args({2, 1})
     ->Args({1, 10})
-    ->ArgNames({"valid", "tail_GiB"})
+    ->ArgNames({"before", "tail_GiB"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -40,6 +40,12 @@ constexpr QByteArrayView kSettingRecordStart = R"({"event":"setting",)";
 
 constexpr qsizetype kReadBytes = 64 * 1024;
 
+// Whether the start of a line may begin a record: a JSON object, which never holds a NUL byte.
+bool CanBeRecord(QByteArrayView start)
+{
+    return start.startsWith('{') && !start.contains('\0');
+}
+
 struct Descriptor {
     int fd;
     ~Descriptor()
@@ -93,8 +99,8 @@ KeptRun JournalReader::ReadFile(const QString& strPath, Reading nReading)
     return run;
 }
 
-// A line that does not start as every record does is not kept while it is
-// passed over, so a tail of zeros costs reading it and no memory.
+// A line that cannot be a record is not kept while it is passed over, so a
+// tail of zeros costs reading it and no memory.
 bool JournalReader::ReadLines(int fd)
 {
     QByteArray buffer(kReadBytes, Qt::Uninitialized);
@@ -116,7 +122,7 @@ bool JournalReader::ReadLines(int fd)
             continue;
         }
         nScanned = nEnd - nStart;
-        if (nPassed > 0 || (nScanned > 0 && *pStart != '{')) {
+        if (nPassed > 0 || (nScanned > 0 && !CanBeRecord(QByteArrayView(pStart, nScanned)))) {
             nPassed += nScanned;
             nStart = nEnd = nScanned = 0;
         }
