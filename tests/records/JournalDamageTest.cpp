@@ -23,6 +23,38 @@
 
 namespace {
 
+// Another process that holds the lock of the file at strPath while this exists.
+struct LockHolder {
+    explicit LockHolder(const QString& strPath)
+    {
+        const QByteArray path = QFile::encodeName(strPath);
+        int anReady[2];
+        if (::pipe(anReady) != 0)
+            return;
+        nPid = ::fork();
+        if (nPid == 0) {
+            ::flock(::open(path.constData(), O_RDONLY), LOCK_EX);
+            [[maybe_unused]] const ssize_t nWritten = ::write(anReady[1], "x", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char c = 0;
+        if (nPid < 0 || ::read(anReady[0], &c, 1) != 1)
+            nPid = -1;
+        ::close(anReady[0]);
+        ::close(anReady[1]);
+    }
+    ~LockHolder()
+    {
+        if (nPid <= 0)
+            return;
+        ::kill(nPid, SIGKILL);
+        ::waitpid(nPid, nullptr, 0);
+    }
+
+    pid_t nPid = -1;
+};
+
 class JournalDamageTest : public JournalFixture
 {
 protected:
@@ -165,33 +197,16 @@ TEST_F(JournalDamageTest, ARunHeldByAnotherProcessIsToldAndTakenOver)
         const std::unique_ptr<RunRecord> pRecord = Record();
         RunSteps(*pRecord, 2);
     } // killed: no end
-    const QByteArray path = QFile::encodeName(JournalPath());
-    int anReady[2];
-    ASSERT_EQ(::pipe(anReady), 0);
-    const pid_t nHolder = ::fork();
-    if (nHolder == 0) {
-        const int fd = ::open(path.constData(), O_RDONLY);
-        ::flock(fd, LOCK_EX);
-        [[maybe_unused]] const ssize_t nWritten = ::write(anReady[1], "x", 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(anReady[0], &c, 1), 1);
-
+    const LockHolder holder(JournalPath());
+    ASSERT_GT(holder.nPid, 0);
     const KeptRun run = JournalReader::Read(JournalPath());
-    EXPECT_EQ(run.Outcome(), QString("unfinished (held by process %1)").arg(nHolder));
+    EXPECT_EQ(run.Outcome(), QString("unfinished (held by process %1)").arg(holder.nPid));
     const std::optional<KeptRun> found = Unfinished();
     ASSERT_TRUE(found);
     QString strError;
     EXPECT_TRUE(JournalFolder(Folder()).SetAside(*found, "not restored", strError)) << strError.toStdString();
     EXPECT_EQ(JournalReader::Read(JournalPath()).Outcome(), "interrupted (not restored)");
     EXPECT_FALSE(Unfinished());
-
-    ::kill(nHolder, SIGKILL);
-    ::waitpid(nHolder, nullptr, 0);
-    ::close(anReady[0]);
-    ::close(anReady[1]);
 }
 
 } // namespace
