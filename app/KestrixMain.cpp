@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "app/CKestrixApp.h"
+#include "app/TerminationSignals.h"
 #include "data/SafeFile.h"
 #include "run/RunGuard.h"
 
@@ -12,6 +13,8 @@
 
 int KestrixMain(int argc, char** argv)
 {
+    // Before anything else: making the application alone can take a while.
+    TerminationSignals::Install(std::nullopt);
     SafeFile::IgnoreFileSizeLimitSignal();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QLatin1String(AppInfo::kApplication));

@@ -1,9 +1,8 @@
 #include "app/RecentFileList.h"
 
-#include "app/AppInfo.h"
+#include "app/ProgramSettings.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 
@@ -18,11 +17,13 @@ QString KeyOf(int n)
 
 QStringList RecentFileList::Files()
 {
-    QSettings profile(QLatin1String(AppInfo::kOrganization), QLatin1String(AppInfo::kApplication));
-    profile.beginGroup(kGroup);
+    const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
+    if (!pProfile)
+        return {};
+    pProfile->beginGroup(kGroup);
     QStringList files;
     for (int n = 0; n < kSize; ++n) {
-        const QString strPath = profile.value(KeyOf(n)).toString();
+        const QString strPath = pProfile->value(KeyOf(n)).toString();
         if (!strPath.isEmpty())
             files << strPath;
     }
@@ -47,9 +48,11 @@ void RecentFileList::Remove(const QString& strPath)
 
 void RecentFileList::Store(const QStringList& files)
 {
-    QSettings profile(QLatin1String(AppInfo::kOrganization), QLatin1String(AppInfo::kApplication));
-    profile.remove(kGroup);
-    profile.beginGroup(kGroup);
+    const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
+    if (!pProfile)
+        return;
+    pProfile->remove(kGroup);
+    pProfile->beginGroup(kGroup);
     for (int n = 0; n < files.size(); ++n)
-        profile.setValue(KeyOf(n), files[n]);
+        pProfile->setValue(KeyOf(n), files[n]);
 }

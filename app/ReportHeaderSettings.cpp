@@ -1,9 +1,7 @@
 #include "app/ReportHeaderSettings.h"
 
-#include "app/AppInfo.h"
+#include "app/ProgramSettings.h"
 #include "records/CTestProperty.h"
-
-#include <QSettings>
 
 namespace {
 
@@ -13,18 +11,22 @@ const QString kGroup = QStringLiteral("Report Header");
 
 CTestProperty ReportHeaderSettings::Load()
 {
-    QSettings profile(QLatin1String(AppInfo::kOrganization), QLatin1String(AppInfo::kApplication));
-    profile.beginGroup(kGroup);
     CTestProperty header;
+    const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
+    if (!pProfile)
+        return header;
+    pProfile->beginGroup(kGroup);
     for (const TestPropertyField& field : kTestPropertyFields)
-        header.*field.pValue = profile.value(QLatin1String(field.szKey)).toString();
+        header.*field.pValue = pProfile->value(QLatin1String(field.szKey)).toString();
     return header;
 }
 
 void ReportHeaderSettings::Save(const CTestProperty& header)
 {
-    QSettings profile(QLatin1String(AppInfo::kOrganization), QLatin1String(AppInfo::kApplication));
-    profile.beginGroup(kGroup);
+    const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
+    if (!pProfile)
+        return;
+    pProfile->beginGroup(kGroup);
     for (const TestPropertyField& field : kTestPropertyFields)
-        profile.setValue(QLatin1String(field.szKey), header.*field.pValue);
+        pProfile->setValue(QLatin1String(field.szKey), header.*field.pValue);
 }

@@ -1,6 +1,7 @@
 #include "app/TerminationSignals.h"
 
 #include <QSocketNotifier>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -10,47 +11,81 @@ namespace {
 
 // The handler may only write to a descriptor: the event loop reads the other end.
 int g_anPipe[2] = {-1, -1};
-
-void OnSignal(int nSignal)
-{
-    const unsigned char byte = static_cast<unsigned char>(nSignal);
-    [[maybe_unused]] const ssize_t nWritten = ::write(g_anPipe[0], &byte, 1);
-}
-
-void Handle(int nSignal, void (*pHandler)(int))
-{
-    struct sigaction action = {};
-    action.sa_handler = pHandler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(nSignal, &action, nullptr);
-}
+// Install's: catching for the process's life, and the status of a signal
+// before anyone listens (-1: 128 plus its number).
+std::atomic_bool g_bInstalled{false};
+std::atomic_int g_nEarlyExit{-1};
+std::atomic_bool g_bListened{false};
+// The dispositions found, restored when catching was only for a listener's life.
+struct sigaction g_aBefore[3];
 
 // A closed terminal (SIGHUP) ends a run as surely as a kill does.
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+void OnSignal(int nSignal)
+{
+    if (g_bInstalled && !g_bListened)
+        ::_exit(g_nEarlyExit >= 0 ? int(g_nEarlyExit) : 128 + nSignal);
+    const unsigned char byte = static_cast<unsigned char>(nSignal);
+    [[maybe_unused]] const ssize_t nWritten = ::write(g_anPipe[0], &byte, 1);
+}
+
+bool IsCatching()
+{
+    return g_anPipe[0] >= 0;
+}
+
+void Catch()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_anPipe) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        sigaction(kSignals[i], nullptr, &g_aBefore[i]);
+        if (g_aBefore[i].sa_handler != SIG_IGN)
+            sigaction(kSignals[i], &action, nullptr);
+    }
+}
+
+void LetGo()
+{
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &g_aBefore[i], nullptr);
+    for (int& nFd : g_anPipe) {
+        ::close(nFd);
+        nFd = -1;
+    }
+}
+
 } // namespace
+
+void TerminationSignals::Install(std::optional<int> earlyExit)
+{
+    g_nEarlyExit = earlyExit.value_or(-1);
+    g_bInstalled = true;
+    if (!IsCatching())
+        Catch();
+}
 
 TerminationSignals::TerminationSignals(QObject* pParent)
     : QObject(pParent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_anPipe) != 0)
+    if (!IsCatching())
+        Catch();
+    if (!IsCatching())
         return;
     m_pNotifier = new QSocketNotifier(g_anPipe[1], QSocketNotifier::Read, this);
     connect(m_pNotifier, &QSocketNotifier::activated, this, &TerminationSignals::OnReadable);
-    for (int nSignal : kSignals)
-        Handle(nSignal, OnSignal);
+    g_bListened = true;
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    for (int nSignal : kSignals)
-        Handle(nSignal, SIG_DFL);
-    for (int& nFd : g_anPipe) {
-        if (nFd >= 0)
-            ::close(nFd);
-        nFd = -1;
-    }
+    if (!g_bInstalled && IsCatching())
+        LetGo();
 }
 
 QString TerminationSignals::Name(int nSignal)

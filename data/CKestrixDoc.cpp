@@ -19,12 +19,20 @@ namespace {
 constexpr const char* kFileHeader = "Orvantec KESTRIX Data File";
 constexpr const char* kFileVersion = "File Ver.1.0.0.0";
 
-// The SHA-256 of the whole file from its start; empty when it cannot be read.
-QByteArray Sha256Of(QIODevice& file)
+// The SHA-256 of the file's first nBytes; empty when they cannot be read.
+QByteArray Sha256Of(QIODevice& file, qint64 nBytes)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.seek(0) || !hash.addData(&file))
+    if (!file.seek(0))
         return {};
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    while (nBytes > 0) {
+        const qint64 nRead = file.read(block.data(), std::min<qint64>(nBytes, block.size()));
+        if (nRead <= 0)
+            return {};
+        hash.addData(QByteArrayView(block.constData(), nRead));
+        nBytes -= nRead;
+    }
     return hash.result();
 }
 
@@ -67,7 +75,7 @@ CDocFileResult CKestrixDoc::OpenFile(const QString& strPath, uint32_t ulMachineT
         return CDocFileResult::OpenFailed(CDocFileResult::DOC_FILE_ERROR, strError);
     const CDocFileResult result = LoadFile(file, ulMachineType);
     if (result.Ok() || result.m_nCode == CDocFileResult::DOC_OTHER_MACHINE)
-        NoteFile(strPath);
+        NoteFile(strPath, m_nReadBytes);
     return result;
 }
 
@@ -79,6 +87,7 @@ CDocFileResult CKestrixDoc::LoadFile(QIODevice& file, uint32_t ulMachineType)
     try {
         CKsxReader reader(file);
         const int nResult = LoadDocument(reader, ulMachineType);
+        m_nReadBytes = reader.Offset();
         // Whatever the reader made of the bytes of a file that is not ours.
         if (nResult == LOAD_NOT_OUR_FILE)
             return CDocFileResult::Refused(nResult);
@@ -113,15 +122,16 @@ CDocFileResult CKestrixDoc::SaveFile(const QString& strPath)
     }
     if (!file.commit())
         return CDocFileResult::SaveFailed(file.errorString());
-    NoteFile(strPath);
+    NoteFile(strPath, QFileInfo(strPath).size());
     return {};
 }
 
-void CKestrixDoc::NoteFile(const QString& strPath)
+void CKestrixDoc::NoteFile(const QString& strPath, qint64 nReadBytes)
 {
     const QFileInfo info(strPath);
     m_strFilePath = info.absoluteFilePath();
     m_bHoldsFile = true;
+    m_nReadBytes = nReadBytes;
     m_nFileSize = info.size();
     m_fileModified = info.lastModified();
     m_fileSha256.reset();
@@ -136,8 +146,9 @@ QByteArray CKestrixDoc::FileSha256() const
         QFile file;
         QString strError;
         const bool bUnchanged = info.size() == m_nFileSize && info.lastModified() == m_fileModified;
-        m_fileSha256 = bUnchanged && SafeFile::OpenForReading(file, m_strFilePath, strError) ? Sha256Of(file)
-                                                                                             : QByteArray();
+        m_fileSha256 = bUnchanged && SafeFile::OpenForReading(file, m_strFilePath, strError)
+            ? Sha256Of(file, m_nReadBytes)
+            : QByteArray();
     }
     return *m_fileSha256;
 }

@@ -25,10 +25,11 @@ public:
     // for a new document. A run journal names its run by it and its hash.
     QString m_strFilePath;
 
-    // The SHA-256 of that file's bytes, read when first asked for (a large
-    // file takes a while). Empty for a new document, once the setting has
-    // been changed (its steps then come from no file), and when the file
-    // changed on disk since it was read or saved.
+    // The SHA-256 of that file's bytes that the setting was read from
+    // (whatever follows them is not the setting's), read when first asked
+    // for (a large file takes a while). Empty for a new document, once the
+    // setting has been changed (its steps then come from no file), and when
+    // the file changed on disk since it was read or saved.
     QByteArray FileSha256() const;
 
     // Defaults for the machine type and hardware version of the run, and
@@ -65,10 +66,12 @@ public:
     int LoadExecList(CKsxReader& ar);
 
 private:
-    // Remembers the file as it is now; its hash is read when first asked for.
-    void NoteFile(const QString& strPath);
+    // Remembers the file as it is now and the bytes of it the setting was
+    // read from; their hash is read when first asked for.
+    void NoteFile(const QString& strPath, qint64 nReadBytes);
 
     bool m_bHoldsFile = false; // the setting is that of m_strFilePath
+    qint64 m_nReadBytes = 0;
     qint64 m_nFileSize = -1;
     QDateTime m_fileModified;
     mutable std::optional<QByteArray> m_fileSha256;

@@ -91,6 +91,8 @@ public:
     bool CanHold(qint64 nItems, qint64 nMinBytes);
 
     bool Failed() const { return m_nStatus != STATUS_OK; }
+    // The device's offset of the next item: the bytes read as items so far.
+    qint64 Offset() const { return m_nBlockOffset + m_nPos; }
     Status GetStatus() const { return m_nStatus; }
     QString ErrorString() const { return m_strError; }
 
@@ -128,7 +130,6 @@ private:
     }
     bool Fill(qsizetype nBytes);
     qint64 Remaining() const { return (m_nEnd - m_nPos) + m_nDeviceLeft; }
-    qint64 Offset() const { return m_nBlockOffset + m_nPos; }
     void Fail(Status nStatus, const QString& strMessage);
 
     QIODevice& m_device;

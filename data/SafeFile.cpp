@@ -33,31 +33,58 @@ QString CannotOpen(const QString& strPath, int nError)
     return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strPath), SafeFile::SystemError(nError));
 }
 
-// The descriptor of strPath opened for reading, checked to be a regular
-// file; -1 with the reason otherwise. The path is looked at before it is
-// opened, so a device (a serial port) is never opened, and the open file is
-// looked at again, so nothing swapped in between is read.
-int OpenRegularFile(const QString& strPath, QString& strError)
+// How a regular file is opened: whether a link at its name is followed, and for what.
+struct Opening {
+    int nPathFlags;
+    int nFlags;
+};
+constexpr Opening kReading{0, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC};
+constexpr Opening kAppending{O_NOFOLLOW, O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC};
+
+// The file held by fdPath (an O_PATH descriptor of name, found regular as
+// st) opened with nFlags. Through /proc the very file is opened; without
+// /proc the name is opened again and must still be that file.
+int Reopen(int fdPath, const QByteArray& name, const struct stat& st, int nFlags)
 {
-    const QByteArray name = QFile::encodeName(strPath);
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fdPath);
+    int fd = ::open(proc.constData(), nFlags);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    fd = ::open(name.constData(), nFlags);
+    struct stat opened {};
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
+}
+
+// The descriptor of the regular file name opened as opening says; -1
+// otherwise, with nError the system's error number, or 0 when it is not a
+// regular file. The path is taken without opening what it names (O_PATH),
+// so a device (a serial port) or a FIFO is never opened, and only what was
+// looked at is then opened, so nothing swapped in between is used.
+int OpenRegularFile(const QByteArray& name, const Opening& opening, int& nError)
+{
+    nError = 0;
+    const int fdPath = ::open(name.constData(), O_PATH | O_CLOEXEC | opening.nPathFlags);
     struct stat st {};
-    if (::stat(name.constData(), &st) != 0) {
-        strError = CannotOpen(strPath, errno);
+    if (fdPath < 0 || ::fstat(fdPath, &st) != 0) {
+        nError = errno;
+        if (fdPath >= 0)
+            ::close(fdPath);
         return -1;
     }
-    if (!S_ISREG(st.st_mode)) {
-        strError = NotRegular(strPath);
+    const int fd = S_ISREG(st.st_mode) ? Reopen(fdPath, name, st, opening.nFlags) : -1;
+    nError = S_ISREG(st.st_mode) ? errno : 0;
+    ::close(fdPath);
+    if (fd < 0)
         return -1;
-    }
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        strError = CannotOpen(strPath, errno);
-        return -1;
-    }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadsAsItsSize(fd, st)
         || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
-        strError = NotRegular(strPath);
+        nError = 0;
         return -1;
     }
     return fd;
@@ -67,13 +94,22 @@ int OpenRegularFile(const QString& strPath, QString& strError)
 
 namespace SafeFile {
 
-bool OpenForReading(QFile& file, const QString& strPath, QString& strError)
+int OpenDescriptorForReading(const QString& strPath, QString& strError)
 {
     if (const QString strName = NameProblem(strPath); !strName.isEmpty()) {
         strError = strName;
-        return false;
+        return -1;
     }
-    const int fd = OpenRegularFile(strPath, strError);
+    int nError = 0;
+    const int fd = OpenRegularFile(QFile::encodeName(strPath), kReading, nError);
+    if (fd < 0)
+        strError = nError != 0 ? CannotOpen(strPath, nError) : NotRegular(strPath);
+    return fd;
+}
+
+bool OpenForReading(QFile& file, const QString& strPath, QString& strError)
+{
+    const int fd = OpenDescriptorForReading(strPath, strError);
     if (fd < 0)
         return false;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -107,15 +143,18 @@ QString NameProblem(const QString& strPath)
 
 PublishResult Publish(const QString& strFrom, const QString& strTo, QString& strError)
 {
-    const QByteArray from = QFile::encodeName(strFrom);
-    const QByteArray to = QFile::encodeName(strTo);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    return PublishAt(AT_FDCWD, QFile::encodeName(strFrom), AT_FDCWD, QFile::encodeName(strTo), strError);
+}
+
+PublishResult PublishAt(int fdFrom, const QByteArray& from, int fdTo, const QByteArray& to, QString& strError)
+{
+    if (::renameat2(fdFrom, from.constData(), fdTo, to.constData(), RENAME_NOREPLACE) == 0)
         return PUBLISHED;
     int nError = errno;
     if (nError == EINVAL || nError == ENOSYS || nError == ENOTSUP) {
         // The file system cannot rename without replacing; a hard link never replaces either.
-        if (::link(from.constData(), to.constData()) == 0) {
-            ::unlink(from.constData());
+        if (::linkat(fdFrom, from.constData(), fdTo, to.constData(), 0) == 0) {
+            ::unlinkat(fdFrom, from.constData(), 0);
             return PUBLISHED;
         }
         nError = errno;
@@ -132,7 +171,7 @@ bool MakePrivateFolder(const QString& strPath, QString& strError)
     const QString strNative = QDir::toNativeSeparators(strPath);
     struct stat st {};
     if ((::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) || ::lstat(name.constData(), &st) != 0) {
-        strError = QStringLiteral("%1: %2").arg(strNative, SystemError(errno));
+        strError = CannotOpen(strPath, errno);
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -144,7 +183,7 @@ bool MakePrivateFolder(const QString& strPath, QString& strError)
         return false;
     }
     if ((st.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) {
-        strError = QStringLiteral("%1: %2").arg(strNative, SystemError(errno));
+        strError = CannotOpen(strPath, errno);
         return false;
     }
     return true;
@@ -163,7 +202,7 @@ int CreateNewFile(const QString& strPath, QString& strError, bool* pbExists)
     if (fd < 0) {
         if (pbExists)
             *pbExists = errno == EEXIST;
-        strError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strPath), SystemError(errno));
+        strError = CannotOpen(strPath, errno);
     }
     return fd;
 }
@@ -174,19 +213,10 @@ int OpenForAppending(const QString& strPath, QString& strError)
         strError = strName;
         return -1;
     }
-    const int fd = ::open(QFile::encodeName(strPath).constData(),
-                          O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        strError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strPath), SystemError(errno));
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        strError = NotRegular(strPath);
-        return -1;
-    }
+    int nError = 0;
+    const int fd = OpenRegularFile(QFile::encodeName(strPath), kAppending, nError);
+    if (fd < 0)
+        strError = nError != 0 ? CannotOpen(strPath, nError) : NotRegular(strPath);
     return fd;
 }
 

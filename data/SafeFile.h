@@ -15,6 +15,8 @@ namespace SafeFile {
 // without blocking on a FIFO or touching a device. False, with the reason
 // in strError, otherwise.
 bool OpenForReading(QFile& file, const QString& strPath, QString& strError);
+// The same as a descriptor (closed by the caller), or -1 with the reason.
+int OpenDescriptorForReading(const QString& strPath, QString& strError);
 
 // Why strPath may not be written over: it exists and is not a regular file
 // (links count as what they point to, a link to nothing as no regular file),
@@ -35,6 +37,9 @@ enum PublishResult {
 // atomic rename that replaces nothing (or a hard link, where the file system
 // cannot rename so). Never copies, so never writes through a link at strTo.
 PublishResult Publish(const QString& strFrom, const QString& strTo, QString& strError);
+// The same for the file from in the folder fdFrom and the name to in the
+// folder fdTo, whatever paths lead to the folders.
+PublishResult PublishAt(int fdFrom, const QByteArray& from, int fdTo, const QByteArray& to, QString& strError);
 
 // Makes strPath a folder for this user alone: created with mode 0700, or,
 // when it exists, a real folder (not a link) owned by the user, from which
@@ -46,8 +51,8 @@ bool MakePrivateFolder(const QString& strPath, QString& strError);
 // there. The descriptor, or -1 with the reason; bExists tells a name taken.
 int CreateNewFile(const QString& strPath, QString& strError, bool* pbExists = nullptr);
 
-// Opens the regular file strPath (not a link) for reading and appending.
-// The descriptor, or -1 with the reason.
+// Opens the regular file strPath (not a link) for reading and appending,
+// never opening anything else there. The descriptor, or -1 with the reason.
 int OpenForAppending(const QString& strPath, QString& strError);
 
 // A write beyond the process's file-size limit then fails with an error

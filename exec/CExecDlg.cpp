@@ -216,9 +216,16 @@ void CExecDlg::StartJournal(const KeptRun* pRestored)
     });
     // The program going away under the run closes the dialog too.
     m_guard.SetOnStopped([this] { done(QDialog::Rejected); });
+    // Without a journal nothing of the run outlives the program: only a run
+    // the operator agrees to goes on.
     if (!m_record.StartJournal(m_services.journals.Path())) {
-        const QString strMessage = m_record.NotStartedMessage();
-        QTimer::singleShot(0, this, [strMessage] { MessageService::Show(strMessage); });
+        const QString strQuestion = m_record.NotStartedMessage()
+                                    + QStringLiteral("\nNothing of this run will be kept if the program goes down.\n"
+                                                     "Do you want to test without a journal?");
+        QTimer::singleShot(0, this, [this, strQuestion] {
+            if (MessageService::Show(strQuestion, MessageService::OkCancel) != MessageService::AnswerOk)
+                done(QDialog::Rejected);
+        });
     }
     if (!pRestored)
         return;

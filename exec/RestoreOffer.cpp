@@ -4,24 +4,6 @@
 #include "records/JournalFolder.h"
 #include "ui/MessageService.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-namespace {
-
-QString Question(const KeptRun& run)
-{
-    return QStringLiteral("An unfinished test run of %1 was found: started %2, %3 of %4 steps done.\n"
-                          "Do you want to restore its judgements and comments and go on from step %5?")
-        .arg(QFileInfo(run.m_strSettingFile).fileName(),
-             run.m_started.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")))
-        .arg(run.StepsDone())
-        .arg(run.m_nStepCount)
-        .arg(run.m_nResumeStep + 1);
-}
-
-} // namespace
-
 std::optional<KeptRun> RestoreOffer::Ask(const CKestrixDoc& doc, JournalFolder& journals)
 {
     if (doc.m_strFilePath.isEmpty() || !journals.HasUnfinished(doc.m_strFilePath))
@@ -30,7 +12,7 @@ std::optional<KeptRun> RestoreOffer::Ask(const CKestrixDoc& doc, JournalFolder& 
     // The run's steps are those "Test..." makes from the setting.
     if (!run || run->m_nStepCount != doc.m_Setting.GetExecCount())
         return std::nullopt;
-    if (MessageService::Show(Question(*run), MessageService::YesNo) == MessageService::AnswerYes)
+    if (MessageService::Show(run->RestoreQuestion(), MessageService::YesNo) == MessageService::AnswerYes)
         return run;
     QString strError;
     if (!journals.SetAside(*run, QStringLiteral("not restored"), strError))

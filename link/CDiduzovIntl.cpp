@@ -3,6 +3,7 @@
 #include "data/CExecData.h"
 #include "data/MachineType.h"
 #include "link/LeadingInt.h"
+#include "link/PortList.h"
 
 namespace {
 
@@ -28,8 +29,12 @@ bool CDiduzovIntl::SearchInstrument()
 {
     CRsPort& port = m_Protocol.Port();
     port.Close();
+    m_portsInUse.clear();
     for (int nPort : CRsPort::EnumeratePorts()) {
-        if (port.Open(nPort) && m_Protocol.Query(QStringLiteral("QA"))) {
+        const bool bOpened = port.Open(nPort);
+        if (port.WasInUse())
+            m_portsInUse << PortList::devices().value(nPort - 1);
+        if (bOpened && m_Protocol.Query(QStringLiteral("QA"))) {
             const QString strReply = m_Protocol.GetReply();
             // The older identity wins when a reply holds both.
             if (strReply.contains(kIdentityOld)) {
@@ -50,6 +55,7 @@ CDiduzovIntl::Found CDiduzovIntl::FindInstrument()
 {
     Found found;
     found.bFound = SearchInstrument();
+    found.portsInUse = m_portsInUse;
     if (!found.bFound)
         return found;
     found.nIdentity = m_nIdentity;
@@ -59,6 +65,16 @@ CDiduzovIntl::Found CDiduzovIntl::FindInstrument()
     if (m_nIdentity == IDENTITY_CURRENT && QueryMachineType(&nMachineType))
         found.nMachineType = nMachineType;
     return found;
+}
+
+QString CDiduzovIntl::Found::NotFoundText() const
+{
+    if (portsInUse.isEmpty())
+        return QStringLiteral("No instrument found.");
+    QStringList lines;
+    for (const QString& strDevice : portsInUse)
+        lines << QStringLiteral("The port %1 is in use by another program.").arg(strDevice);
+    return lines.join(u'\n');
 }
 
 bool CDiduzovIntl::QueryMachineType(int* pnMachineType)

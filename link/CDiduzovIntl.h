@@ -22,7 +22,7 @@ public:
 
     // Looks for the instrument on the ports of the port list in order and
     // leaves the first that answers open; false, with the port closed, when
-    // none does.
+    // none does. Ports that another program holds are passed over.
     bool SearchInstrument();
     bool QueryMachineType(int* pnMachineType);
 
@@ -34,6 +34,11 @@ public:
         std::optional<int> nMachineType;
         int nPort = 0;
         QString strDevice;
+        QStringList portsInUse; // devices another program held during the search
+
+        // What a search that found nothing says: the ports in use, one a
+        // line, or "No instrument found.".
+        QString NotFoundText() const;
     };
     // Searches the ports, then asks the model of an instrument with the
     // current firmware: what the program does at start-up.
@@ -72,4 +77,5 @@ public:
 private:
     CRsBasicProtocol m_Protocol;
     int m_nIdentity = IDENTITY_OLD;
+    QStringList m_portsInUse; // by the last search
 };

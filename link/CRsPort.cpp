@@ -6,11 +6,26 @@
 #include <QSerialPort>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kBaudRate = 9600;
 constexpr int kCloseDrainMs = 100;    // lets the last bytes written leave the line
 constexpr int kWriteTimeoutMs = 2000; // far beyond 255 bytes at 9600 baud
+
+// Qt's ways of saying that another program holds the device: its lock file
+// of the same name, or the device's exclusive use (TIOCEXCL).
+bool HeldByAnother(const QSerialPort& port)
+{
+    return port.error() == QSerialPort::PermissionError
+           && (port.errorString() == QLatin1String("Permission error while locking the device")
+               || port.errorString() == QString::fromLocal8Bit(std::strerror(EBUSY)));
+}
 
 } // namespace
 
@@ -30,8 +45,18 @@ bool CRsPort::Open(int nPort)
 
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(devices[nPort - 1]);
-    if (!port->open(QIODevice::ReadWrite))
+    m_bInUse = false;
+    if (!port->open(QIODevice::ReadWrite)) {
+        m_bInUse = HeldByAnother(*port);
         return false;
+    }
+    // The device itself is locked, so that another name for it (a link) or
+    // root, whom exclusive use does not stop, cannot run a second test on it.
+    if (::flock(int(port->handle()), LOCK_EX | LOCK_NB) != 0) {
+        m_bInUse = true;
+        LetGoOfHeld(*port);
+        return false;
+    }
     m_pComm = std::move(port);
     m_nPort = nPort;
     m_strDevice = devices[nPort - 1];
@@ -53,6 +78,20 @@ bool CRsPort::Configure()
     port.clearError();
     port.clear(QSerialPort::Input);
     return ok;
+}
+
+// The port's settings are the holder's again on closing; its exclusive
+// use, which closing ends, is given back.
+void CRsPort::LetGoOfHeld(QSerialPort& port)
+{
+    const int fd = ::dup(int(port.handle()));
+    int nExclusive = 0;
+    const bool bExclusive = fd >= 0 && ::ioctl(fd, TIOCGEXCL, &nExclusive) == 0 && nExclusive != 0;
+    port.close();
+    if (bExclusive)
+        ::ioctl(fd, TIOCEXCL);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 void CRsPort::Close()

@@ -20,7 +20,10 @@ public:
     CRsPort& operator=(const CRsPort&) = delete;
 
     // Opens and configures port nPort; on failure the port stays closed.
+    // A port that another program holds, under whatever name, is left as it is.
     bool Open(int nPort);
+    // The last Open failed because another program holds the port.
+    bool WasInUse() const { return m_bInUse; }
     void Close();
     // The numbers of the ports present, in rising order.
     static std::vector<int> EnumeratePorts();
@@ -42,8 +45,12 @@ public:
 
 private:
     bool Configure();
+    // Lets go of a port opened while another program holds it, touching
+    // neither its lines nor its exclusive use.
+    static void LetGoOfHeld(QSerialPort& port);
 
     std::unique_ptr<QSerialPort> m_pComm;
     int m_nPort = 0;
     QString m_strDevice;
+    bool m_bInUse = false;
 };

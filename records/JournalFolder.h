@@ -16,8 +16,13 @@ public:
     explicit JournalFolder(const QString& strPath);
 
     const QString& Path() const { return m_strPath; }
+    // Why the folder cannot be listed: something other than a folder of this
+    // user's stands there. Empty when it can, or when there is none yet.
+    QString Problem() const;
 
-    // Every run kept, the oldest first.
+    // Every journal kept, the oldest first, without its setting; one that
+    // could not be read says why (m_strError), one without a readable
+    // start is no run (IsRun).
     std::vector<KeptRun> Runs() const;
     // The run named strRun (its name, or the path of a journal file).
     KeptRun Find(const QString& strRun) const;
@@ -29,7 +34,8 @@ public:
     bool HasUnfinished(const QString& strFile) const;
 
     // Ends an unfinished run that will not be restored again, so that it is
-    // offered no more: its last record says it was interrupted, and why.
+    // offered no more: its last record says it was interrupted, and why. A
+    // run held by another process is taken over.
     bool SetAside(const KeptRun& run, const QString& strWhy, QString& strError) const;
 
     void KeepRestore(const KeptRun& run);

@@ -33,14 +33,17 @@ QByteArray JournalLine::Encode(const QJsonObject& record)
     return json + '\t' + CheckOf(json) + '\n';
 }
 
-std::optional<QJsonObject> JournalLine::Decode(QByteArrayView line)
+bool JournalLine::Checks(QByteArrayView line)
 {
     const qsizetype nTab = line.size() - kCheckDigits - 1;
-    if (nTab <= 0 || line[nTab] != '\t')
+    return nTab > 0 && line[nTab] == '\t' && line.sliced(nTab + 1) == CheckOf(line.first(nTab));
+}
+
+std::optional<QJsonObject> JournalLine::Decode(QByteArrayView line)
+{
+    if (!Checks(line))
         return std::nullopt;
-    const QByteArrayView json = line.first(nTab);
-    if (line.sliced(nTab + 1) != CheckOf(json))
-        return std::nullopt;
+    const QByteArrayView json = line.first(line.size() - kCheckDigits - 1);
     const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray());
     if (!document.isObject())
         return std::nullopt;

@@ -20,6 +20,8 @@ QByteArray Encode(const QJsonObject& record);
 // szCheck with its terminating zero. Plain code, safe on the way out of exit().
 void Check(const char* pJson, size_t nBytes, char (&szCheck)[9]);
 
+// Whether one whole line, its line feed taken off, passes its check.
+bool Checks(QByteArrayView line);
 // The record of one whole line, its line feed taken off; none when the line
 // fails its check.
 std::optional<QJsonObject> Decode(QByteArrayView line);

@@ -2,12 +2,19 @@
 
 #include "data/CKestrixDoc.h"
 #include "data/SafeFile.h"
+#include "records/FileLock.h"
 #include "records/JournalLine.h"
 #include "records/JournalRecords.h"
 #include "records/JournalWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace JournalRecords;
 
@@ -33,18 +40,32 @@ QDateTime TimeOf(const QJsonObject& record, const QString& strKey)
     return QDateTime::fromString(record.value(strKey).toString(), Qt::ISODateWithMs);
 }
 
-// Passes over the rest of a line too long to be a record.
-void SkipLine(QFile& file)
+// The start of a setting record as it is written (keys come in name
+// order): a list passes over it without taking it apart.
+constexpr QByteArrayView kSettingRecordStart = R"({"event":"setting",)";
+
+constexpr qsizetype kReadBytes = 64 * 1024;
+
+// Whether the start of a line may begin a record: a JSON object, which never holds a NUL byte.
+bool CanBeRecord(QByteArrayView start)
 {
-    char c = 0;
-    while (file.getChar(&c) && c != '\n') {
-    }
+    return start.startsWith('{') && !start.contains('\0');
 }
+
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 } // namespace
 
-JournalReader::JournalReader(KeptRun& run)
+JournalReader::JournalReader(KeptRun& run, Reading nReading)
     : m_run(run)
+    , m_nReading(nReading)
 {
 }
 
@@ -53,42 +74,110 @@ KeptRun JournalReader::Read(const QString& strPath)
     return ReadFile(strPath, Reading::Whole);
 }
 
+KeptRun JournalReader::ReadSummary(const QString& strPath)
+{
+    return ReadFile(strPath, Reading::Summary);
+}
+
 KeptRun JournalReader::ReadStart(const QString& strPath)
 {
     return ReadFile(strPath, Reading::StartOnly);
 }
 
+// The file is looked at before it is opened, so a device is never opened;
+// the lock is tried on the descriptor read.
 KeptRun JournalReader::ReadFile(const QString& strPath, Reading nReading)
 {
     KeptRun run;
-    JournalReader reader(run);
     run.m_strPath = strPath;
-    run.m_bLive = JournalWriter::IsLocked(strPath);
-    QFile file;
-    if (!SafeFile::OpenForReading(file, strPath, run.m_strError))
+    const Descriptor file{SafeFile::OpenDescriptorForReading(strPath, run.m_strError)};
+    if (file.fd < 0) {
+        // The journal is named wherever its error is told.
+        const QString strNamed = QDir::toNativeSeparators(strPath) + QStringLiteral(": ");
+        if (run.m_strError.startsWith(strNamed))
+            run.m_strError.remove(0, strNamed.size());
         return run;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine(JournalLine::kMaxBytes + 2);
-        if (!line.endsWith('\n')) {
-            ++run.m_nSkipped; // cut short at the end, or too long
-            SkipLine(file);
-            continue;
-        }
-        line.chop(1);
-        if (line.isEmpty())
-            continue;
-        const std::optional<QJsonObject> record = JournalLine::Decode(line);
-        if (!record) {
-            ++run.m_nSkipped;
-            continue;
-        }
-        reader.Apply(*record);
-        if (nReading == Reading::StartOnly && run.IsRun())
-            break;
     }
-    if (file.error() != QFileDevice::NoError)
-        run.m_strError = file.errorString();
+    struct stat st {};
+    run.m_bIncomplete = ::lstat(QFile::encodeName(JournalWriter::IncompleteMarkPath(strPath)).constData(), &st) == 0;
+    const bool bLocked = FileLock::IsHeldElsewhere(file.fd);
+    if (bLocked)
+        run.m_nHolderPid = FileLock::Holder(file.fd);
+    JournalReader reader(run, nReading);
+    reader.ReadLines(file.fd);
+    // Held by its writer, or by someone the system does not name: it goes on.
+    run.m_bLive = bLocked && (run.m_nHolderPid == 0 || run.m_nWriterPid == 0 || run.m_nHolderPid == run.m_nWriterPid);
     return run;
+}
+
+// A line that cannot be a record is not kept while it is passed over, so a
+// tail of zeros costs reading it and no memory.
+bool JournalReader::ReadLines(int fd)
+{
+    QByteArray buffer(kReadBytes, Qt::Uninitialized);
+    qsizetype nStart = 0;   // of the line being read
+    qsizetype nScanned = 0; // bytes from nStart known to hold no line feed
+    qsizetype nEnd = 0;     // of the bytes read
+    qint64 nPassed = 0;     // bytes of the line before nStart: it is no record
+    for (;;) {
+        const char* pStart = buffer.constData() + nStart;
+        if (const void* pFeed = std::memchr(pStart + nScanned, '\n', size_t(nEnd - nStart - nScanned))) {
+            const qsizetype nLine = static_cast<const char*>(pFeed) - pStart;
+            if (nPassed > 0)
+                ++m_run.m_nSkipped;
+            else if (!OnLine(QByteArrayView(pStart, nLine)))
+                return true;
+            nStart += nLine + 1;
+            nScanned = 0;
+            nPassed = 0;
+            continue;
+        }
+        nScanned = nEnd - nStart;
+        if (nPassed > 0 || (nScanned > 0 && !CanBeRecord(QByteArrayView(pStart, nScanned)))) {
+            nPassed += nScanned;
+            nStart = nEnd = nScanned = 0;
+        }
+        if (nPassed + nScanned > JournalLine::kMaxBytes) {
+            ++m_run.m_nSkipped; // too long to be a record: the rest is not ours
+            return true;
+        }
+        if (nStart > 0) {
+            std::memmove(buffer.data(), pStart, size_t(nScanned));
+            nStart = 0;
+            nEnd = nScanned;
+        }
+        if (nEnd == buffer.size())
+            buffer.resize(std::min(2 * buffer.size(), JournalLine::kMaxBytes + kReadBytes));
+        const ssize_t nRead = ::read(fd, buffer.data() + nEnd, size_t(buffer.size() - nEnd));
+        if (nRead < 0 && errno == EINTR)
+            continue;
+        if (nRead < 0) {
+            m_run.m_strError = SafeFile::SystemError(errno);
+            return false;
+        }
+        if (nRead == 0) {
+            m_run.m_nSkipped += nEnd > 0 || nPassed > 0 ? 1 : 0; // a record cut short at the end
+            return true;
+        }
+        nEnd += nRead;
+    }
+}
+
+bool JournalReader::OnLine(QByteArrayView line)
+{
+    if (line.isEmpty())
+        return true;
+    if (m_nReading != Reading::Whole && line.startsWith(kSettingRecordStart)) {
+        m_run.m_nSkipped += JournalLine::Checks(line) ? 0 : 1;
+        return true;
+    }
+    const std::optional<QJsonObject> record = JournalLine::Decode(line);
+    if (!record) {
+        ++m_run.m_nSkipped;
+        return true;
+    }
+    Apply(*record);
+    return m_nReading != Reading::StartOnly || !m_run.IsRun();
 }
 
 // ---- replaying the records ----
@@ -99,6 +188,11 @@ void JournalReader::Apply(const QJsonObject& record)
     if (strEvent == kRunStarted) {
         if (!m_run.IsRun())
             OnRunStarted(record);
+        return;
+    }
+    if (strEvent == kSettingRecord) {
+        if (m_run.m_settingBytes.isEmpty())
+            m_run.m_settingBytes = QByteArray::fromBase64(record.value(kSetting).toString().toLatin1());
         return;
     }
     if (!m_run.IsRun())
@@ -121,8 +215,7 @@ void JournalReader::Apply(const QJsonObject& record)
     } else if (strEvent == kAllJudged) {
         OnAllJudged(record);
     } else if (strEvent == kCommentsDeleted) {
-        for (KeptRun::Step& step : m_run.m_steps)
-            step.strComment.clear();
+        m_run.m_steps.DeleteComments();
     } else if (strEvent == kTestCompleted) {
         OnTestEnded(kHowCompleted, record);
         m_run.m_nResumeStep = 0;
@@ -141,10 +234,12 @@ void JournalReader::OnRunStarted(const QJsonObject& record)
     if (nCount < 0 || nCount > CSettingData::kMaxExecSteps)
         return;
     m_run.m_nStepCount = int(nCount);
-    m_run.m_steps.resize(size_t(nCount));
     m_run.m_strSettingFile = record.value(kFile).toString();
     m_run.m_fileSha256 = QByteArray::fromHex(record.value(kSha256).toString().toLatin1());
-    m_run.m_settingBytes = QByteArray::fromBase64(record.value(kSetting).toString().toLatin1());
+    m_run.m_nWriterPid = record.value(kPid).toInteger();
+    // Journals of the first layout hold the setting in their start.
+    if (m_nReading == Reading::Whole && record.contains(kSetting))
+        m_run.m_settingBytes = QByteArray::fromBase64(record.value(kSetting).toString().toLatin1());
     const QJsonObject header = record.value(kHeader).toObject();
     for (const TestPropertyField& field : kTestPropertyFields)
         m_run.m_header.*field.pValue = header.value(QLatin1String(field.szKey)).toString();
@@ -167,7 +262,7 @@ void JournalReader::OnRestored(const QJsonObject& record)
         const int nIndex = entry.value(kStep).toInt() - 1;
         if (nIndex < 0 || nIndex >= m_run.m_nStepCount)
             continue;
-        KeptRun::Step& step = m_run.m_steps[size_t(nIndex)];
+        KeptRun::Step& step = m_run.m_steps.Edit(nIndex);
         step.nResult = ResultOf(entry.value(kResult));
         step.strComment = entry.value(kComment).toString();
         step.bDone = entry.value(kDone).toBool();
@@ -181,7 +276,7 @@ void JournalReader::OnRestored(const QJsonObject& record)
 
 void JournalReader::OnStep(const QString& strEvent, int nIndex, const QJsonObject& record)
 {
-    KeptRun::Step& step = m_run.m_steps[size_t(nIndex)];
+    KeptRun::Step& step = m_run.m_steps.Edit(nIndex);
     if (strEvent == kStepStarted) {
         step.nResult = 0;
         m_run.m_nResumeStep = nIndex;
@@ -286,13 +381,11 @@ void JournalReader::OnAllJudged(const QJsonObject& record)
     const bool bObserved = record.contains(kClass);
     const PerformanceCriteria::Observed nObserved = ObservedOf(record);
     const int nRule = PerformanceCriteria::Decide(m_run.m_criterion, nObserved);
-    for (size_t i = 0; i < m_run.m_steps.size(); ++i) {
-        if (bObserved) {
-            StepNotes& notes = m_run.m_notes[int(i)];
-            notes.nObserved = nObserved;
-            notes.strOverride.clear();
-        }
-        m_run.m_steps[i].nResult = nRule != RESULT_NONE ? nRule : ResultOf(record.value(kResult));
+    m_run.m_steps.JudgeAll(nRule != RESULT_NONE ? nRule : ResultOf(record.value(kResult)));
+    for (int i = 0; bObserved && i < m_run.m_nStepCount; ++i) {
+        StepNotes& notes = m_run.m_notes[i];
+        notes.nObserved = nObserved;
+        notes.strOverride.clear();
     }
 }
 

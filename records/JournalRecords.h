@@ -6,8 +6,14 @@
 // numbered from 1, as the operator sees them; judgements are their texts.
 namespace JournalRecords {
 
-// Events.
+// The journal's layout, in the first record: 2 repeats the start and keeps
+// the setting in a record of its own; journals without it are of layout 1.
+inline constexpr int kFormat = 2;
+
+// Events. A run's journal starts with "run-started" and "setting", then the
+// two again, so that one damaged record never hides the run.
 inline const QString kRunStarted = QStringLiteral("run-started");
+inline const QString kSettingRecord = QStringLiteral("setting");
 inline const QString kRestored = QStringLiteral("restored");
 inline const QString kStepStarted = QStringLiteral("step-started");
 inline const QString kStepEnded = QStringLiteral("step-ended");
@@ -39,6 +45,8 @@ inline const QString kSetting = QStringLiteral("setting");
 inline const QString kStepCount = QStringLiteral("steps");
 inline const QString kHeader = QStringLiteral("header");
 inline const QString kVersion = QStringLiteral("version");
+inline const QString kFormatField = QStringLiteral("format");
+inline const QString kPid = QStringLiteral("pid"); // of the process writing the journal
 inline const QString kStep = QStringLiteral("step");
 inline const QString kResult = QStringLiteral("result");
 inline const QString kComment = QStringLiteral("comment");
@@ -70,6 +78,7 @@ inline const QString kHowCommunicationLost = QStringLiteral("communication lost"
 inline const QString kHowNotLoaded = QStringLiteral("step not loaded");
 inline const QString kHowNotStarted = QStringLiteral("not started");
 inline const QString kHowInterrupted = QStringLiteral("interrupted");
+inline const QString kHowIncomplete = QStringLiteral("record incomplete");
 
 // What ended it, when not the closing of its window.
 inline const QString kCauseClosed = QStringLiteral("closed");

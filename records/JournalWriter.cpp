@@ -1,18 +1,19 @@
 #include "records/JournalWriter.h"
 
 #include "data/SafeFile.h"
+#include "records/FileLock.h"
 #include "records/JournalLine.h"
 #include "records/JournalRecords.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,31 +22,46 @@ namespace {
 // Journals started in one millisecond get the numbers 01, 02, ...
 constexpr int kMaxNamesPerTime = 99;
 
+QString TimeText(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd-HHmmss.zzz'Z'"));
+}
+
 QString FileName(const QDateTime& time, int n)
 {
-    return QStringLiteral("run-%1-%2%3")
-        .arg(time.toUTC().toString(QStringLiteral("yyyy-MM-dd-HHmmss.zzz'Z'")))
-        .arg(n, 2, 10, QLatin1Char('0'))
-        .arg(JournalWriter::kSuffix);
+    return QStringLiteral("run-%1-%2%3").arg(TimeText(time)).arg(n, 2, 10, QLatin1Char('0')).arg(JournalWriter::kSuffix);
 }
 
-bool Lock(int fd)
+// A journal while its start is written: hidden, and never a journal's name.
+const QString kStartingSuffix = QStringLiteral(".starting");
+
+QString StartingName(const QDateTime& time)
 {
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    return QStringLiteral(".run-%1-%2%3")
+        .arg(TimeText(time))
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+        .arg(kStartingSuffix);
 }
 
-// Whether the file of fd ends inside a line.
-bool EndsInsideLine(int fd)
+// Starts of journals that a kill cut short, which nobody writes any more.
+void RemoveCutStarts(const QString& strFolder)
 {
-    struct stat st {};
-    char c = '\n';
-    return ::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &c, 1, st.st_size - 1) == 1 && c != '\n';
+    const QDir folder(strFolder);
+    for (const QString& strName :
+         folder.entryList({QStringLiteral("*") + kStartingSuffix}, QDir::Files | QDir::Hidden | QDir::System)) {
+        QString strError;
+        const int fd = SafeFile::OpenForAppending(folder.filePath(strName), strError);
+        if (fd >= 0 && FileLock::TryLock(fd))
+            ::unlink(QFile::encodeName(folder.filePath(strName)).constData());
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 } // namespace
 
-JournalWriter::JournalWriter(int fd, const QString& strPath, bool bLineOpen)
-    : m_fd(fd), m_strPath(strPath), m_bLineOpen(bLineOpen)
+JournalWriter::JournalWriter(int fd, const QString& strPath, qint64 nEnd)
+    : m_fd(fd), m_strPath(strPath), m_nEnd(nEnd)
 {
 }
 
@@ -54,7 +70,8 @@ JournalWriter::~JournalWriter()
     ::close(m_fd);
 }
 
-std::unique_ptr<JournalWriter> JournalWriter::Create(const QString& strFolder, const QDateTime& time, QString& strError)
+std::unique_ptr<JournalWriter> JournalWriter::Create(const QString& strFolder, const QDateTime& time,
+                                                     const QList<QJsonObject>& start, QString& strError)
 {
     const QFileInfo folder(strFolder);
     if (!QDir().mkpath(folder.absolutePath()) || !SafeFile::MakePrivateFolder(folder.absoluteFilePath(), strError)) {
@@ -62,42 +79,70 @@ std::unique_ptr<JournalWriter> JournalWriter::Create(const QString& strFolder, c
             strError = QStringLiteral("%1 could not be made.").arg(QDir::toNativeSeparators(folder.absolutePath()));
         return nullptr;
     }
-    for (int n = 1; n <= kMaxNamesPerTime; ++n) {
-        const QString strPath = QDir(strFolder).absoluteFilePath(FileName(time, n));
-        bool bExists = false;
-        const int fd = SafeFile::CreateNewFile(strPath, strError, &bExists);
-        if (fd < 0 && bExists)
-            continue;
-        if (fd < 0)
+    RemoveCutStarts(strFolder);
+    const QString strStarting = QDir(strFolder).absoluteFilePath(StartingName(time));
+    const int fd = SafeFile::CreateNewFile(strStarting, strError);
+    if (fd < 0)
+        return nullptr;
+    FileLock::TryLock(fd); // nobody else knows the file yet
+    std::unique_ptr<JournalWriter> pJournal(new JournalWriter(fd, strStarting, 0));
+    for (const QJsonObject& record : start) {
+        if (!pJournal->Append(record)) {
+            strError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strFolder), pJournal->ErrorString());
+            ::unlink(QFile::encodeName(strStarting).constData());
             return nullptr;
-        Lock(fd); // nobody else knows the file yet
-        return std::unique_ptr<JournalWriter>(new JournalWriter(fd, strPath, false));
+        }
     }
-    strError = QStringLiteral("no free journal name is left in %1").arg(QDir::toNativeSeparators(strFolder));
-    return nullptr;
+    if (!pJournal->Publish(strFolder, time, strError)) {
+        ::unlink(QFile::encodeName(strStarting).constData());
+        return nullptr;
+    }
+    return pJournal;
 }
 
-std::unique_ptr<JournalWriter> JournalWriter::OpenToEnd(const QString& strPath, QString& strError)
+bool JournalWriter::Publish(const QString& strFolder, const QDateTime& time, QString& strError)
+{
+    for (int n = 1; n <= kMaxNamesPerTime; ++n) {
+        const QString strPath = QDir(strFolder).absoluteFilePath(FileName(time, n));
+        switch (SafeFile::Publish(m_strPath, strPath, strError)) {
+        case SafeFile::NAME_TAKEN:
+            continue;
+        case SafeFile::PUBLISH_FAILED:
+            strError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strPath), strError);
+            return false;
+        case SafeFile::PUBLISHED:
+            break;
+        }
+        m_strPath = strPath;
+        // The name too must survive a crash, or the next start takes the journal for a cut one.
+        const int fdFolder = ::open(QFile::encodeName(strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fdFolder >= 0) {
+            ::fsync(fdFolder);
+            ::close(fdFolder);
+        }
+        return true;
+    }
+    strError = QStringLiteral("no free journal name is left in %1").arg(QDir::toNativeSeparators(strFolder));
+    return false;
+}
+
+std::unique_ptr<JournalWriter> JournalWriter::OpenToEnd(const QString& strPath, QString& strError, bool bTakeOver)
 {
     const int fd = SafeFile::OpenForAppending(strPath, strError);
     if (fd < 0)
         return nullptr;
-    if (!Lock(fd)) {
+    if (!FileLock::TryLock(fd) && !bTakeOver) {
         ::close(fd);
         strError = QStringLiteral("%1 is being written by a run that goes on.").arg(QDir::toNativeSeparators(strPath));
         return nullptr;
     }
-    return std::unique_ptr<JournalWriter>(new JournalWriter(fd, strPath, EndsInsideLine(fd)));
+    return std::unique_ptr<JournalWriter>(new JournalWriter(fd, strPath, -1));
 }
 
-bool JournalWriter::IsLocked(const QString& strPath)
+QString JournalWriter::IncompleteMarkPath(const QString& strJournal)
 {
-    const int fd = ::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool bLocked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return bLocked;
+    const QString strBase = strJournal.endsWith(kSuffix) ? strJournal.chopped(kSuffix.size()) : strJournal;
+    return strBase + kIncompleteSuffix;
 }
 
 bool JournalWriter::Append(QJsonObject record)
@@ -136,22 +181,43 @@ bool JournalWriter::AppendEndAtExit(const char* szHow, const char* szCause)
     return WriteLine(szLine, size_t(nLine));
 }
 
-// A record cut short before stays a line of its own, and is passed over on reading.
+bool JournalWriter::MarkIncomplete()
+{
+    const int fd = ::open(QFile::encodeName(IncompleteMarkPath(m_strPath)).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST;
+    ::close(fd);
+    return true;
+}
+
 bool JournalWriter::WriteLine(const char* pBytes, size_t nBytes)
 {
     m_nErrno = 0;
-    if (m_bLineOpen && !WriteAll("\n", 1))
+    if (!SetApartForeignTail() || !WriteAll(pBytes, nBytes))
         return false;
-    if (!WriteAll(pBytes, nBytes)) {
-        m_bLineOpen = true;
-        return false;
-    }
-    m_bLineOpen = false;
+    m_nEnd = ::lseek(m_fd, 0, SEEK_CUR);
     if (::fsync(m_fd) != 0) {
         m_nErrno = errno;
         return false;
     }
     return true;
+}
+
+// Whatever ends the file beyond the last record written (a record of ours
+// cut short, or bytes another process appended) is ended with a line feed,
+// so that it stays a line of its own, passed over on reading.
+bool JournalWriter::SetApartForeignTail()
+{
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) {
+        m_nErrno = errno;
+        return false;
+    }
+    char c = '\n';
+    if (st.st_size == m_nEnd || st.st_size == 0 || (::pread(m_fd, &c, 1, st.st_size - 1) == 1 && c == '\n'))
+        return true;
+    return WriteAll("\n", 1);
 }
 
 bool JournalWriter::WriteAll(const char* pBytes, size_t nBytes)

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -9,25 +10,36 @@
 // reached the disk (written and synced) when Append returns. The file is a
 // new one of this user alone in the journal folder, named so that runs sort
 // by the time they started; while it is open it is locked, so that nobody
-// takes a run that goes on for an unfinished one.
+// takes a run that goes on for an unfinished one. A record is never glued to
+// bytes that someone else left at the end of the file: they are set apart
+// on a line of their own first.
 class JournalWriter
 {
 public:
     static inline const QString kSuffix = QStringLiteral(".journal");
+    // A journal that lost records has an empty file of this suffix beside it
+    // (run-NAME.incomplete): it takes no room, so it can be made on a full disk.
+    static inline const QString kIncompleteSuffix = QStringLiteral(".incomplete");
 
     ~JournalWriter();
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
     // A new journal in strFolder (made a private folder if need be), named
-    // after time; none, with the reason, when it cannot be made.
-    static std::unique_ptr<JournalWriter> Create(const QString& strFolder, const QDateTime& time, QString& strError);
+    // after time, that holds the records of start from the moment it bears
+    // its name: they are written under a hidden name first, so a journal
+    // cut short in its start is never listed (and is removed by the next).
+    // None, with the reason, when it cannot be made or its start does not
+    // reach the disk.
+    static std::unique_ptr<JournalWriter> Create(const QString& strFolder, const QDateTime& time,
+                                                 const QList<QJsonObject>& start, QString& strError);
     // An existing journal, to add records at its end; none, with the reason,
-    // when it cannot be opened or another program writes it.
-    static std::unique_ptr<JournalWriter> OpenToEnd(const QString& strPath, QString& strError);
+    // when it cannot be opened or another program writes it. bTakeOver: its
+    // lock is held by a process that is not its writer, and it is written all the same.
+    static std::unique_ptr<JournalWriter> OpenToEnd(const QString& strPath, QString& strError, bool bTakeOver = false);
 
-    // Whether another open journal holds the lock of the file at strPath.
-    static bool IsLocked(const QString& strPath);
+    // The mark of the journal at strJournal that says records are missing.
+    static QString IncompleteMarkPath(const QString& strJournal);
 
     // Writes the record, with the time now unless it has a "time" of its
     // own, and syncs it; false, with the reason in ErrorString, when it did
@@ -38,18 +50,23 @@ public:
     // calls only: on the way out of exit(), where the libraries may be gone.
     // szHow and szCause are plain ASCII without quotes or backslashes.
     bool AppendEndAtExit(const char* szHow, const char* szCause);
+    // Marks the journal as missing records; false when even that failed.
+    bool MarkIncomplete();
 
     QString FilePath() const { return m_strPath; }
     QString ErrorString() const { return m_strError; }
 
 private:
-    JournalWriter(int fd, const QString& strPath, bool bLineOpen);
+    JournalWriter(int fd, const QString& strPath, qint64 nEnd);
+    // Gives the journal written under a hidden name its name after time.
+    bool Publish(const QString& strFolder, const QDateTime& time, QString& strError);
     bool WriteAll(const char* pBytes, size_t nBytes);
     bool WriteLine(const char* pBytes, size_t nBytes);
+    bool SetApartForeignTail();
 
     int m_fd = -1;
     QString m_strPath;
     QString m_strError;
-    bool m_bLineOpen = false; // the file ends inside a line: a record cut short
-    int m_nErrno = 0;         // of the last write that failed
+    qint64 m_nEnd = -1; // where the last whole record written ends; -1 before one
+    int m_nErrno = 0;   // of the last write that failed
 };

@@ -21,30 +21,70 @@ bool KeptRun::Ran(const QString& strFile, const QByteArray& fileSha256) const
     return IsRun() && !fileSha256.isEmpty() && m_fileSha256 == fileSha256 && m_strSettingFile == strFile;
 }
 
-int KeptRun::StepsDone() const
+bool KeptRun::IsUnfinished() const
 {
-    return int(std::count_if(m_steps.begin(), m_steps.end(), [](const Step& step) { return step.bDone; }));
+    return IsRun() && !m_bEnded && !m_bLive && !m_bIncomplete && !LastTestCompleted();
 }
+
+bool KeptRun::LastTestCompleted() const
+{
+    return m_strLastOutcome == kHowCompleted && !m_bTestUnderWay;
+}
+
+namespace {
+
+QString Ending(const KeptRun& run)
+{
+    if (run.m_bIncomplete)
+        return kHowIncomplete;
+    if (run.m_bEnded)
+        return run.m_strCause.isEmpty() || run.m_strCause == kCauseClosed
+            ? run.m_strHow
+            : QStringLiteral("%1 (%2)").arg(run.m_strHow, run.m_strCause);
+    if (run.m_bLive)
+        return QStringLiteral("running");
+    if (run.IsHeld())
+        return QStringLiteral("unfinished (held by process %1)").arg(run.m_nHolderPid);
+    return run.IsUnfinished() ? QStringLiteral("unfinished") : QStringLiteral("completed (end not recorded)");
+}
+
+} // namespace
 
 QString KeptRun::Outcome() const
 {
     if (!IsRun())
         return QStringLiteral("not a run journal");
-    if (m_bLive)
-        return QStringLiteral("running");
-    if (!m_bEnded)
-        return QStringLiteral("unfinished");
-    if (m_strCause.isEmpty() || m_strCause == kCauseClosed)
-        return m_strHow;
-    return QStringLiteral("%1 (%2)").arg(m_strHow, m_strCause);
+    const QString strEnding = Ending(*this);
+    if (m_nSkipped == 0)
+        return strEnding;
+    return QStringLiteral("%1; damaged: %2 %3 unreadable")
+        .arg(strEnding)
+        .arg(m_nSkipped)
+        .arg(m_nSkipped == 1 ? QStringLiteral("record") : QStringLiteral("records"));
+}
+
+QString KeptRun::RestoreQuestion() const
+{
+    const QString strHeld = IsHeld() ? QStringLiteral("\nIts journal is held by process %1; going on takes it over.")
+                                           .arg(m_nHolderPid)
+                                     : QString();
+    return QStringLiteral("An unfinished test run of %1 was found: started %2, %3 of %4 steps done.%5\n"
+                          "Do you want to restore its judgements and comments and go on from step %6?")
+        .arg(QFileInfo(m_strSettingFile).fileName(),
+             m_started.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")))
+        .arg(StepsDone())
+        .arg(m_nStepCount)
+        .arg(strHeld)
+        .arg(m_nResumeStep + 1);
 }
 
 void KeptRun::ApplyTo(CKestrixDoc& doc) const
 {
-    const size_t nCount = std::min(doc.m_listExecData.size(), m_steps.size());
-    for (size_t i = 0; i < nCount; ++i) {
-        doc.m_listExecData[i].m_nResult = m_steps[i].nResult;
-        doc.m_listExecData[i].m_strComment = m_steps[i].strComment;
+    const int nCount = std::min(int(doc.m_listExecData.size()), m_nStepCount);
+    for (int i = 0; i < nCount; ++i) {
+        const Step step = m_steps.At(i);
+        doc.m_listExecData[size_t(i)].m_nResult = step.nResult;
+        doc.m_listExecData[size_t(i)].m_strComment = step.strComment;
     }
     doc.m_nCurrentStep = m_nResumeStep;
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "records/CTestProperty.h"
+#include "records/KeptSteps.h"
 #include "records/StepNotes.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <cstdint>
 #include <optional>
-#include <vector>
 
 class CKestrixDoc;
 
@@ -19,25 +18,28 @@ class CKestrixDoc;
 class KeptRun
 {
 public:
-    struct Step {
-        int32_t nResult = 0;
-        QString strComment;
-        bool bDone = false; // ran to its normal end
-
-        bool operator==(const Step&) const = default;
-    };
+    using Step = KeptSteps::Step;
 
     // The journal's file name without its suffix: what kestrix-cli calls the run.
     QString Name() const;
     // It holds the start of a run.
     bool IsRun() const { return m_nStepCount >= 0; }
-    // Started, never ended, and nobody writes it any more: a crash or a kill.
-    bool IsUnfinished() const { return IsRun() && !m_bEnded && !m_bLive; }
+    // Started, never ended, nobody writes it any more (a crash or a kill),
+    // and worth going on from: its record is whole and its test did not complete.
+    bool IsUnfinished() const;
+    // Its lock is held by a process that is not its writer: nobody writes it,
+    // yet a take-over is needed to end it.
+    bool IsHeld() const { return m_nHolderPid != 0 && !m_bLive; }
     // It ran exactly these bytes of this file.
     bool Ran(const QString& strFile, const QByteArray& fileSha256) const;
-    int StepsDone() const;
-    // "unfinished", "running", or how it ended, and why when not closed.
+    int StepsDone() const { return m_steps.Done(); }
+    // "unfinished", "running", "record incomplete", or how it ended, and why
+    // when not closed; damaged records are told after it.
     QString Outcome() const;
+
+    // What the operator is asked before the run is restored: going on from
+    // it, and taking it over when another process holds it.
+    QString RestoreQuestion() const;
 
     // Puts the judgements, the comments and the step to go on from into the
     // document's steps, which must be those of the run's setting.
@@ -54,7 +56,7 @@ public:
     int m_nStepCount = -1;
     CTestProperty m_header; // m_timeTest: the first confirmed start, 0 before
     QDateTime m_started;
-    std::vector<Step> m_steps;
+    KeptSteps m_steps;
     RunNotes m_notes; // exposure, instrument errors and observations of the steps
     PerformanceCriteria::Criterion m_criterion = PerformanceCriteria::Criterion::None;
     int m_nResumeStep = 0; // index of the step to go on from
@@ -63,7 +65,12 @@ public:
     bool m_bEnded = false;
     QString m_strHow;
     QString m_strCause;
-    bool m_bLive = false; // a program still writes it
-    int m_nSkipped = 0;   // records that failed their check
+    bool m_bLive = false;       // its writer still writes it
+    qint64 m_nWriterPid = 0;    // the process that started it; 0 when the journal does not say
+    qint64 m_nHolderPid = 0;    // the process holding its lock, where the system tells
+    bool m_bIncomplete = false; // records could not be written
+    int m_nSkipped = 0;         // records that failed their check, and a damaged tail
 
+private:
+    bool LastTestCompleted() const;
 };

@@ -99,23 +99,25 @@ RunRecord::~RunRecord() = default;
 
 bool RunRecord::StartJournal(const QString& strFolder)
 {
-    m_pJournal = JournalWriter::Create(strFolder, QDateTime::currentDateTime(), m_strError);
-    if (!m_pJournal)
-        return false;
-    WriteStart();
-    return true;
+    m_pJournal = JournalWriter::Create(strFolder, QDateTime::currentDateTime(), StartRecords(), m_strError);
+    return m_pJournal != nullptr;
 }
 
-void RunRecord::WriteStart()
+// The start and the setting, twice: a damaged byte in one of them leaves the other.
+QList<QJsonObject> RunRecord::StartRecords() const
 {
-    Write({{kEvent, kRunStarted},
-           {kFile, m_doc.m_strFilePath},
-           {kSha256, QString::fromLatin1(m_doc.FileSha256().toHex())},
-           {kStepCount, qint64(m_doc.m_listExecData.size())},
-           {kHeader, HeaderObject(m_header)},
-           {kVersion, QCoreApplication::applicationVersion()},
-           {kCriterion, PerformanceCriteria::Text(m_criterion)},
-           {kSetting, QString::fromLatin1(SettingBytes(m_doc.m_Setting).toBase64())}});
+    const QJsonObject start{{kEvent, kRunStarted},
+                            {kFormatField, kFormat},
+                            {kFile, m_doc.m_strFilePath},
+                            {kSha256, QString::fromLatin1(m_doc.FileSha256().toHex())},
+                            {kStepCount, qint64(m_doc.m_listExecData.size())},
+                            {kHeader, HeaderObject(m_header)},
+                            {kVersion, QCoreApplication::applicationVersion()},
+                            {kCriterion, PerformanceCriteria::Text(m_criterion)},
+                            {kPid, QCoreApplication::applicationPid()}};
+    const QJsonObject setting{{kEvent, kSettingRecord},
+                              {kSetting, QString::fromLatin1(SettingBytes(m_doc.m_Setting).toBase64())}};
+    return {start, setting, start, setting};
 }
 
 bool RunRecord::ContinueJournal(const KeptRun& run)
@@ -130,7 +132,7 @@ bool RunRecord::ContinueJournal(const KeptRun& run)
 
 QString RunRecord::NotStartedMessage() const
 {
-    return QStringLiteral("The run journal could not be started: %1\nThe test goes on without one.").arg(m_strError);
+    return QStringLiteral("The run journal could not be started: %1").arg(m_strError);
 }
 
 QString RunRecord::Name() const
@@ -146,9 +148,9 @@ void RunRecord::Restore(const KeptRun& run)
     if (run.m_header.m_timeTest != 0)
         m_header.m_timeTest = run.m_header.m_timeTest;
     QJsonArray steps;
-    for (size_t i = 0; i < run.m_steps.size(); ++i) {
-        const KeptRun::Step& step = run.m_steps[i];
-        const auto notes = run.m_notes.constFind(int(i));
+    for (int i = 0; i < run.m_nStepCount; ++i) {
+        const KeptRun::Step step = run.m_steps.At(i);
+        const auto notes = run.m_notes.constFind(i);
         if (step.nResult == RESULT_NONE && step.strComment.isEmpty() && !step.bDone && notes == run.m_notes.cend())
             continue;
         QJsonObject entry{{kStep, qint64(i + 1)}, {kResult, ResultText(step.nResult)}, {kComment, step.strComment}, {kDone, step.bDone}};
@@ -467,12 +469,20 @@ void RunRecord::EndAtExit(const char* szCause)
     m_nUnderWay = -1;
 }
 
+// A record lost makes the journal incomplete for good: it is marked so at
+// once, which takes no room on the disk, and the failure is told once.
+// Later records are still written where they can be.
 void RunRecord::Write(QJsonObject record)
 {
-    if (!m_pJournal || m_bEnded || m_pJournal->Append(std::move(record)) || m_bFailureTold)
+    if (!m_pJournal || m_bEnded || m_pJournal->Append(std::move(record)) || m_bIncomplete)
         return;
-    m_bFailureTold = true;
+    m_bIncomplete = true;
+    const QString strError = m_pJournal->ErrorString();
+    const QString strMark = m_pJournal->MarkIncomplete()
+        ? QString()
+        : QStringLiteral("\nIt could not even be marked incomplete: it may be offered for restoring.");
     emit WriteFailed(QStringLiteral("The run journal %1 could not be written: %2.\n"
-                                    "The test goes on; what is not written is kept in memory only.")
-                         .arg(QDir::toNativeSeparators(m_pJournal->FilePath()), m_pJournal->ErrorString()));
+                                    "Its record of this run is incomplete; the test goes on, and what is not "
+                                    "written is kept in memory only.%3")
+                         .arg(QDir::toNativeSeparators(m_pJournal->FilePath()), strError, strMark));
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -32,12 +33,14 @@ public:
     ~RunRecord() override;
 
     // Starts the run's journal in strFolder; false, with ErrorString, when it
-    // cannot be made: the run then goes on without one.
+    // cannot be made or its start does not reach the disk: the run then has none.
     bool StartJournal(const QString& strFolder);
     bool HasJournal() const { return m_pJournal != nullptr; }
     QString ErrorString() const { return m_strError; }
     // What the operator is told when no journal could be started.
     QString NotStartedMessage() const;
+    // A record of the run could not be written: the journal misses it.
+    bool IsIncomplete() const { return m_bIncomplete; }
     // The journal's file name without its suffix; empty when there is none.
     QString Name() const;
 
@@ -122,12 +125,12 @@ signals:
     void AllStepsChanged();
     // An observation of the EUT was opened, described, closed or marked.
     void EutObserved(const EutObservation& observation);
-    // A record did not reach the disk; said once.
+    // A record did not reach the disk, so the journal is incomplete; said once.
     void WriteFailed(const QString& strMessage);
 
 private:
     void Write(QJsonObject record);
-    void WriteStart();
+    QList<QJsonObject> StartRecords() const;
     void SetResult(int nIndex, int nResult);
     EutObservation* EutObservationOf(int nId);
     void WriteEut(const QString& strEvent, const EutObservation& observation, QJsonObject record = {});
@@ -151,5 +154,5 @@ private:
     bool m_bAnyStarted = false;
     bool m_bResultsExist = false;
     bool m_bEnded = false;
-    bool m_bFailureTold = false;
+    bool m_bIncomplete = false;
 };

@@ -5,13 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <xlsxwriter.h>
 
 namespace {
+
+// The workbook's name in its folder, and that folder's: hidden, and told by
+// the next report in the folder when a killed one left it.
+const QString kWorkbookName = QStringLiteral("report.xlsx");
+const QString kWorkFolderPrefix = QStringLiteral(".kestrix-report-");
 
 // The built-in number format "@" (Text).
 constexpr uint8_t kTextNumberFormat = 49;
@@ -130,6 +134,7 @@ void CMsExcelControl::WorkbookFree::operator()(lxw_workbook* pBook) const
 
 CMsExcelControl::CMsExcelControl(const QString& strFolder) : m_strFolder(strFolder) {}
 
+// The work folder goes with what is left in it.
 CMsExcelControl::~CMsExcelControl()
 {
     if (m_pBook) {
@@ -137,22 +142,23 @@ CMsExcelControl::~CMsExcelControl()
             CloseRowFile(sheet.pSheet);
     }
     m_pBook.reset();
-    if (!m_strPartPath.isEmpty())
-        QFile::remove(m_strPartPath);
 }
 
 bool CMsExcelControl::StartExcel()
 {
-    if (!MakeFolder() || !ReservePartFile())
+    QString strError;
+    if (!MakeFolder())
         return false;
+    if (!m_work.Make(m_strFolder, kWorkFolderPrefix, strError))
+        return Fail(strError);
     lxw_workbook_options options = {};
     // Rows go out as soon as a later one is begun, so the library holds one
-    // row of each sheet; its scratch files go beside the workbook, where we
-    // know we may write.
+    // row of each sheet; its scratch files go beside the workbook, where
+    // nobody else can reach them.
     options.constant_memory = LXW_TRUE;
-    QByteArray folder = QFile::encodeName(m_strFolder);
+    QByteArray folder = QFile::encodeName(m_work.Path());
     options.tmpdir = folder.data();
-    m_pBook.reset(workbook_new_opt(QFile::encodeName(m_strPartPath).constData(), &options));
+    m_pBook.reset(workbook_new_opt(QFile::encodeName(m_work.Path() + u'/' + kWorkbookName).constData(), &options));
     if (!m_pBook)
         return Fail("the workbook cannot be made");
     for (int bTextEntry = 0; bTextEntry < 2; ++bTextEntry) {
@@ -178,22 +184,6 @@ bool CMsExcelControl::MakeFolder()
     if (!QDir().mkpath(m_strFolder))
         return Fail(errno != 0 ? SafeFile::SystemError(errno) : QString("the folder cannot be made"));
     return true;
-}
-
-bool CMsExcelControl::ReservePartFile()
-{
-    for (int nTry = 0; nTry < 100; ++nTry) {
-        const QString strPath = QDir(m_strFolder).filePath(
-            QString(".kestrix-report-%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0')));
-        QFile file(strPath);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            m_strPartPath = strPath;
-            return true;
-        }
-        if (!file.exists())
-            return Fail(file.errorString());
-    }
-    return Fail("no file can be made in it");
 }
 
 bool CMsExcelControl::AddSheet(const QString& strName)
@@ -298,16 +288,17 @@ CMsExcelControl::SaveResult CMsExcelControl::SaveAs(const QString& strFileName)
         Fail(QString("\"%1\" is not a file name").arg(strFileName));
         return SAVE_FAILED;
     }
-    if (m_strPartPath.isEmpty()) {
+    if (!m_work.IsMade() || (!m_pBook && !m_bWritten)) {
         Fail("the workbook was not started or is already saved");
         return SAVE_FAILED;
     }
     if (m_pBook && !CloseWorkbook())
         return SAVE_FAILED;
     QString strError;
-    switch (SafeFile::Publish(m_strPartPath, QDir(m_strFolder).filePath(strFileName), strError)) {
+    switch (m_work.Publish(kWorkbookName, strFileName, strError)) {
     case SafeFile::PUBLISHED:
-        m_strPartPath.clear();
+        m_bWritten = false;
+        m_work.Remove();
         return SAVE_OK;
     case SafeFile::NAME_TAKEN:
         return SAVE_NAME_TAKEN;
@@ -320,7 +311,7 @@ CMsExcelControl::SaveResult CMsExcelControl::SaveAs(const QString& strFileName)
 
 // Makes sure every finished row reached its scratch file, sets the column
 // widths, which go before the rows in the file but are known only now, and
-// writes the workbook into the part file.
+// writes the workbook into its folder.
 bool CMsExcelControl::CloseWorkbook()
 {
     for (const Sheet& sheet : m_sheets) {
@@ -343,10 +334,9 @@ bool CMsExcelControl::CloseWorkbook()
     errno = 0;
     const lxw_error error = workbook_close(m_pBook.release());
     const int nError = errno;
-    if (error == LXW_NO_ERROR)
+    m_bWritten = error == LXW_NO_ERROR;
+    if (m_bWritten)
         return true;
-    QFile::remove(m_strPartPath); // half written
-    m_strPartPath.clear();
     return Fail(nError != 0 ? SafeFile::SystemError(nError) : QString(lxw_strerror(error)));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/PrivateFolder.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringEncoder>
@@ -79,6 +81,8 @@ public:
     // Finishes the workbook and gives it strFileName in the folder, never
     // replacing anything of that name and never writing through a symbolic
     // link. May be called again with another name after SAVE_NAME_TAKEN.
+    // Until then the workbook is written in a folder of its own inside the
+    // folder, which nobody else can enter.
     SaveResult SaveAs(const QString& strFileName);
 
     // Why the last step failed, e.g. "No space left on device".
@@ -98,14 +102,14 @@ private:
 
     bool HasSheet() const;
     bool MakeFolder();
-    bool ReservePartFile();
     bool CloseWorkbook();
     void NoteWidth(Sheet& sheet, uint16_t nCol) const;
     static void NoteHeight(Sheet& sheet, uint32_t nRow, int nLines);
     bool Fail(const QString& strError);
 
     QString m_strFolder;
-    QString m_strPartPath; // the workbook while it is written, beside its final name
+    PrivateFolder m_work; // holds the workbook until it is saved
+    bool m_bWritten = false; // the workbook is whole in m_work
     std::unique_ptr<lxw_workbook, WorkbookFree> m_pBook; // until it is closed
     lxw_format* m_apFormats[2][2] = {}; // by [text entry][wraps]; the workbook owns them
     std::vector<Sheet> m_sheets;

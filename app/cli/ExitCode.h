@@ -15,6 +15,7 @@ enum ExitCode {
     EXIT_INSTRUMENT_ERROR = 10,
     EXIT_TEST_STOPPED = 11,
     EXIT_NOTHING_TO_RUN = 12,
+    EXIT_RECORD_INCOMPLETE = 13,
 };
 
 struct ExitCodeInfo {
@@ -36,4 +37,5 @@ inline constexpr ExitCodeInfo kExitCodes[] = {
     {EXIT_INSTRUMENT_ERROR, "the instrument reported an error"},
     {EXIT_TEST_STOPPED, "the test was stopped"},
     {EXIT_NOTHING_TO_RUN, "the setting has no steps to run"},
+    {EXIT_RECORD_INCOMPLETE, "the run's journal could not be kept: its record is incomplete or missing"},
 };

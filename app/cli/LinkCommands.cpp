@@ -10,7 +10,7 @@ bool FindInstrument(CDiduzovIntl& cntl, QTextStream& out)
 {
     const CDiduzovIntl::Found found = cntl.FindInstrument();
     if (!found.bFound) {
-        out << "No instrument found.\n";
+        out << found.NotFoundText() << '\n';
         return false;
     }
     out << "Port " << found.nPort << ": " << found.strDevice << "\n";

@@ -24,6 +24,9 @@ const QString kJson = QStringLiteral("json");
 const QString kReport = QStringLiteral("report");
 const QString kNoReport = QStringLiteral("no-report");
 const QString kCriterion = QStringLiteral("criterion");
+const QString kNoJournal = QStringLiteral("no-journal");
+const QString kResume = QStringLiteral("resume");
+const QString kNoResume = QStringLiteral("no-resume");
 
 struct RunArguments {
     QString strPath;
@@ -64,8 +67,17 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
         }
         parsed.session.nCriterion = *criterion;
     }
+    if (args.isSet(kResume) && args.isSet(kNoResume)) {
+        err << "--resume and --no-resume exclude each other\n";
+        return std::nullopt;
+    }
     parsed.session.bAssumeYes = args.isSet(kYes);
     parsed.session.bLineOn = args.isSet(kLineOn);
+    parsed.session.bJournal = !args.isSet(kNoJournal);
+    if (args.isSet(kResume) || args.isSet(kNoResume))
+        parsed.session.resume = args.isSet(kResume);
+    if (args.isSet(kFrom))
+        parsed.session.from = parsed.nFrom - 1;
     return parsed;
 }
 
@@ -101,6 +113,11 @@ QList<QCommandLineOption> RunCommand::Options()
         {kCriterion, QStringLiteral("The required performance criterion: each step is judged by the decision rule from "
                                     "what is observed of it (a step that ends normally is observed \"a\")."),
          QStringLiteral("A|B|C")},
+        {kNoJournal, QStringLiteral("Keep no journal of the run. Without it a run whose journal cannot be "
+                                    "started is refused.")},
+        {kResume, QStringLiteral("Go on from an unfinished run of the same file's bytes, if there is one, "
+                                 "without asking.")},
+        {kNoResume, QStringLiteral("Do not go on from an unfinished run: set it aside without asking.")},
     } + HeaderOptions::Options();
 }
 
@@ -123,7 +140,6 @@ int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStrea
         err << "--from " << parsed->nFrom << ": the setting has " << nSteps << (nSteps == 1 ? " step\n" : " steps\n");
         return EXIT_USAGE;
     }
-    doc.m_nCurrentStep = parsed->nFrom - 1;
 
     // A reader of the events that goes away must not end the run before the instrument is stopped.
     std::signal(SIGPIPE, SIG_IGN);

@@ -11,7 +11,8 @@ namespace RunCommand {
 
 QList<QCommandLineOption> Options();
 
-// run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--no-report] FILE
+// run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--no-report] [--no-journal]
+//     [--resume | --no-resume] FILE
 int Run(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
 
 } // namespace RunCommand

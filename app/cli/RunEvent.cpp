@@ -65,6 +65,29 @@ RunEvent RunEvent::Answer(const QString& strText, bool bConfirmed)
             {{"text", strText}, {"confirmed", bConfirmed}}};
 }
 
+RunEvent RunEvent::Journal(const QString& strRun, bool bKept, const QString& strMessage)
+{
+    QString strText = QStringLiteral("Journal: ") + strRun;
+    if (!bKept)
+        strText = (strRun.isEmpty() ? QStringLiteral("Journal not kept: ") : QStringLiteral("Journal incomplete: "))
+                  + OneLine(strMessage);
+    return {"journal", strText,
+            {{"run", strRun.isEmpty() ? QJsonValue() : QJsonValue(strRun)},
+             {"kept", bKept},
+             {"message", strMessage.isEmpty() ? QJsonValue() : QJsonValue(strMessage)}}};
+}
+
+RunEvent RunEvent::Restored(const QString& strRun, int nDone, int nCount, int nResume)
+{
+    return {"restored",
+            QStringLiteral("Restored: %1, %2 of %3 steps done, going on from step %4")
+                .arg(strRun)
+                .arg(nDone)
+                .arg(nCount)
+                .arg(nResume + 1),
+            {{"run", strRun}, {"done", nDone}, {"steps", nCount}, {"resume", nResume + 1}}};
+}
+
 RunEvent RunEvent::Line(bool bOn)
 {
     return {"line", QStringLiteral("EUT line: ") + (bOn ? "on" : "off"), {{"on", bOn}}};
@@ -156,6 +179,10 @@ QString RunEvent::Help()
         "  instrument    the instrument answered: port, device, model, machineType\n"
         "  question      a question is asked, before its answer: text\n"
         "  answer        the question was answered: text, confirmed\n"
+        "  restored      the run goes on from an unfinished one: run, done, steps,\n"
+        "                resume\n"
+        "  journal       the run's journal was started, not kept, or lost a record:\n"
+        "                run (null when there is none), kept, message\n"
         "  line          --line-on switched the EUT line on: on\n"
         "  step-started  a step was started: step, steps, voltage, polarity, angle\n"
         "                (null when not synchronised), testTime\n"
@@ -176,6 +203,8 @@ QString RunEvent::Help()
         "                no-instrument or refused)\n"
         "  report        the report was written or not: written, path, message\n"
         "\n"
-        "Exit status 0 when the run completed: every step it ran (from --from on) passed.\n")
+        "Exit status 0 when the run completed with its whole record: every step it ran\n"
+        "(from --from on) passed. 13 when its journal could not be started or lost a\n"
+        "record.\n")
         .arg(kFormat);
 }

@@ -29,6 +29,11 @@ struct RunEvent {
     // A question as it is asked, and its answer.
     static RunEvent Question(const QString& strText);
     static RunEvent Answer(const QString& strText, bool bConfirmed);
+    // The run's journal: started (bKept, strRun its name), not kept (no
+    // strRun), or a record of it lost (bKept false with strRun).
+    static RunEvent Journal(const QString& strRun, bool bKept, const QString& strMessage);
+    // The run goes on from the unfinished run strRun.
+    static RunEvent Restored(const QString& strRun, int nDone, int nCount, int nResume);
     static RunEvent Line(bool bOn);
     static RunEvent StepStarted(const CExecData& step, int nIndex, int nCount);
     // The instrument's timer of the step and the seconds left of the whole run.

@@ -3,12 +3,16 @@
 #include "app/cli/ExitCode.h"
 #include "app/DataFolders.h"
 #include "app/cli/RunEvent.h"
+#include "data/BlockTerminationSignals.h"
 #include "data/CDocFileResult.h"
 #include "data/CKestrixDoc.h"
 #include "data/LoadResult.h"
+#include "records/JournalFolder.h"
 #include "records/JournalRecords.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -38,15 +42,16 @@ RunSession::RunSession(CKestrixDoc& doc, CTestProperty& header, const QString& s
 
 RunSession::~RunSession()
 {
+    if (m_pHashing)
+        m_pHashing->wait();
     m_link.Post([&cntl = m_cntl] { cntl.Close(); });
 }
 
 int RunSession::Exec()
 {
+    m_doc.m_nCurrentStep = m_options.from.value_or(0);
     emit Event(RunEvent::Setting(QFileInfo(m_strPath).absoluteFilePath(), StepCount(), m_doc.m_nCurrentStep + 1));
-    // Searched as the program does at start-up; a signal meanwhile ends the session at once.
-    m_link.Post(this, [&cntl = m_cntl] { return cntl.FindInstrument(); },
-                [this](const CDiduzovIntl::Found& found) { OnFound(found); });
+    StartHashing();
     m_loop.exec();
     if (m_nRefused) {
         emit Event(RunEvent::RunEnded(EndName(*m_end)));
@@ -59,13 +64,69 @@ int RunSession::Exec()
     return ExitStatus();
 }
 
+void RunSession::StartHashing()
+{
+    m_pHashing.reset(QThread::create([&doc = m_doc] {
+        BlockTerminationSignals();
+        doc.FileSha256();
+    }));
+    connect(m_pHashing.get(), &QThread::finished, this, &RunSession::OnHashed, Qt::QueuedConnection);
+    m_pHashing->start();
+}
+
+// Then the unfinished run is offered, and the instrument searched as the
+// program does at start-up; a signal meanwhile ends the session at once.
+void RunSession::OnHashed()
+{
+    m_pHashing->wait(); // finished comes just before the thread's very end
+    if (m_end)
+        return;
+    OfferRestore();
+    if (m_end)
+        return;
+    m_link.Post(this, [&cntl = m_cntl] { return cntl.FindInstrument(); },
+                [this](const CDiduzovIntl::Found& found) { OnFound(found); });
+}
+
+// As the program offers it when the file is opened: the newest unfinished
+// run of the very same bytes, asked on the terminal unless told beforehand.
+void RunSession::OfferRestore()
+{
+    const JournalFolder journals(DataFolders::RunJournals());
+    std::optional<KeptRun> run = journals.FindUnfinished(m_doc.m_strFilePath, m_doc.FileSha256());
+    if (!run || run->m_nStepCount != StepCount())
+        return NoteUnjudgedSteps();
+    const QString strQuestion = run->RestoreQuestion();
+    const bool bRestore = m_options.resume ? *m_options.resume : m_operator.Choose(strQuestion);
+    if (m_end)
+        return; // a signal cancelled the question: nothing is decided
+    emit Event(RunEvent::Question(strQuestion));
+    emit Event(RunEvent::Answer(strQuestion, bRestore));
+    if (bRestore) {
+        m_restored = std::move(run);
+        return;
+    }
+    QString strError;
+    if (!journals.SetAside(*run, QStringLiteral("not restored"), strError))
+        m_err << "The unfinished run " << run->Name() << " could not be set aside: " << strError
+              << "\nIt will be offered again.\n";
+    NoteUnjudgedSteps();
+}
+
+void RunSession::NoteUnjudgedSteps() const
+{
+    if (m_doc.m_nCurrentStep > 0)
+        m_err << "--from " << m_doc.m_nCurrentStep + 1 << ": the steps before step " << m_doc.m_nCurrentStep + 1
+              << " are not run, and no earlier run of them is restored; they stay unjudged.\n";
+}
+
 // The setting must be made for the model found.
 void RunSession::OnFound(const CDiduzovIntl::Found& found)
 {
     if (m_end)
         return;
     if (!found.bFound) {
-        m_err << "No instrument found.\n";
+        m_err << found.NotFoundText() << '\n';
         return Refuse(End::NoInstrument, EXIT_NO_INSTRUMENT);
     }
     emit Event(RunEvent::InstrumentFound(found.nPort, found.strDevice, found.nMachineType.value_or(0)));
@@ -81,7 +142,10 @@ void RunSession::OnFound(const CDiduzovIntl::Found& found)
 void RunSession::StartSequencer()
 {
     // The journal is told of every event first: what is told has reached the disk.
-    StartJournal();
+    if (!StartJournal())
+        return;
+    if (m_restored)
+        GoOnFromRestored();
     m_pSequencer = std::make_unique<CRunSequencer>(m_doc, m_record, m_cntl, m_link, m_operator);
     const CRunSequencer* pSequencer = m_pSequencer.get();
     connect(pSequencer, &CRunSequencer::IdlePolled, this, &RunSession::OnReady, Qt::SingleShotConnection);
@@ -97,14 +161,42 @@ void RunSession::StartSequencer()
     m_pSequencer->Open();
 }
 
-// A journal that cannot be made is told, and the run goes on without it.
-void RunSession::StartJournal()
+// A run whose journal cannot be started is refused, unless none is kept
+// on purpose; a record lost later is told at once.
+bool RunSession::StartJournal()
 {
-    connect(&m_record, &RunRecord::WriteFailed, this,
-            [this](const QString& strMessage) { emit Event(RunEvent::Message(strMessage)); });
     m_record.SetCriterion(m_options.nCriterion);
-    if (!m_record.StartJournal(DataFolders::RunJournals()))
-        m_err << m_record.NotStartedMessage() << '\n';
+    if (!m_options.bJournal) {
+        emit Event(RunEvent::Journal({}, false, QStringLiteral("--no-journal: nothing of this run is kept")));
+        return true;
+    }
+    connect(&m_record, &RunRecord::WriteFailed, this,
+            [this](const QString& strMessage) { emit Event(RunEvent::Journal(m_record.Name(), false, strMessage)); });
+    if (m_record.StartJournal(DataFolders::RunJournals())) {
+        emit Event(RunEvent::Journal(m_record.Name(), true, {}));
+        return true;
+    }
+    const QString strMessage = m_record.NotStartedMessage();
+    emit Event(RunEvent::Journal({}, false, strMessage));
+    m_err << strMessage << "\nThe test is not started; --no-journal runs it without a journal.\n";
+    Refuse(End::Refused, EXIT_RECORD_INCOMPLETE);
+    return false;
+}
+
+// The judgements of the unfinished run come into this one, which goes on
+// from its step unless told another; the old run is ended as restored in this one.
+void RunSession::GoOnFromRestored()
+{
+    m_record.Restore(*m_restored);
+    if (m_options.from)
+        m_doc.m_nCurrentStep = *m_options.from;
+    emit Event(RunEvent::Restored(m_restored->Name(), m_restored->StepsDone(), StepCount(), m_doc.m_nCurrentStep));
+    if (!m_record.HasJournal())
+        return;
+    QString strError;
+    if (!JournalFolder(DataFolders::RunJournals())
+             .SetAside(*m_restored, QStringLiteral("restored in %1").arg(m_record.Name()), strError))
+        m_err << "The restored run " << m_restored->Name() << " could not be ended: " << strError << '\n';
 }
 
 // ---- before the run: as an operator would press LINE ON and START ----
@@ -291,15 +383,15 @@ QString RunSession::EndName(End nHow)
     return QStringLiteral("stopped");
 }
 
-// 0 only for a run that completed: every step it ran ended normally, and
-// so passed, whatever the steps before its first one hold. A signal stops
-// what it finds running; a run that completed all the same counts as
-// completed.
+// 0 only for a run that completed with its whole record: every step it ran
+// ended normally, and so passed, whatever the steps before its first one
+// hold. A signal stops what it finds running; a run that completed all the
+// same counts as completed.
 int RunSession::ExitStatus() const
 {
     const End nEnd = m_end.value_or(End::Stopped);
     if (nEnd == End::Completed)
-        return EXIT_OK;
+        return m_record.IsIncomplete() ? EXIT_RECORD_INCOMPLETE : EXIT_OK;
     if (m_nSignals > 0)
         return EXIT_TEST_STOPPED;
     switch (nEnd) {

@@ -7,6 +7,8 @@
 #include "records/RunRecord.h"
 #include "run/CRunSequencer.h"
 
+#include "records/KeptRun.h"
+
 #include <QEventLoop>
 #include <QObject>
 #include <QTextStream>
@@ -16,31 +18,37 @@
 
 class CKestrixDoc;
 class CTestProperty;
+class QThread;
 struct RunEvent;
 
-// One test run of kestrix-cli run: finds the instrument, then drives the run
-// sequencer as the execution dialog would, with the terminal in place of the
-// window: LINE ON first when asked for, START from the current step, and
-// STOP on SIGINT, SIGTERM or SIGHUP. Tells what happens as events, and keeps
-// the run's journal in the program's data folder. The run's state is the
-// sequencer's and its judgements the run record's; the session only asks
-// and tells.
+// One test run of kestrix-cli run: offers an unfinished run of the same
+// bytes for restoring, finds the instrument, then drives the run sequencer
+// as the execution dialog would, with the terminal in place of the window:
+// LINE ON first when asked for, START from the current step, and STOP on
+// SIGINT, SIGTERM or SIGHUP. Tells what happens as events, and keeps the
+// run's journal in the program's data folder: a run whose journal cannot be
+// started is refused unless it was asked to keep none. The run's state is
+// the sequencer's and its judgements the run record's; the session only
+// asks and tells.
 class RunSession : public QObject
 {
     Q_OBJECT
 
 public:
     struct Options {
-        bool bAssumeYes = false; // answers the questions OK
-        bool bLineOn = false;    // switches the EUT line on before starting
+        bool bAssumeYes = false;   // answers the questions before the high voltage OK
+        bool bLineOn = false;      // switches the EUT line on before starting
+        bool bJournal = true;      // keeps the run's journal
+        std::optional<bool> resume; // the answer to the restore question, asked when none
+        std::optional<int> from;    // the step to start at (an index), when given
         PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None;
     };
 
     // How long a stop may take before "CB" is sent past the sequencer.
     static constexpr int kStopWaitMs = 5000;
 
-    // doc holds the steps, its current step the first to run; header is the
-    // report's, stamped with the run's first confirmed start.
+    // doc holds the steps; header is the report's, stamped with the run's
+    // first confirmed start.
     RunSession(CKestrixDoc& doc, CTestProperty& header, const QString& strPath, Options options, QTextStream& err);
     ~RunSession() override;
 
@@ -56,9 +64,15 @@ signals:
 private:
     enum class End { Completed, Stopped, Declined, InstrumentError, CommunicationLost, NotLoaded, NoInstrument, Refused };
 
+    // The file's hash is read on a thread of its own, so signals are heard meanwhile.
+    void StartHashing();
+    void OnHashed();
+    void OfferRestore();
+    void NoteUnjudgedSteps() const;
     void OnFound(const CDiduzovIntl::Found& found);
     void StartSequencer();
-    void StartJournal();
+    bool StartJournal();
+    void GoOnFromRestored();
     void OnReady(bool bAnswered);
     void OnLineOnEnded(bool bLineOn);
     void OnAnswered(const QString& strText, bool bConfirmed);
@@ -92,6 +106,8 @@ private:
     TerminationSignals m_signals;
     QEventLoop m_loop;
     QTimer m_stopWait;
+    std::unique_ptr<QThread> m_pHashing;
+    std::optional<KeptRun> m_restored; // the unfinished run this one goes on from
 
     std::optional<End> m_end;     // how the session ended, once it has
     std::optional<int> m_nRefused; // the exit status of a run refused before it started

@@ -22,6 +22,11 @@ bool TerminalOperator::Confirm(const QString& strText)
     return bConfirmed;
 }
 
+bool TerminalOperator::Choose(const QString& strText)
+{
+    return !m_bCancelled && Ask(strText) && !m_bCancelled;
+}
+
 void TerminalOperator::Tell(const QString& strText)
 {
     emit Told(strText);

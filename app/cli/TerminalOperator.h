@@ -22,6 +22,9 @@ public:
 
     bool Confirm(const QString& strText) override;
     void Tell(const QString& strText) override;
+    // A question that --yes does not answer, asked on the terminal; told by
+    // no Answered, since No leaves the run going.
+    bool Choose(const QString& strText);
 
     // Answers the question open now, and every later one, with Cancel.
     void CancelQuestions();

@@ -1,5 +1,6 @@
 // kestrix-cli: the program's instrument and file operations from a terminal.
 #include "app/AppInfo.h"
+#include "app/TerminationSignals.h"
 #include "app/cli/CliCommand.h"
 #include "app/cli/ExitCode.h"
 #include "app/cli/FileCommands.h"
@@ -13,6 +14,10 @@
 #include "data/SafeFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -136,17 +141,10 @@ int Execute(const CliCommand& command, const QStringList& args, QTextStream& out
     return command.run(parser, out, err);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The command named by the arguments, with its output and messages.
+int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
-    SafeFile::IgnoreFileSizeLimitSignal();
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(kProgram);
-    QCoreApplication::setApplicationVersion(QLatin1String(AppInfo::kVersion));
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    QStringList args = app.arguments().mid(1);
+    QStringList args = arguments.mid(1);
     const QString strName = args.isEmpty() ? QString() : args.takeFirst();
     if (strName == QLatin1String("--help") || strName == QLatin1String("-h") || strName == QLatin1String("help")) {
         PrintHelp(out);
@@ -164,4 +162,40 @@ int main(int argc, char** argv)
         err << kProgram << ": unknown command \"" << strName << "\"\n\n";
     PrintHelp(err);
     return EXIT_USAGE;
+}
+
+// What a command printed must have reached its reader (a full disk, a
+// closed pipe): a command whose output was lost did not succeed.
+int CheckedOutput(QFile& output, int nExit)
+{
+    QString strError = output.error() == QFileDevice::NoError ? QString() : output.errorString();
+    if (::close(STDOUT_FILENO) != 0 && strError.isEmpty())
+        strError = SafeFile::SystemError(errno);
+    if (strError.isEmpty())
+        return nExit;
+    QTextStream(stderr) << kProgram << ": the output could not be written: " << strError << '\n';
+    return nExit == EXIT_OK ? EXIT_FILE_ERROR : nExit;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A run catches termination signals from its very start.
+    if (argc > 1 && std::strcmp(argv[1], "run") == 0)
+        TerminationSignals::Install(EXIT_TEST_STOPPED);
+    SafeFile::IgnoreFileSizeLimitSignal();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(kProgram);
+    QCoreApplication::setApplicationVersion(QLatin1String(AppInfo::kVersion));
+    // Written straight to the descriptor, so a failed write is seen with its reason.
+    QFile output;
+    output.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    int nExit = EXIT_OK;
+    {
+        QTextStream out(&output);
+        QTextStream err(stderr);
+        nExit = RunCommandLine(app.arguments(), out, err);
+    }
+    return CheckedOutput(output, nExit);
 }

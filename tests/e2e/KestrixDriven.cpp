@@ -3,6 +3,8 @@
 // script in place of a person. The first argument says what to do, the rest
 // goes to the program:
 //   wait         nothing: the program starts and waits
+//   slow-start   the application object takes two seconds to make, as on a
+//                slow display; "did: starting" says it is being made
 //   run          "Test...", START, OK to "Test starting."
 //   report       "Test...", "Create Report..."
 //   exit-in-run  a run, then exit() once the step runs, as the window system
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +75,11 @@ int RunExecDialog(QDialog& dialog)
 
 void Drive()
 {
+    if (g_strMode == QLatin1String("slow-start")) {
+        Say("did", QStringLiteral("starting"));
+        QThread::sleep(2);
+        return;
+    }
     MessageService::SetResponder([](const QString& strText, MessageService::Buttons buttons) {
         Say("message", strText);
         switch (buttons) {
@@ -107,7 +115,7 @@ void Drive()
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s wait|run|report|exit-in-run [PROGRAM ARGUMENTS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s wait|slow-start|run|report|exit-in-run [PROGRAM ARGUMENTS]\n", argv[0]);
         return 2;
     }
     g_strMode = QString::fromLocal8Bit(argv[1]);

@@ -128,6 +128,16 @@ protected:
     QStringList output;
 };
 
+// Making the application object can take a while (a slow display): a
+// signal meanwhile ends the program at once with the signal's status, as
+// the program's own handling would, never by the signal itself.
+TEST_F(ProgramSignalTest, ASignalWhileTheProgramIsStillStartingEndsIt)
+{
+    Start("slow-start", {}, {});
+    ASSERT_TRUE(WaitForLine("did: starting"));
+    EXPECT_EQ(EndWith(SIGTERM), 128 + SIGTERM);
+}
+
 // Searching ports that never answer takes seconds; a signal meanwhile ends
 // the program without opening anything.
 TEST_F(ProgramSignalTest, ASignalDuringTheStartUpSearchEndsTheProgram)

@@ -4,17 +4,23 @@
 #include "data/ItemText.h"
 #include "report/SweepSetting.h"
 #include "report/XlsxWorkbook.h"
+#include "records/JournalFolder.h"
+#include "records/JournalReader.h"
 #include "support/ProcessExit.h"
 #include "support/QtPrinters.h"
 #include "support/RunCommandLog.h"
 #include "support/SimProcess.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -36,6 +42,7 @@ protected:
         m_doc.m_Setting.m_lTestTime = 2;
         m_doc.MakeExecList();
         Save();
+        QDir(Journals().Path()).removeRecursively();
     }
 
     void Save() { EXPECT_TRUE(m_doc.SaveFile(m_strSetting).Ok()); }
@@ -54,12 +61,16 @@ protected:
         return RunCommandLog::Read(m_dir.filePath("commands.log"));
     }
 
-    // With bAnswerLater the input stays open for answers still to come.
-    void StartRun(const QStringList& args, const QByteArray& input = {}, bool bAnswerLater = false)
+    // With bAnswerLater the input stays open for answers still to come;
+    // inChild runs in the child just before the program starts.
+    void StartRun(const QStringList& args, const QByteArray& input = {}, bool bAnswerLater = false,
+                  const std::function<void()>& inChild = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("KESTRIX_PORTS", m_strPorts);
         m_run.setProcessEnvironment(environment);
+        if (inChild)
+            m_run.setChildProcessModifier(inChild);
         m_run.start(QStringLiteral(KESTRIX_CLI_PATH), QStringList("run") + args << m_strSetting);
         ASSERT_TRUE(m_run.waitForStarted(5000));
         m_run.write(input);
@@ -82,10 +93,36 @@ protected:
                 QString::fromUtf8(m_run.readAllStandardError())};
     }
 
-    Finished Run(const QStringList& args, const QByteArray& input = {})
+    Finished Run(const QStringList& args, const QByteArray& input = {}, const std::function<void()>& inChild = {})
     {
-        StartRun(args, input);
+        StartRun(args, input, false, inChild);
         return Wait();
+    }
+
+    // The JSON events of a run's output, by name.
+    static QMultiMap<QString, QJsonObject> Events(const QString& strOut)
+    {
+        QMultiMap<QString, QJsonObject> events;
+        for (const QString& strLine : strOut.split('\n', Qt::SkipEmptyParts)) {
+            const QJsonObject event = QJsonDocument::fromJson(strLine.toUtf8()).object();
+            events.insert(event["event"].toString(), event);
+        }
+        return events;
+    }
+
+    // The run journals of kestrix-cli, in the data folder of this test process.
+    static JournalFolder Journals()
+    {
+        return JournalFolder(qEnvironmentVariable("XDG_DATA_HOME") + "/Orvantec/KESTRIX/journal");
+    }
+
+    // Files written by the run may grow to nBytes only, as under "ulimit -f".
+    static std::function<void()> FileSizeLimit(rlim_t nBytes)
+    {
+        return [nBytes] {
+            const rlimit limit{nBytes, nBytes};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        };
     }
 
     QTemporaryDir m_dir;
@@ -140,7 +177,7 @@ TEST_F(RunCommandTest, JsonEventsOfARunFromAGivenStep)
         if (event["event"] == "step-started")
             started << event;
     }
-    EXPECT_EQ(names, QStringList({"setting", "instrument", "question", "answer", "step-started", "step-ended",
+    EXPECT_EQ(names, QStringList({"setting", "instrument", "journal", "question", "answer", "step-started", "step-ended",
                                   "step-started", "step-ended", "message", "run-ended"}));
     ASSERT_EQ(events.size(), names.size());
     EXPECT_EQ(events.first()["format"], 1);
@@ -339,6 +376,105 @@ TEST_F(RunCommandTest, ARunWithACriterionIsJudgedByTheRule)
     EXPECT_EQ(content["L14"], "a");
     const QMap<QString, QString> condition = report.SheetTexts("Condition");
     EXPECT_EQ(condition["C31"], "PASS when the observed class is at or better than criterion B");
+}
+
+// The journal's start (it holds the whole setting) does not fit: the run is
+// refused before the high voltage, unless no journal is wanted.
+TEST_F(RunCommandTest, ARunWhoseJournalCannotBeStartedIsRefused)
+{
+    StartSim({"--time-scale", "50"});
+    const Finished refused = Run({"--json", "--yes", "--no-report"}, {}, FileSizeLimit(4096));
+    EXPECT_EQ(refused.nExit, 13);
+    EXPECT_TRUE(refused.strErr.startsWith("The run journal could not be started: ")) << refused.strErr.toStdString();
+    EXPECT_TRUE(refused.strErr.endsWith(": File too large\nThe test is not started; --no-journal runs it without a "
+                                        "journal.\n"))
+        << refused.strErr.toStdString();
+    const QJsonObject journal = Events(refused.strOut).value("journal");
+    EXPECT_EQ(journal["kept"], false);
+    EXPECT_EQ(journal["run"], QJsonValue());
+    EXPECT_TRUE(journal["message"].toString().endsWith("File too large"));
+    EXPECT_FALSE(SimCommands().contains("CA"));
+    EXPECT_TRUE(Journals().Runs().empty());
+
+    StartSim({"--time-scale", "50"});
+    const Finished without = Run({"--json", "--yes", "--no-report", "--no-journal"}, {}, FileSizeLimit(4096));
+    EXPECT_EQ(without.nExit, 0) << without.strErr.toStdString();
+    EXPECT_EQ(Events(without.strOut).value("journal")["kept"], false);
+    EXPECT_TRUE(Journals().Runs().empty());
+}
+
+// A record that does not fit in the middle of the run is told at once as a
+// "journal" event, the status says the record is incomplete, and the run
+// is listed so, never as one to restore.
+TEST_F(RunCommandTest, ARecordLostMidRunIsToldAndTheStatusSaysSo)
+{
+    StartSim({"--time-scale", "50"});
+    ASSERT_EQ(Run({"--yes", "--no-report"}).nExit, 0);
+    const std::vector<KeptRun> whole = Journals().Runs();
+    ASSERT_EQ(whole.size(), 1u);
+    QFile journal(whole[0].m_strPath);
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    const QByteArray bytes = journal.readAll();
+    qsizetype nStart = 0; // the end of the four records of the start
+    for (int n = 0; n < 4; ++n)
+        nStart = bytes.indexOf('\n', nStart) + 1;
+    QDir(Journals().Path()).removeRecursively();
+
+    StartSim({"--time-scale", "50"});
+    const Finished run = Run({"--json", "--yes", "--no-report"}, {}, FileSizeLimit(rlim_t(nStart + 120)));
+    EXPECT_EQ(run.nExit, 13) << run.strErr.toStdString();
+    const QList<QJsonObject> events = Events(run.strOut).values("journal");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[1]["kept"], true); // the start; a QMultiMap holds the newest first
+    EXPECT_EQ(events[0]["kept"], false);
+    EXPECT_EQ(events[0]["run"], events[1]["run"]);
+    EXPECT_TRUE(events[0]["message"].toString().contains("could not be written: File too large.\n"));
+    const std::vector<KeptRun> runs = Journals().Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].Outcome().startsWith("record incomplete")) << runs[0].Outcome().toStdString();
+}
+
+// Whatever follows the setting in its file is not the setting's: the run's
+// hash is of the bytes the setting was read from.
+TEST_F(RunCommandTest, AHugeTailAfterTheSettingIsNotHashed)
+{
+    QFile setting(m_strSetting);
+    ASSERT_TRUE(setting.open(QIODevice::ReadOnly));
+    const QByteArray bytes = setting.readAll();
+    setting.close();
+    ASSERT_TRUE(setting.resize(bytes.size() + (qint64(4) << 30))); // sparse
+    StartSim({"--time-scale", "50"});
+    const Finished run = Run({"--yes", "--no-report", "--from", "8"});
+    EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString();
+    const std::vector<KeptRun> runs = Journals().Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].m_fileSha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+}
+
+// One instrument reached under two names (a link): the second run finds its
+// port in use, whoever runs it, root included, and tells so.
+TEST_F(RunCommandTest, APortInUseUnderAnotherNameIsTold)
+{
+    m_doc.m_Setting.m_lTestTime = 3600;
+    Save();
+    StartSim({});
+    StartRun({"--yes", "--no-report"});
+    ASSERT_TRUE(WaitForLine("Step 1 of 8 started"));
+    const QString strLink = m_dir.filePath("instrument");
+    ASSERT_TRUE(QFile::link(m_strPorts, strLink));
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KESTRIX_PORTS", strLink);
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(KESTRIX_CLI_PATH), {"run", "--yes", "--no-report", m_strSetting});
+    EXPECT_EQ(ExitStatus(second), 8);
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardError()),
+              "The port " + strLink + " is in use by another program.\n");
+
+    m_run.terminate();
+    EXPECT_EQ(Wait().nExit, 11);
+    EXPECT_EQ(SimCommands().count("QT"), 2); // the first run's search and START only
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -330,10 +331,39 @@ TEST_F(CExecDlgTest, TheJournalHoldsTheJudgementsAndEndsWhenTheDialogCloses)
 
     const KeptRun after = run.journals.Find(strName);
     EXPECT_EQ(after.Outcome(), "not started");
-    ASSERT_EQ(after.m_steps.size(), 3u);
-    EXPECT_EQ(after.m_steps[0].nResult, 2);
-    EXPECT_EQ(after.m_steps[2].nResult, 2);
-    EXPECT_EQ(after.m_steps[2].strComment, "flashover\nat 1 kV");
+    ASSERT_EQ(after.m_nStepCount, 3);
+    EXPECT_EQ(after.m_steps.At(0).nResult, 2);
+    EXPECT_EQ(after.m_steps.At(2).nResult, 2);
+    EXPECT_EQ(after.m_steps.At(2).strComment, "flashover\nat 1 kV");
+}
+
+// A journal that cannot be started is a question before anything runs:
+// Cancel closes the dialog without a run, OK tests without a journal.
+TEST_F(CExecDlgTest, AJournalThatCannotBeStartedAsksBeforeTheRun)
+{
+    const QString strJournals = run.journals.Path();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(strJournals).path()));
+    QFile blocking(strJournals); // a file where the folder would be
+    ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+
+    for (const MessageService::Answer answer : {MessageService::AnswerCancel, MessageService::AnswerOk}) {
+        SCOPED_TRACE(answer);
+        user.messages.clear();
+        user.answer(answer);
+        Open(2);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !user.messages.isEmpty(); }));
+        EXPECT_TRUE(user.messages[0].startsWith("The run journal could not be started: "));
+        EXPECT_TRUE(user.messages[0].endsWith("\nDo you want to test without a journal?"));
+        if (answer == MessageService::AnswerCancel) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !pDialog->isVisible(); }));
+            EXPECT_EQ(pDialog->result(), QDialog::Rejected);
+            continue;
+        }
+        ASSERT_TRUE(WaitForIdle());
+        EXPECT_TRUE(pDialog->isVisible());
+        EXPECT_FALSE(pDialog->Record().HasJournal());
+        Close();
+    }
 }
 
 // Closing the program, SIGTERM, SIGINT or a lost display in the middle of a

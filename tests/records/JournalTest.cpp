@@ -10,75 +10,44 @@
 #include "records/KeptRun.h"
 #include "records/JournalWriter.h"
 #include "records/JournalFolder.h"
+#include "records/JournalFixture.h"
 #include "support/QtPrinters.h"
 
+#include "data/SafeFile.h"
+
 #include <QCryptographicHash>
+#include <QSignalSpy>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
 
-using Step = KeptRun::Step;
-
-class JournalTest : public testing::Test
+// Files this process writes may grow to nBytes only, as under "ulimit -f",
+// while it exists.
+class ProcessFileSizeLimit
 {
-protected:
-    JournalTest()
+public:
+    explicit ProcessFileSizeLimit(rlim_t nBytes)
     {
-        doc.OnNewDocument(1, 0);
-        doc.m_Setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 570, 10, {}, {}}; // 8 steps
-        const QString strPath = dir.filePath("setting.ksx");
-        EXPECT_TRUE(doc.SaveFile(strPath).Ok());
-        doc.MakeExecList();
-        header.m_strCompany = "Lab & Co";
-        header.m_strOperator = "Ann \"A\" Smith";
+        SafeFile::IgnoreFileSizeLimitSignal();
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        const rlimit limit{nBytes, m_before.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    ~ProcessFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_before); }
 
-    QString Folder() const { return dir.filePath("journal"); }
+private:
+    rlimit m_before{};
+};
 
-    // A run's record with its journal in Folder().
-    std::unique_ptr<RunRecord> Record()
-    {
-        auto pRecord = std::make_unique<RunRecord>(doc, header);
-        EXPECT_TRUE(pRecord->StartJournal(Folder())) << pRecord->ErrorString().toStdString();
-        return pRecord;
-    }
-
-    // A run of steps 1 to nEnded ended normally and step nEnded + 1 started,
-    // as the sequencer records it.
-    static void RunSteps(RunRecord& record, int nEnded)
-    {
-        for (int i = 0; i < nEnded; ++i) {
-            record.StepStarted(i);
-            record.StepEnded(i);
-        }
-        record.StepStarted(nEnded);
-    }
-
-    std::vector<Step> DocSteps(const std::vector<bool>& done) const
-    {
-        std::vector<Step> steps;
-        for (size_t i = 0; i < doc.m_listExecData.size(); ++i)
-            steps.push_back({doc.m_listExecData[i].m_nResult, doc.m_listExecData[i].m_strComment, done[i]});
-        return steps;
-    }
-
-    // The journal of the only run in the folder.
-    QString JournalPath() const
-    {
-        const QStringList names = QDir(Folder()).entryList({"*.journal"}, QDir::Files);
-        EXPECT_EQ(names.size(), 1);
-        return QDir(Folder()).filePath(names.value(0));
-    }
-
-    QTemporaryDir dir;
-    CKestrixDoc doc;
-    CTestProperty header;
+class JournalTest : public JournalFixture
+{
 };
 
 TEST(JournalLine, ARecordReadsBackAndAnyChangeFailsItsCheck)
@@ -163,7 +132,7 @@ TEST_F(JournalTest, ExposureAndInstrumentErrorsReadBack)
     EXPECT_EQ(written[1].errors, QStringList({strEutFail}));
     const KeptRun run = JournalReader::Read(JournalPath());
     EXPECT_EQ(run.m_notes, written);
-    EXPECT_EQ(run.m_steps[1], (Step{RESULT_FAIL, strEutFail, false}));
+    EXPECT_EQ(run.m_steps.At(1), (Step{RESULT_FAIL, strEutFail, false}));
     EXPECT_EQ(doc.m_listExecData[1].m_nResult, RESULT_FAIL);
     EXPECT_EQ(doc.m_listExecData[1].m_strComment, strEutFail);
 }
@@ -196,7 +165,7 @@ TEST_F(JournalTest, ObservationsJudgeByTheRuleAndReadBack)
     EXPECT_EQ(run.m_criterion, Criterion::B);
     EXPECT_EQ(run.m_notes, written);
     QStringList results;
-    for (const Step& step : run.m_steps)
+    for (const Step& step : Steps(run))
         results << ChoiceText(kResultChoices, step.nResult);
     EXPECT_EQ(results, QStringList({"PASS", "PASS", "PASS", "PASS", "FAIL", "------", "------", "------"}));
 }
@@ -283,7 +252,7 @@ TEST_F(JournalTest, WhatARunWritesReadsBackTheSame)
     EXPECT_EQ(run.m_header.m_strCompany, "Lab & Co");
     EXPECT_EQ(run.m_header.m_strOperator, "Ann \"A\" Smith");
     EXPECT_EQ(run.m_header.m_timeTest, header.m_timeTest);
-    EXPECT_EQ(run.m_steps, DocSteps({true, true, true, true, true, false, false, false}));
+    EXPECT_EQ(Steps(run), DocSteps({true, true, true, true, true, false, false, false}));
     EXPECT_EQ(run.StepsDone(), 5);
     EXPECT_EQ(run.m_nResumeStep, 5); // the stopped step
     EXPECT_EQ(run.Outcome(), "stopped");
@@ -304,9 +273,9 @@ TEST_F(JournalTest, AllJudgedAndCommentsDeletedReachEveryStep)
     pRecord->DeleteComments();
     RunSteps(*pRecord, 1);
     const KeptRun run = JournalReader::Read(JournalPath());
-    EXPECT_EQ(run.m_steps[0], (Step{2, {}, true}));
-    EXPECT_EQ(run.m_steps[1], (Step{0, {}, false}));
-    EXPECT_EQ(run.m_steps[2], (Step{1, {}, false}));
+    EXPECT_EQ(run.m_steps.At(0), (Step{2, {}, true}));
+    EXPECT_EQ(run.m_steps.At(1), (Step{0, {}, false}));
+    EXPECT_EQ(run.m_steps.At(2), (Step{1, {}, false}));
     EXPECT_EQ(run.Outcome(), "running"); // its record still holds it
     EXPECT_FALSE(run.IsUnfinished());
 }
@@ -337,7 +306,7 @@ TEST_F(JournalTest, ARecordCutShortIsPassedOverAtEveryByte)
         file.close();
         return JournalReader::Read(strCut);
     }();
-    EXPECT_EQ(expected.m_steps[0], (Step{2, "kept", true}));
+    EXPECT_EQ(expected.m_steps.At(0), (Step{2, "kept", true}));
     EXPECT_EQ(expected.m_nResumeStep, 2);
     for (qsizetype nCut = before.size(); nCut < whole.size(); ++nCut) {
         QFile file(strCut);
@@ -346,7 +315,7 @@ TEST_F(JournalTest, ARecordCutShortIsPassedOverAtEveryByte)
         file.close();
         const KeptRun run = JournalReader::Read(strCut);
         SCOPED_TRACE(nCut);
-        EXPECT_EQ(run.m_steps, expected.m_steps);
+        EXPECT_EQ(Steps(run), Steps(expected));
         EXPECT_EQ(run.m_nResumeStep, expected.m_nResumeStep);
         EXPECT_EQ(run.m_nSkipped, nCut == before.size() ? 0 : 1);
         EXPECT_TRUE(run.IsUnfinished());
@@ -361,8 +330,8 @@ TEST_F(JournalTest, ARecordCutShortIsPassedOverAtEveryByte)
     ASSERT_TRUE(JournalFolder(dir.path()).SetAside(JournalReader::Read(strCut), "not restored", strError))
         << strError.toStdString();
     const KeptRun ended = JournalReader::Read(strCut);
-    EXPECT_EQ(ended.Outcome(), "interrupted (not restored)");
-    EXPECT_EQ(ended.m_steps, expected.m_steps);
+    EXPECT_EQ(ended.Outcome(), "interrupted (not restored); damaged: 1 record unreadable");
+    EXPECT_EQ(Steps(ended), Steps(expected));
 }
 
 TEST_F(JournalTest, OnlyAnUnfinishedRunOfTheSameBytesIsFoundForRestoring)
@@ -471,6 +440,58 @@ TEST_F(JournalTest, ReadingADamagedOrForeignFileNeverFails)
         EXPECT_FALSE(run.MakeDocument(strError));
     }
     EXPECT_FALSE(JournalReader::Read(dir.filePath("missing.journal")).m_strError.isEmpty());
+}
+
+// A start that does not fit (it holds the whole setting) is no journal:
+// nothing is left of it, and the run is told it has none.
+TEST_F(JournalTest, AStartThatDoesNotFitLeavesNoJournal)
+{
+    ProcessFileSizeLimit limit(4096);
+    RunRecord record(doc, header);
+    EXPECT_FALSE(record.StartJournal(Folder()));
+    EXPECT_FALSE(record.HasJournal());
+    EXPECT_TRUE(record.ErrorString().endsWith("File too large")) << record.ErrorString().toStdString();
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+// A record lost in the middle of a run is told at once, later records are
+// still written, and the run is listed as "record incomplete": never as
+// unfinished work to restore.
+TEST_F(JournalTest, ARecordLostMidRunIsToldAndTheRunIsNeverOfferedForRestoring)
+{
+    std::unique_ptr<RunRecord> pRecord = Record();
+    QSignalSpy failed(pRecord.get(), &RunRecord::WriteFailed);
+    {
+        ProcessFileSizeLimit limit(rlim_t(QFileInfo(JournalPath()).size() + 100));
+        RunSteps(*pRecord, 2);
+    }
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0][0].toString().contains("could not be written: File too large.\n"));
+    EXPECT_TRUE(pRecord->IsIncomplete());
+    pRecord->StepEnded(2);
+    EXPECT_EQ(failed.size(), 1);
+    pRecord.reset(); // killed: no end
+
+    const KeptRun run = JournalReader::Read(JournalPath());
+    EXPECT_TRUE(run.Outcome().startsWith("record incomplete")) << run.Outcome().toStdString();
+    EXPECT_TRUE(run.m_steps.At(2).bDone);
+    EXPECT_FALSE(run.IsUnfinished());
+    EXPECT_FALSE(JournalFolder(Folder()).FindUnfinished(doc.m_strFilePath, doc.FileSha256()));
+}
+
+// A run killed once its test had completed has nothing left to do.
+TEST_F(JournalTest, ACompletedRunIsNeverOfferedForRestoring)
+{
+    {
+        const std::unique_ptr<RunRecord> pRecord = Record();
+        RunSteps(*pRecord, 7);
+        pRecord->StepEnded(7);
+        pRecord->TestEnded(7, RunRecord::TestEnd::Completed);
+    } // killed before its end was recorded
+    const KeptRun run = JournalReader::Read(JournalPath());
+    EXPECT_EQ(run.Outcome(), "completed (end not recorded)");
+    EXPECT_EQ(run.StepsDone(), 8);
+    EXPECT_FALSE(JournalFolder(Folder()).FindUnfinished(doc.m_strFilePath, doc.FileSha256()));
 }
 
 } // namespace

@@ -3,8 +3,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -187,8 +194,72 @@ TEST_F(CMsExcelControlTest, AWorkbookLeavesNoFileOpenAndADroppedOneNothingBehind
         ASSERT_TRUE(start(excel));
     }
     EXPECT_EQ(openFiles(), nOpenBefore);
-    EXPECT_EQ(QDir(Path("saved")).entryList(QDir::Files | QDir::Hidden), QStringList({"book.xlsx"}));
-    EXPECT_TRUE(QDir(Path("dropped")).isEmpty(QDir::Files | QDir::Hidden));
+    constexpr QDir::Filters kAll = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(Path("saved")).entryList(kAll), QStringList({"book.xlsx"}));
+    EXPECT_EQ(QDir(Path("dropped")).entryList(kAll), QStringList());
+}
+
+// In a folder others may write in, a colleague who puts a link to the
+// user's own file where the workbook is being written, or swaps the folder
+// it is written in, never has the workbook written through the link.
+TEST_F(CMsExcelControlTest, AColleaguesLinkInASharedFolderIsNeverWrittenThrough)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a colleague takes a second user, which only root can be";
+    const QString strShared = Path("shared");
+    ASSERT_TRUE(QDir().mkpath(strShared));
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0711);
+    ::chmod(QFile::encodeName(strShared).constData(), 0777); // no sticky bit
+    const QString strOwn = Path("own.txt");
+    QFile own(strOwn);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("the user's own file\n");
+    own.close();
+
+    CMsExcelControl excel(strShared);
+    ASSERT_TRUE(excel.StartExcel() && excel.AddSheet("Sheet1"));
+    excel.SetCellText("A1", "report");
+    const QString strColleague = QStringLiteral(R"(
+        cd "$1" || exit 1
+        for f in .kestrix-report-*; do
+            if [ -d "$f" ] && [ ! -L "$f" ]; then
+                ln -s "$2" "$f/report.xlsx"
+                mv "$f" "$f.moved" && mkdir -m 777 "$f" && ln -s "$2" "$f/report.xlsx"
+            elif [ -f "$f" ]; then
+                rm -f "$f" && ln -s "$2" "$f"
+            fi
+        done
+        exit 0)");
+    QProcess colleague;
+    colleague.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c", strColleague, "sh",
+                                strShared, strOwn});
+    ASSERT_TRUE(colleague.waitForFinished(10000));
+    ASSERT_EQ(colleague.exitCode(), 0) << colleague.readAllStandardError().toStdString();
+
+    EXPECT_EQ(excel.SaveAs("book.xlsx"), CMsExcelControl::SAVE_OK) << excel.GetErrorText().toStdString();
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), "the user's own file\n");
+    EXPECT_EQ(QFileInfo(QDir(strShared).filePath("book.xlsx")).isSymLink(), false);
+    EXPECT_EQ(XlsxWorkbook(QDir(strShared).filePath("book.xlsx")).SheetTexts("Sheet1")["A1"], "report");
+}
+
+// A killed report leaves its folder behind; the next report in the folder
+// removes it, unless a process still holds it.
+TEST_F(CMsExcelControlTest, WhatAKilledReportLeftIsRemovedByTheNext)
+{
+    for (const char* szName : {".kestrix-report-left", ".kestrix-report-held"}) {
+        ASSERT_TRUE(QDir().mkdir(Path(szName)));
+        ::chmod(QFile::encodeName(Path(szName)).constData(), 0700);
+        QFile part(QDir(Path(szName)).filePath("report.xlsx"));
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    }
+    const int fdHeld = ::open(QFile::encodeName(Path(".kestrix-report-held")).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(fdHeld, LOCK_EX), 0);
+    ASSERT_TRUE(Start());
+    Saved(m_excel);
+    ::close(fdHeld);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({".kestrix-report-held", "book.xlsx"}));
 }
 
 TEST_F(CMsExcelControlTest, AFolderThatCannotBeMadeFailsTheStart)

@@ -1,6 +1,7 @@
 // kestrix-cli report, run as a separate program; always with --out, so no
 // application is ever asked to open a workbook.
 #include "app/AppInfo.h"
+#include "app/ProgramSettings.h"
 #include "app/ReportHeaderSettings.h"
 #include "data/CKestrixDoc.h"
 #include "records/CTestProperty.h"
@@ -16,9 +17,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -261,6 +264,41 @@ TEST_F(RunReportTest, AMissingRunOrAFileBesideARunIsRefused)
     EXPECT_EQ(Run({"--out", m_strOut}).nExit, 5);
     EXPECT_EQ(Cli({"journal", "show"}).nExit, 5);
     EXPECT_FALSE(QFile::exists(m_strOut));
+}
+
+// Whatever stands where the settings file should be that is no plain file
+// of a sensible size (a FIFO, a huge sparse file) is never read: the report
+// is written with the defaults, and that is told.
+TEST_F(RunReportTest, ASettingsFileThatCannotBeUsedLeavesTheDefaults)
+{
+    const QString strConf = ProgramSettings::FilePath();
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        QString strTold;
+    } cases[] = {
+        {"FIFO", [&] { MakeFifo(strConf); }, strConf + " is not a regular file.\n"},
+        {"3 GiB",
+         [&] {
+             QFile file(strConf);
+             file.open(QIODevice::WriteOnly);
+             file.resize(qint64(3) << 30); // sparse
+         },
+         strConf + " is larger than 1048576 bytes.\n"},
+    };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(strConf).path()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(strConf);
+        c.make();
+        const CliRun run = Run({"--out", m_strOut, m_strSetting});
+        EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString();
+        EXPECT_TRUE(run.strErr.contains("Settings file not used, the defaults apply: " + c.strTold))
+            << run.strErr.toStdString();
+        EXPECT_EQ(XlsxWorkbook(m_strOut).SheetTexts("Condition")["C2"], "");
+        QFile::remove(m_strOut);
+    }
+    QFile::remove(strConf);
 }
 
 } // namespace

@@ -5,21 +5,32 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
+#include <functional>
 
 // kestrix-cli run as a program of its own (the target defines KESTRIX_CLI):
 // a run with its journal under strDataHome, on the instrument at strPort,
 // answered yes and without a report, to be stopped or killed from outside.
+// inChild runs in the child just before the program starts.
 class JournalDriver
 {
 public:
-    JournalDriver(const QString& strFile, const QString& strDataHome, const QString& strPort)
+    JournalDriver(const QString& strFile, const QString& strDataHome, const QString& strPort,
+                  const std::function<void()>& inChild = {})
+    {
+        m_process.setProcessEnvironment(Environment(strDataHome, strPort));
+        if (inChild)
+            m_process.setChildProcessModifier(inChild);
+        m_process.start(QStringLiteral(KESTRIX_CLI),
+                        {"run", "--yes", "--no-report", "--operator", "driver", strFile});
+    }
+
+    // The environment of a run with its journal under strDataHome, on the instrument at strPort.
+    static QProcessEnvironment Environment(const QString& strDataHome, const QString& strPort)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("KESTRIX_PORTS"), strPort);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), strDataHome);
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(KESTRIX_CLI),
-                        {"run", "--yes", "--no-report", "--operator", "driver", strFile});
+        return environment;
     }
     ~JournalDriver()
     {
