@@ -2,6 +2,7 @@
 // window, against loading the same file without one, in the same run:
 // window_over_load is the window's time as a share of the load's. Reading
 // a value from a configuration file of 50 MB.
+#include "support/KeptMonitors.h"
 #include "support/LargestSetting.h"
 #include "PeakMemory.h"
 #include "app/CChildFrame.h"
@@ -73,7 +74,8 @@ void BM_OpenWindow(benchmark::State& state)
     LinkThread link;
     CTestProperty testProperty;
     JournalFolder journals(QDir::temp().filePath(QStringLiteral("kestrix-bench-journal")));
-    const RunServices run{instrument, link, testProperty, journals};
+    KeptMonitors monitors;
+    const RunServices run{instrument, link, testProperty, journals, monitors};
     DocumentWindows documents(frame, nMachineType, nHWVersion, run);
     double dWindowSeconds = 0;
     double dLoadSeconds = 0;

@@ -14,6 +14,8 @@
 #include "sim/SimPtyServer.h"
 #include "ui/MessageService.h"
 
+#include "support/KeptMonitors.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -58,7 +60,8 @@ public:
     CTestProperty m_property;
     QTemporaryDir m_journalDir;
     JournalFolder m_journals{m_journalDir.filePath(QStringLiteral("journal"))};
-    RunServices m_services{m_cntl, m_link, m_property, m_journals};
+    KeptMonitors m_monitors;
+    RunServices m_services{m_cntl, m_link, m_property, m_journals, m_monitors};
 
 private:
     std::unique_ptr<SimPtyServer> m_pServer;

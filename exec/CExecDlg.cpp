@@ -3,7 +3,10 @@
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
 #include "exec/CJudgeDlg.h"
+#include "exec/CMonitorsDlg.h"
 #include "exec/ChoiceCombo.h"
+#include "exec/MonitorStore.h"
+#include "exec/ObservationPanel.h"
 #include "records/JournalFolder.h"
 #include "records/JournalRecords.h"
 #include "records/KeptRun.h"
@@ -176,6 +179,8 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     , m_record(doc, services.testProperty)
     , m_sequencer(doc, m_record, services.instrument, services.link, m_operator, timing)
     , m_guard(m_sequencer, services.link, m_record)
+    , m_watch(m_record, m_sequencer)
+    , m_monitorSpecs(services.monitors.Load())
 {
     setObjectName(QStringLiteral("execDialog"));
     setWindowTitle(QStringLiteral("EXEC"));
@@ -240,7 +245,7 @@ void CExecDlg::StartJournal(const KeptRun* pRestored)
 void CExecDlg::CreateControls()
 {
     const FormPlacer form(*this);
-    setFixedSize(form.Rect({0, 0, 451, 335}).size());
+    setFixedSize(form.Rect({0, 0, 451, 395}).size());
 
     // In the order the Tab key visits them.
     m_pClose = AddButton(form, this, QStringLiteral("Close"), {390, 313, 50, 14}, QStringLiteral("closeButton"));
@@ -262,6 +267,8 @@ void CExecDlg::CreateControls()
     form.Place(m_pStepList, {10, 145, 430, 157}, QStringLiteral("stepList"));
     m_pStepList->setAccessibleName(QStringLiteral("Steps"));
     m_pJudge = AddButton(form, this, QStringLiteral("Judge..."), {348, 313, 38, 15}, QStringLiteral("judgeButton"));
+    m_pObservations = new ObservationPanel(m_watch, m_record, this);
+    form.Place(m_pObservations, {10, 337, 430, 55}, QStringLiteral("observationPanel"));
 
     m_pLamp = form.AddPicture(QStringLiteral(":/icons/lamp_off.svg"), {410, 10, 13, 12}, QStringLiteral("lamp"));
     form.AddCaptions(kCaptions);
@@ -289,11 +296,41 @@ void CExecDlg::CreateControls()
     connect(m_pCreateReport, &QPushButton::clicked, this, [this] { OnCreateReport(); });
     connect(m_pLineOn, &QPushButton::clicked, &m_sequencer, &CRunSequencer::OnLineOn);
     connect(m_pLineOff, &QPushButton::clicked, &m_sequencer, &CRunSequencer::OnLineOff);
-    connect(m_pStart, &QPushButton::clicked, &m_sequencer, &CRunSequencer::OnStart);
+    connect(m_pStart, &QPushButton::clicked, this, &CExecDlg::OnStartButton);
     connect(m_pStop, &QPushButton::clicked, &m_sequencer, &CRunSequencer::OnStop);
     connect(m_pJudge, &QPushButton::clicked, this, [this] { OnJudgeStep(m_pStepList->currentIndex().row()); });
     for (QPushButton* pButton : {m_pClose, m_pLineOn, m_pLineOff, m_pStart})
         pButton->installEventFilter(this);
+    connect(m_pObservations->MonitorsButton(), &QPushButton::clicked, this, &CExecDlg::OnMonitorsButton);
+    connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, m_pObservations,
+            &ObservationPanel::Observe);
+    connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, m_pObservations,
+            &ObservationPanel::Recovered);
+    connect(&m_watch, &EutWatch::PausedForEut, m_pObservations, &ObservationPanel::ShowPause);
+}
+
+// The monitors start with the run: one that cannot start keeps the high
+// voltage off, told with its reason.
+void CExecDlg::OnStartButton()
+{
+    if (m_sequencer.GetState() == RunState::Idle && !m_watch.MonitorsRunning()) {
+        if (const QString strProblem = EutWatch::Problem(m_monitorSpecs); !strProblem.isEmpty()) {
+            MessageService::Show(strProblem);
+            return;
+        }
+        m_watch.StartMonitors(m_monitorSpecs);
+    }
+    m_sequencer.OnStart();
+}
+
+// Monitors change for the next run; those of a run under way go on.
+void CExecDlg::OnMonitorsButton()
+{
+    CMonitorsDlg dialog(m_monitorSpecs, this);
+    if (ModalRunner::Run(dialog) != QDialog::Accepted)
+        return;
+    m_monitorSpecs = dialog.Specs();
+    m_services.monitors.Save(m_monitorSpecs);
 }
 
 void CExecDlg::InitResultList()

@@ -3,6 +3,8 @@
 #include "exec/MessageBoxOperator.h"
 #include "records/RunRecord.h"
 #include "run/CRunSequencer.h"
+#include "run/EutWatch.h"
+#include "run/MonitorSpec.h"
 #include "run/RunGuard.h"
 
 #include <QDialog>
@@ -10,6 +12,7 @@
 
 class CKestrixDoc;
 class KeptRun;
+class ObservationPanel;
 class ReportJob;
 struct CReportResult;
 class QComboBox;
@@ -64,6 +67,8 @@ private:
     void OnCurrentRowChanged(const QModelIndex& current);
     void OnRowSelected(int nIndex);
     void OnRunningPolled();
+    void OnStartButton();
+    void OnMonitorsButton();
     bool OnButtonKey(QPushButton* pButton, int nKey);
 
     CKestrixDoc& m_doc;
@@ -72,6 +77,8 @@ private:
     RunRecord m_record;
     CRunSequencer m_sequencer;
     RunGuard m_guard;
+    EutWatch m_watch;
+    std::vector<MonitorSpec> m_monitorSpecs; // started with the run
     ReportJob* m_pReport = nullptr; // while a report is written
     bool m_bCloseAfterReport = false;
 
@@ -88,6 +95,7 @@ private:
     QPushButton* m_pStop = nullptr;
     QPushButton* m_pJudge = nullptr;
     RowListView* m_pStepList = nullptr;
+    ObservationPanel* m_pObservations = nullptr;
     StepListModel* m_pStepModel = nullptr;
     QLabel* m_pLamp = nullptr;
     ValueLabel* m_pStepNumber = nullptr;

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -688,6 +689,57 @@ TEST_F(ExecKeyboardTest, TheRunButtonsHaveChordsButNeverTakeEnterOrSpace)
     ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test is stopped."); }));
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(Button("startButton")->toolTip(), "START (Alt+S)");
+}
+
+} // namespace
+
+namespace {
+
+// F2 records what is seen at once in the step under way, its text is typed
+// while the run goes on and F3 ends it: the step's end suggests class b.
+TEST_F(ExecKeyboardTest, ObservationsByKeyFillTheJudgementOfTheirStep)
+{
+    using PerformanceCriteria::Observed;
+    Open(2);
+    ASSERT_TRUE(WaitForIdle());
+    pDialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pDialog.get()));
+    run.instrument.SetStepPolls(60);
+    user.answer(MessageService::AnswerOk);
+    Press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pDialog->Record().StepUnderWay() == 0; }));
+    Press(Qt::Key_F2);
+    auto* pSeen = pDialog->findChild<QLineEdit*>("seenEdit");
+    EXPECT_EQ(pDialog->focusWidget(), pSeen);
+    QTest::keyClicks(pSeen, "display flickered");
+    Press(Qt::Key_Return);
+    Press(Qt::Key_F3);
+    EXPECT_EQ(pDialog->findChild<QListWidget*>("observationList")->count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.size() == 2; }));
+    EXPECT_EQ(user.messages.last(), "Test has been completed.");
+
+    const StepNotes seen = pDialog->Record().Notes().value(0);
+    ASSERT_EQ(seen.eut.size(), 1u);
+    EXPECT_EQ(seen.eut[0].strSource, "operator");
+    EXPECT_TRUE(seen.eut[0].durationSeconds.has_value());
+    EXPECT_EQ(seen.nObserved, Observed::b);
+    EXPECT_EQ(seen.strEffect, "display flickered");
+    EXPECT_EQ(pDialog->Record().Notes().value(1).nObserved, Observed::None);
+}
+
+// A monitor that cannot start keeps the high voltage off, told with its reason.
+TEST_F(CExecDlgTest, AMonitorThatCannotStartRefusesTheStart)
+{
+    QString strError;
+    run.monitors.specs = {*MonitorSpec::Parse("cmd:/nonexistent/eut-check", strError)};
+    Open(2);
+    ASSERT_TRUE(WaitForIdle());
+    Button("startButton")->click();
+    ASSERT_EQ(user.messages.size(), 1);
+    EXPECT_TRUE(user.messages[0].startsWith("The monitor cmd:/nonexistent/eut-check cannot start: "))
+        << user.messages[0].toStdString();
+    QTest::qWait(30);
+    EXPECT_FALSE(run.instrument.IsRunning());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "records/JournalFolder.h"
 #include "exec/RunServices.h"
 #include "link/LinkThread.h"
+#include "support/KeptMonitors.h"
 #include "support/FakeInstrument.h"
 
 #include <QTemporaryDir>
@@ -16,5 +17,6 @@ struct FakeRun {
     CTestProperty testProperty;
     QTemporaryDir dataHome; // laid out as the program's data folder
     JournalFolder journals{dataHome.filePath(QStringLiteral("Orvantec/KESTRIX/journal"))};
-    RunServices services{instrument, link, testProperty, journals};
+    KeptMonitors monitors;
+    RunServices services{instrument, link, testProperty, journals, monitors};
 };
