@@ -20,8 +20,12 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <memory>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,15 +123,10 @@ void BM_ExecPollOfASilentPort(benchmark::State& state)
 }
 BENCHMARK(BM_ExecPollOfASilentPort)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// A run of four 1 s steps through the execution dialog, every byte at its
-// 9600-baud line time.
-void BM_ExecRunAtLineSpeed(benchmark::State& state)
+// The longest pause of the window's event loop over a run of four 1 s
+// steps through the execution dialog; -1 when the run did not complete.
+qint64 LongestPauseOfARun(Instrument& instrument)
 {
-    Instrument instrument(true);
-    if (!instrument.Found()) {
-        state.SkipWithError("no simulator");
-        return;
-    }
     CKestrixDoc doc;
     FourSteps(doc, 1);
     qint64 nLongest = 0;
@@ -136,7 +135,7 @@ void BM_ExecRunAtLineSpeed(benchmark::State& state)
         bCompleted = bCompleted || strText == CRunSequencer::kCompleted;
         return MessageService::AnswerOk;
     });
-    for (auto _ : state) {
+    {
         CExecDlg dialog(doc, instrument.m_services);
         dialog.show();
         dialog.findChild<QPushButton*>("startButton")->click();
@@ -146,11 +145,63 @@ void BM_ExecRunAtLineSpeed(benchmark::State& state)
             nLongest = std::max(nLongest, LongestEventLoopPauseMs(500));
     }
     MessageService::SetResponder({});
-    if (!bCompleted)
+    return bCompleted ? nLongest : -1;
+}
+
+void ReportPause(benchmark::State& state, qint64 nLongest)
+{
+    if (nLongest < 0)
         state.SkipWithError("the run did not complete");
     state.counters["max_pause_ms"] = double(nLongest);
 }
+
+// A run every byte of which goes at its 9600-baud line time.
+void BM_ExecRunAtLineSpeed(benchmark::State& state)
+{
+    Instrument instrument(true);
+    if (!instrument.Found()) {
+        state.SkipWithError("no simulator");
+        return;
+    }
+    qint64 nLongest = 0;
+    for (auto _ : state)
+        nLongest = LongestPauseOfARun(instrument);
+    ReportPause(state, nLongest);
+}
 BENCHMARK(BM_ExecRunAtLineSpeed)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The same run with three monitors of the EUT checking five times a second:
+// a connection that fails, a program that fails, and a console that floods
+// matching lines.
+void BM_ExecRunWithThreeMonitors(benchmark::State& state)
+{
+    Instrument instrument(true);
+    const int fdConsole = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (!instrument.Found() || fdConsole < 0 || ::grantpt(fdConsole) != 0 || ::unlockpt(fdConsole) != 0) {
+        state.SkipWithError("no simulator or no pseudo-terminal");
+        return;
+    }
+    QTimer flood;
+    QObject::connect(&flood, &QTimer::timeout, [fdConsole] {
+        static const char kLine[] = "ERROR watchdog reset\n";
+        [[maybe_unused]] const ssize_t nWritten = ::write(fdConsole, kLine, sizeof kLine - 1);
+    });
+    flood.start(5);
+    QString strError;
+    for (const QString& strSpec : {QStringLiteral("tcp:127.0.0.1:9"), QStringLiteral("cmd:false"),
+                                   QStringLiteral("serial:%1:115200:ERROR").arg(QString::fromLocal8Bit(::ptsname(fdConsole)))}) {
+        std::optional<MonitorSpec> spec = MonitorSpec::Parse(strSpec, strError);
+        spec->nIntervalMs = 200;
+        instrument.m_monitors.specs.push_back(*spec);
+    }
+    qint64 nLongest = 0;
+    for (auto _ : state)
+        nLongest = LongestPauseOfARun(instrument);
+    flood.stop();
+    ::close(fdConsole);
+    ReportPause(state, nLongest);
+}
+BENCHMARK(BM_ExecRunWithThreeMonitors)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

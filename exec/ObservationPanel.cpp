@@ -19,19 +19,6 @@ QPushButton* AddButton(QWidget* pParent, const QString& strText, const QString& 
     return pButton;
 }
 
-// "12.3 s  operator: display flickered (3.0 s)", as the list shows an observation.
-QString ObservationText(const EutObservation& observation)
-{
-    QString strText = QStringLiteral("%1 s  %2: %3")
-                          .arg(observation.dAtSeconds, 0, 'f', 1)
-                          .arg(observation.strSource, observation.strText.isEmpty() ? QStringLiteral("...") : observation.strText);
-    if (observation.durationSeconds)
-        strText += QStringLiteral(" (%1 s)").arg(*observation.durationSeconds, 0, 'f', 1);
-    if (observation.bReset)
-        strText += QStringLiteral(", needed reset");
-    return strText;
-}
-
 } // namespace
 
 ObservationPanel::ObservationPanel(EutWatch& watch, RunRecord& record, QWidget* pParent)
@@ -99,6 +86,6 @@ void ObservationPanel::OnObserved(const EutObservation& observation)
     m_nShownStep = observation.nStep;
     m_pList->clear();
     for (const EutObservation& shown : m_record.Notes().value(m_nShownStep).eut)
-        m_pList->addItem(ObservationText(shown));
+        m_pList->addItem(shown.Text());
     m_pList->scrollToBottom();
 }

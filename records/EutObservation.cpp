@@ -7,6 +7,18 @@
 
 using namespace JournalRecords;
 
+QString EutObservation::Text() const
+{
+    QString strShown = QStringLiteral("%1 s  %2: %3")
+                           .arg(dAtSeconds, 0, 'f', 1)
+                           .arg(strSource, strText.isEmpty() ? QStringLiteral("...") : strText);
+    if (durationSeconds)
+        strShown += QStringLiteral(" (%1 s)").arg(*durationSeconds, 0, 'f', 1);
+    if (bReset)
+        strShown += QStringLiteral(", needed reset");
+    return strShown;
+}
+
 QJsonObject EutObservation::ToJson() const
 {
     QJsonObject object{{kId, nId}, {kStep, nStep + 1}, {kAt, dAtSeconds}, {kSource, strSource}, {kText, strText}};

@@ -21,6 +21,8 @@ struct EutObservation {
 
     bool operator==(const EutObservation&) const = default;
 
+    // "12.3 s  operator: display flickered (3.0 s)", as lists and reports show it.
+    QString Text() const;
     QJsonObject ToJson() const;
     static EutObservation FromJson(const QJsonObject& object);
 

@@ -263,7 +263,7 @@ int RunRecord::OpenEutObservation(const QString& strSource, const QString& strTe
     m_eutSteps.insert(observation.nId, m_nLastStarted);
     m_eutOpenedAt.insert(observation.nId, now);
     m_bResultsExist = true;
-    emit EutObserved(observation);
+    emit EutObserved(observation, kEutOpened);
     return observation.nId;
 }
 
@@ -274,7 +274,7 @@ void RunRecord::DescribeEutObservation(int nId, const QString& strText)
         return;
     WriteEut(kEutDescribed, *pObservation, {{kText, strText}});
     pObservation->strText = strText;
-    emit EutObserved(*pObservation);
+    emit EutObserved(*pObservation, kEutDescribed);
 }
 
 void RunRecord::CloseEutObservation(int nId)
@@ -285,7 +285,7 @@ void RunRecord::CloseEutObservation(int nId)
     const double dSeconds = double(m_eutOpenedAt.value(nId).msecsTo(QDateTime::currentDateTimeUtc())) / 1000;
     WriteEut(kEutClosed, *pObservation, {{kDuration, dSeconds}});
     pObservation->durationSeconds = dSeconds;
-    emit EutObserved(*pObservation);
+    emit EutObserved(*pObservation, kEutClosed);
 }
 
 void RunRecord::MarkEutReset(int nId)
@@ -295,7 +295,7 @@ void RunRecord::MarkEutReset(int nId)
         return;
     WriteEut(kEutReset, *pObservation);
     pObservation->bReset = true;
-    emit EutObserved(*pObservation);
+    emit EutObserved(*pObservation, kEutReset);
 }
 
 const EutObservation* RunRecord::FindEutObservation(int nId) const

@@ -123,8 +123,9 @@ public:
 signals:
     void StepChanged(int nIndex);
     void AllStepsChanged();
-    // An observation of the EUT was opened, described, closed or marked.
-    void EutObserved(const EutObservation& observation);
+    // An observation of the EUT was opened, described, closed or marked
+    // (strEvent: the journal's name of what happened to it).
+    void EutObserved(const EutObservation& observation, const QString& strEvent);
     // A record did not reach the disk, so the journal is incomplete; said once.
     void WriteFailed(const QString& strMessage);
 

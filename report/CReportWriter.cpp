@@ -102,6 +102,12 @@ const RunColumn kRunColumns[] = {
          return notes.effectSeconds ? QString::number(*notes.effectSeconds) : QString();
      }},
     {'O', u"Rule", RuleUsed},
+    {'P', u"Observations", [](const StepNotes& notes, PerformanceCriteria::Criterion) {
+         QStringList texts;
+         for (const EutObservation& observation : notes.eut)
+             texts << observation.Text();
+         return texts.join(u'\n');
+     }},
 };
 
 // The step table on "Content", after the step number in column A.

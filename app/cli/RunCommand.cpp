@@ -11,6 +11,7 @@
 #include "report/CReportWriter.h"
 #include "records/CTestProperty.h"
 #include "report/ReportFolder.h"
+#include "run/EutWatch.h"
 
 #include <csignal>
 #include <optional>
@@ -27,6 +28,9 @@ const QString kCriterion = QStringLiteral("criterion");
 const QString kNoJournal = QStringLiteral("no-journal");
 const QString kResume = QStringLiteral("resume");
 const QString kNoResume = QStringLiteral("no-resume");
+const QString kMonitor = QStringLiteral("monitor");
+const QString kMonitorInterval = QStringLiteral("monitor-interval");
+const QString kPauseOnEutFail = QStringLiteral("pause-on-eut-fail");
 
 struct RunArguments {
     QString strPath;
@@ -35,6 +39,38 @@ struct RunArguments {
     bool bReport = true;
     RunSession::Options session;
 };
+
+// The monitors of the EUT as given, each able to start here and now.
+std::optional<std::vector<MonitorSpec>> MonitorsOf(const QCommandLineParser& args, QTextStream& err)
+{
+    int nIntervalMs = MonitorSpec::kDefaultIntervalMs;
+    if (args.isSet(kMonitorInterval)) {
+        bool bNumber = false;
+        const double dSeconds = args.value(kMonitorInterval).toDouble(&bNumber);
+        if (!bNumber || dSeconds < 0.1 || dSeconds > 3600) {
+            err << "--monitor-interval is a number of seconds from 0.1 to 3600\n";
+            return std::nullopt;
+        }
+        nIntervalMs = int(dSeconds * 1000);
+    }
+    std::vector<MonitorSpec> specs;
+    for (const QString& strText : args.values(kMonitor)) {
+        QString strError;
+        std::optional<MonitorSpec> spec = MonitorSpec::Parse(strText, strError);
+        if (!spec) {
+            err << "The monitor " << strText << " does not read: " << strError << '\n';
+            return std::nullopt;
+        }
+        spec->nIntervalMs = nIntervalMs;
+        spec->bPauseOnFail = args.isSet(kPauseOnEutFail);
+        specs.push_back(*spec);
+    }
+    if (const QString strProblem = EutWatch::Problem(specs); !strProblem.isEmpty()) {
+        err << strProblem << '\n';
+        return std::nullopt;
+    }
+    return specs;
+}
 
 std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStream& err)
 {
@@ -78,6 +114,10 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
         parsed.session.resume = args.isSet(kResume);
     if (args.isSet(kFrom))
         parsed.session.from = parsed.nFrom - 1;
+    std::optional<std::vector<MonitorSpec>> monitors = MonitorsOf(args, err);
+    if (!monitors)
+        return std::nullopt;
+    parsed.session.monitors = std::move(*monitors);
     return parsed;
 }
 
@@ -118,6 +158,13 @@ QList<QCommandLineOption> RunCommand::Options()
         {kResume, QStringLiteral("Go on from an unfinished run of the same file's bytes, if there is one, "
                                  "without asking.")},
         {kNoResume, QStringLiteral("Do not go on from an unfinished run: set it aside without asking.")},
+        {kMonitor, QStringLiteral("Watch the EUT during the run; SPEC is tcp:HOST:PORT (a connection tried), "
+                                  "cmd:PROGRAM [ARGS] (a program run, no shell; it fails with a non-zero exit) or "
+                                  "serial:DEVICE:BAUD:PATTERN (the EUT's console, a line matching PATTERN). "
+                                  "May be given more than once."),
+         QStringLiteral("SPEC")},
+        {kMonitorInterval, QStringLiteral("Check the monitors every SECONDS (default 1)."), QStringLiteral("SECONDS")},
+        {kPauseOnEutFail, QStringLiteral("Pause the run when a monitor sees the EUT fail.")},
     } + HeaderOptions::Options();
 }
 

@@ -4,6 +4,7 @@
 #include "data/CExecData.h"
 #include "data/ItemText.h"
 #include "data/MachineType.h"
+#include "records/EutObservation.h"
 #include "report/CReportResult.h"
 
 namespace {
@@ -86,6 +87,24 @@ RunEvent RunEvent::Restored(const QString& strRun, int nDone, int nCount, int nR
                 .arg(nCount)
                 .arg(nResume + 1),
             {{"run", strRun}, {"done", nDone}, {"steps", nCount}, {"resume", nResume + 1}}};
+}
+
+RunEvent RunEvent::Eut(const EutObservation& observation, const QString& strEvent)
+{
+    const QString strWhat = strEvent.mid(strEvent.indexOf(u'-') + 1); // "opened", "described", ...
+    QString strText = QStringLiteral("EUT: step %1 at %2 s, %3 %4")
+                          .arg(observation.nStep + 1)
+                          .arg(observation.dAtSeconds, 0, 'f', 1)
+                          .arg(observation.strSource, strWhat);
+    if (!observation.strText.isEmpty())
+        strText += QStringLiteral(": ") + OneLine(observation.strText);
+    if (observation.durationSeconds)
+        strText += QStringLiteral(" (%1 s)").arg(*observation.durationSeconds, 0, 'f', 1);
+    const QJsonValue duration = observation.durationSeconds ? QJsonValue(*observation.durationSeconds) : QJsonValue();
+    return {"eut", strText,
+            {{"what", strWhat}, {"id", observation.nId}, {"step", observation.nStep + 1}, {"at", observation.dAtSeconds},
+             {"source", observation.strSource}, {"text", observation.strText}, {"duration", duration},
+             {"reset", observation.bReset}}};
 }
 
 RunEvent RunEvent::Line(bool bOn)
@@ -184,6 +203,10 @@ QString RunEvent::Help()
         "  journal       the run's journal was started, not kept, or lost a record:\n"
         "                run (null when there is none), kept, message\n"
         "  line          --line-on switched the EUT line on: on\n"
+        "  eut           something seen on the EUT was opened, described, closed or\n"
+        "                marked as needing a reset: what (opened, described, closed or\n"
+        "                reset), id, step, at (s into the step), source (operator or\n"
+        "                the monitor), text, duration (s, null while open), reset\n"
         "  step-started  a step was started: step, steps, voltage, polarity, angle\n"
         "                (null when not synchronised), testTime\n"
         "  timer         the instrument's test timer moved: step, steps, seconds,\n"

@@ -12,6 +12,8 @@ struct CReportResult;
 // One thing that happened during kestrix-cli run: a line for people and
 // named fields for programs. Whatever records a run (the terminal, a JSON
 // reader, a journal) takes the same events.
+struct EutObservation;
+
 struct RunEvent {
     // The version of the events' names and fields, given by the first event;
     // it goes up when a reader of the older ones would misread them.
@@ -34,6 +36,9 @@ struct RunEvent {
     static RunEvent Journal(const QString& strRun, bool bKept, const QString& strMessage);
     // The run goes on from the unfinished run strRun.
     static RunEvent Restored(const QString& strRun, int nDone, int nCount, int nResume);
+    // What was seen on the EUT: strEvent is the journal's name of what
+    // happened to the observation ("eut-opened", "eut-closed", ...).
+    static RunEvent Eut(const EutObservation& observation, const QString& strEvent);
     static RunEvent Line(bool bOn);
     static RunEvent StepStarted(const CExecData& step, int nIndex, int nCount);
     // The instrument's timer of the step and the seconds left of the whole run.

@@ -158,6 +158,12 @@ void RunSession::StartSequencer()
     connect(pSequencer, &CRunSequencer::TimesRead, this, &RunSession::OnTimesRead);
     connect(pSequencer, &CRunSequencer::StepEnded, this, &RunSession::OnStepEnded);
     connect(pSequencer, &CRunSequencer::RunEnded, this, &RunSession::OnRunEnded);
+    m_pWatch = std::make_unique<EutWatch>(m_record, *m_pSequencer);
+    connect(&m_record, &RunRecord::EutObserved, this, [this](const EutObservation& observation, const QString& strEvent) {
+        emit Event(RunEvent::Eut(observation, strEvent));
+    });
+    connect(m_pWatch.get(), &EutWatch::PausedForEut, this,
+            [this](const QString& strWhy) { emit Event(RunEvent::Message(strWhy)); });
     m_pSequencer->Open();
 }
 
@@ -212,7 +218,7 @@ void RunSession::OnReady(bool bAnswered)
     } else if (m_options.bLineOn) {
         m_pSequencer->OnLineOn();
     } else {
-        m_pSequencer->OnStart();
+        Start();
     }
 }
 
@@ -226,6 +232,13 @@ void RunSession::OnLineOnEnded(bool bLineOn)
         return;
     }
     emit Event(RunEvent::Line(true));
+    Start();
+}
+
+// The monitors watch the EUT from the run's START on.
+void RunSession::Start()
+{
+    m_pWatch->StartMonitors(m_options.monitors);
     m_pSequencer->OnStart();
 }
 

@@ -6,6 +6,7 @@
 #include "link/LinkThread.h"
 #include "records/RunRecord.h"
 #include "run/CRunSequencer.h"
+#include "run/EutWatch.h"
 
 #include "records/KeptRun.h"
 
@@ -42,6 +43,7 @@ public:
         std::optional<bool> resume; // the answer to the restore question, asked when none
         std::optional<int> from;    // the step to start at (an index), when given
         PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None;
+        std::vector<MonitorSpec> monitors; // of the EUT, started with the run
     };
 
     // How long a stop may take before "CB" is sent past the sequencer.
@@ -75,6 +77,7 @@ private:
     void GoOnFromRestored();
     void OnReady(bool bAnswered);
     void OnLineOnEnded(bool bLineOn);
+    void Start();
     void OnAnswered(const QString& strText, bool bConfirmed);
     void OnStateChanged(RunState nFrom, RunState nTo);
     void OnTimesRead(int nIndex, int nSeconds, qint64 nRemaining);
@@ -103,6 +106,7 @@ private:
     TerminalOperator m_operator;
     RunRecord m_record;
     std::unique_ptr<CRunSequencer> m_pSequencer;
+    std::unique_ptr<EutWatch> m_pWatch;
     TerminationSignals m_signals;
     QEventLoop m_loop;
     QTimer m_stopWait;

@@ -60,7 +60,8 @@ TEST(Help, EachCommandNamesItsOptions)
          "[--result PASS|FAIL|------] [--reason TEXT] [--comment TEXT] RUN\n"},
         {{"run", "--help"},
          "Usage: kestrix-cli run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--no-report] "
-         "[--criterion A|B|C] [--no-journal] [--resume] [--no-resume] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
+         "[--criterion A|B|C] [--no-journal] [--resume] [--no-resume] [--monitor SPEC] [--monitor-interval SECONDS] "
+         "[--pause-on-eut-fail] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
          "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] FILE\n"},
     };
     for (const auto& command : commands) {
@@ -112,7 +113,7 @@ TEST(Help, RunTellsTheEventsOfTheReadme)
             told[strLast] += ' ' + strLine.trimmed();
     }
     const QMap<QString, QStringList> documented = DocumentedEvents();
-    EXPECT_EQ(documented.size(), 16);
+    EXPECT_EQ(documented.size(), 17);
     EXPECT_EQ(told.keys(), documented.keys());
     for (auto it = documented.cbegin(); it != documented.cend(); ++it) {
         for (const QString& strWord : it.value()) {

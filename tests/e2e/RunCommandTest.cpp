@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -475,6 +477,58 @@ TEST_F(RunCommandTest, APortInUseUnderAnotherNameIsTold)
     m_run.terminate();
     EXPECT_EQ(Wait().nExit, 11);
     EXPECT_EQ(SimCommands().count("QT"), 2); // the first run's search and START only
+}
+
+} // namespace
+
+namespace {
+
+// The EUT's link, watched by a monitor, is down for a second in the middle
+// of the last step: one observation of about that long on that step, told
+// as it opens and closes, and listed in the report under the step.
+TEST_F(RunCommandTest, AMonitorSeesTheEutsLinkGoAndComeBack)
+{
+    QTcpServer eut;
+    ASSERT_TRUE(eut.listen(QHostAddress::LocalHost));
+    const quint16 nPort = eut.serverPort();
+    m_doc.m_Setting.m_lTestTime = 4;
+    Save();
+    StartSim({});
+    const QString strMonitor = QStringLiteral("tcp:127.0.0.1:%1").arg(nPort);
+    StartRun({"--yes", "--json", "--from", "8", "--report", m_strReport, "--monitor", strMonitor, "--monitor-interval",
+              "0.2"});
+    while (!m_strOut.contains(R"("event":"step-started")") && m_run.waitForReadyRead(20000))
+        m_strOut += QString::fromUtf8(m_run.readAllStandardOutput());
+    QTest::qWait(500);
+    eut.close();
+    QTest::qWait(1000);
+    ASSERT_TRUE(eut.listen(QHostAddress::LocalHost, nPort));
+    const Finished run = Wait();
+    ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString();
+
+    const QList<QJsonObject> seen = Events(run.strOut).values("eut");
+    ASSERT_EQ(seen.size(), 2) << run.strOut.toStdString();
+    const QJsonObject closed = seen.first(); // QMultiMap: the latest first
+    EXPECT_EQ(seen.last()["what"], "opened");
+    EXPECT_EQ(closed["what"], "closed");
+    EXPECT_EQ(closed["step"], 8);
+    EXPECT_EQ(closed["source"], strMonitor);
+    EXPECT_NEAR(closed["duration"].toDouble(), 1.0, 0.6);
+    EXPECT_EQ(Events(run.strOut).value("step-ended")["observed"], "b");
+    const QString strListed = XlsxWorkbook(m_strReport).SheetTexts("Content")["P18"];
+    EXPECT_TRUE(strListed.contains(strMonitor)) << strListed.toStdString();
+}
+
+// A monitor that cannot start, or does not read, refuses the run before the instrument is searched.
+TEST_F(RunCommandTest, AMonitorThatCannotStartRefusesTheRun)
+{
+    StartSim({});
+    for (const QString& strMonitor : {QStringLiteral("cmd:/nonexistent/eut-check"), QStringLiteral("ftp:eut")}) {
+        const Finished refused = Run({"--yes", "--monitor", strMonitor});
+        EXPECT_EQ(refused.nExit, 5);
+        EXPECT_TRUE(refused.strErr.startsWith("The monitor " + strMonitor)) << refused.strErr.toStdString();
+    }
+    EXPECT_TRUE(SimCommands().isEmpty());
 }
 
 } // namespace
