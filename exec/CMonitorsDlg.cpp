@@ -48,7 +48,9 @@ CMonitorsDlg::CMonitorsDlg(const std::vector<MonitorSpec>& specs, QWidget* pPare
     auto* pRows = new QHBoxLayout;
     connect(AddButton(*pRows, QStringLiteral("&Add"), QStringLiteral("addButton")), &QPushButton::clicked, this, [this] {
         AddRow({}, false);
-        m_pTable->editItem(m_pTable->item(m_pTable->rowCount() - 1, SPEC_COLUMN));
+        m_pTable->setCurrentCell(m_pTable->rowCount() - 1, SPEC_COLUMN);
+        m_pTable->setFocus();
+        m_pTable->editItem(m_pTable->currentItem());
     });
     connect(AddButton(*pRows, QStringLiteral("&Remove"), QStringLiteral("removeButton")), &QPushButton::clicked, this,
             [this] { m_pTable->removeRow(m_pTable->currentRow()); });

@@ -58,7 +58,7 @@ QString MonitorWorker::TryConnection() const
         socket.abort();
         return {};
     }
-    return QStringLiteral("%1:%2: %3").arg(m_spec.strHost).arg(m_spec.nPort).arg(socket.errorString());
+    return socket.errorString(); // the monitor, named beside it, says where
 }
 
 // The program's first line tells what failed; a program that hangs is cut
