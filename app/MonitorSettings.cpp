@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString kGroup = QStringLiteral("Monitors");
+const QString kMonitorsGroup = QStringLiteral("Monitors");
 const QString kSpec = QStringLiteral("spec");
 const QString kInterval = QStringLiteral("intervalMs");
 const QString kPause = QStringLiteral("pauseOnFail");
@@ -19,7 +19,7 @@ std::vector<MonitorSpec> MonitorSettings::Load() const
     if (!pProfile)
         return specs;
     QSettings& settings = *pProfile;
-    const int nCount = settings.beginReadArray(kGroup);
+    const int nCount = settings.beginReadArray(kMonitorsGroup);
     for (int i = 0; i < nCount; ++i) {
         settings.setArrayIndex(i);
         QString strError;
@@ -40,8 +40,8 @@ void MonitorSettings::Save(const std::vector<MonitorSpec>& specs)
     if (!pProfile)
         return;
     QSettings& settings = *pProfile;
-    settings.remove(kGroup);
-    settings.beginWriteArray(kGroup, int(specs.size()));
+    settings.remove(kMonitorsGroup);
+    settings.beginWriteArray(kMonitorsGroup, int(specs.size()));
     for (int i = 0; i < int(specs.size()); ++i) {
         settings.setArrayIndex(i);
         settings.setValue(kSpec, specs[size_t(i)].strText);
