@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The numbers of issued reports: one sequence for the whole lab, kept in the
+// program's settings, each number the prefix and four digits or more
+// ("R-2026-0042" for the prefix "R-2026-"). The last number issued for a
+// run is kept beside it, so that issuing again names the report it supersedes.
+namespace ReportNumbers {
+
+struct Issued {
+    QString strNumber;
+    QString strSupersedes; // empty for the run's first report
+};
+
+// Takes the next number of the sequence for the run strRun (empty: a
+// report of a setting file, which supersedes nothing).
+Issued Issue(const QString& strPrefix, const QString& strRun);
+
+} // namespace ReportNumbers
