@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/InstanceLock.h"
+#include "app/ReportNumbers.h"
 #include "app/TerminationSignals.h"
 #include "records/CTestProperty.h"
 #include "records/JournalFolder.h"
@@ -62,7 +63,10 @@ public:
     int m_nHWVersion = 0;
     CTestProperty m_TestProperty; // the report's header texts, kept from one start to the next
     JournalFolder m_Journals;
-    const RunServices m_run{m_Cntl, m_Link, m_TestProperty, m_Journals};
+    const RunServices m_run{m_Cntl, m_Link, m_TestProperty, m_Journals,
+                            [this](const QString& strRun, PdfReportInput& input) {
+                                ReportNumbers::Identify(m_TestProperty.m_strReportPrefix, strRun, input);
+                            }};
 
 signals:
     // Start-up has ended; false when the program ends (the user chose to exit).

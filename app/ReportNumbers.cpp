@@ -1,6 +1,8 @@
 #include "app/ReportNumbers.h"
 
+#include "app/AppInfo.h"
 #include "app/ProgramSettings.h"
+#include "report/PdfReportInput.h"
 
 namespace {
 
@@ -27,4 +29,12 @@ ReportNumbers::Issued ReportNumbers::Issue(const QString& strPrefix, const QStri
         pProfile->setValue(strKey, strNumber);
     }
     return issued;
+}
+
+void ReportNumbers::Identify(const QString& strPrefix, const QString& strRun, PdfReportInput& input)
+{
+    const Issued issued = Issue(strPrefix, strRun);
+    input.strNumber = issued.strNumber;
+    input.strSupersedes = issued.strSupersedes;
+    input.strProgram = QStringLiteral("KESTRIX %1").arg(QLatin1String(AppInfo::kVersion));
 }

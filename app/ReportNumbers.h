@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct PdfReportInput;
+
 // The numbers of issued reports: one sequence for the whole lab, kept in the
 // program's settings, each number the prefix and four digits or more
 // ("R-2026-0042" for the prefix "R-2026-"). The last number issued for a
@@ -16,5 +18,9 @@ struct Issued {
 // Takes the next number of the sequence for the run strRun (empty: a
 // report of a setting file, which supersedes nothing).
 Issued Issue(const QString& strPrefix, const QString& strRun);
+
+// Puts the next number, the one it supersedes and the program's name and
+// version into the input of a report document.
+void Identify(const QString& strPrefix, const QString& strRun, PdfReportInput& input);
 
 } // namespace ReportNumbers

@@ -1,15 +1,22 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 class CTestProperty;
 class Instrument;
 class LinkThread;
 class JournalFolder;
+struct PdfReportInput;
 
 // What a test run needs of the application: the instrument, the thread its
-// exchanges run on, the report's header record and the run journals.
+// exchanges run on, the report's header record and the run journals; and
+// what identifies a report document of the run strRun: its number (the
+// last one it supersedes) and the program.
 struct RunServices {
     Instrument& instrument;
     LinkThread& link;
     CTestProperty& testProperty;
     JournalFolder& journals;
+    std::function<void(const QString& strRun, PdfReportInput& input)> identifyReport = {};
 };

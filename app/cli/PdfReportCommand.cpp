@@ -1,6 +1,5 @@
 #include "app/cli/PdfReportCommand.h"
 
-#include "app/AppInfo.h"
 #include "app/ReportNumbers.h"
 #include "app/cli/ExitCode.h"
 #include "app/cli/ReportCommand.h"
@@ -34,10 +33,7 @@ int PdfReportCommand::Write(const QCommandLineParser& args, QTextStream& out, QT
     }
     if (run)
         AddRunToReportInput(*run, input);
-    const ReportNumbers::Issued issued = ReportNumbers::Issue(header.m_strReportPrefix, input.strRunName);
-    input.strNumber = issued.strNumber;
-    input.strSupersedes = issued.strSupersedes;
-    input.strProgram = QStringLiteral("KESTRIX %1").arg(QLatin1String(AppInfo::kVersion));
+    ReportNumbers::Identify(header.m_strReportPrefix, input.strRunName, input);
     input.issued = QDateTime::currentDateTime();
 
     PdfReportWriter writer(doc.m_Setting, doc.m_listExecData, header, input);
