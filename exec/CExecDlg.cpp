@@ -11,6 +11,7 @@
 #include "records/JournalRecords.h"
 #include "records/KeptRun.h"
 #include "report/ReportFolder.h"
+#include "exec/ReportStart.h"
 #include "report/ReportJob.h"
 #include "exec/RunServices.h"
 #include "exec/StepListModel.h"
@@ -431,8 +432,11 @@ void CExecDlg::OnCreateReport()
 {
     if (m_pReport)
         return;
-    m_pReport = new ReportJob(m_doc.m_Setting, m_doc.m_listExecData, m_services.testProperty, m_record.Notes(),
-                              m_record.RequiredCriterion(), this);
+    m_pReport = MakeReportJob(m_doc, m_services, m_record, this);
+    if (!m_pReport) {
+        m_bCloseAfterReport = false;
+        return;
+    }
     auto* pProgress = new QProgressDialog(QStringLiteral("Writing the test report..."), QStringLiteral("Cancel"), 0, 0, this);
     pProgress->setObjectName(QStringLiteral("reportProgress"));
     pProgress->setWindowModality(Qt::WindowModal);
@@ -445,13 +449,16 @@ void CExecDlg::OnCreateReport()
         pProgress->setMaximum(int(nRows));
         pProgress->setValue(int(nWritten));
     });
-    connect(m_pReport, &ReportJob::Finished, this, [this, pProgress](const CReportResult& result) {
+    connect(m_pReport, &ReportJob::Finished, this, [this, pProgress](const QList<CReportResult>& results) {
         // Gone at once: its delayed showing could still come up over the
         // message, out of the keyboard's reach.
         delete pProgress;
         m_pReport->deleteLater();
         m_pReport = nullptr;
-        OnReportFinished(result);
+        for (const CReportResult& result : results)
+            OnReportFinished(result);
+        if (std::exchange(m_bCloseAfterReport, false))
+            accept();
     });
     m_pReport->StartInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime());
 }
@@ -466,8 +473,6 @@ void CExecDlg::OnReportFinished(const CReportResult& written)
         m_record.Reported();
     if (!result.Message().isEmpty())
         MessageService::Show(result.Message());
-    if (std::exchange(m_bCloseAfterReport, false))
-        accept();
 }
 
 // ---- judgements ----

@@ -22,6 +22,11 @@ public:
     QString m_strTemperature;
     QString m_strHumidity;
     QString m_strAtmospheric;
+    QString m_strAddress;
+    QString m_strCustomer;
+    QString m_strDescription;
+    QString m_strEdition;      // of the test method's standard
+    QString m_strReportPrefix; // of the report numbers
 };
 
 // One text field of the header: its label on the report and in the header
@@ -43,6 +48,11 @@ inline constexpr TestPropertyField kTestPropertyFields[] = {
     {"Temperature", "temperature", &CTestProperty::m_strTemperature},
     {"Humidity", "humidity", &CTestProperty::m_strHumidity},
     {"Atmospheric", "atmospheric", &CTestProperty::m_strAtmospheric},
+    {"Lab address", "address", &CTestProperty::m_strAddress},
+    {"Customer", "customer", &CTestProperty::m_strCustomer},
+    {"EUT description", "description", &CTestProperty::m_strDescription},
+    {"Edition", "edition", &CTestProperty::m_strEdition},
+    {"Report number prefix", "prefix", &CTestProperty::m_strReportPrefix},
 };
 
 // The field of kTestPropertyFields kept under szKey.

@@ -7,6 +7,7 @@
 #include "report/CMsExcelControl.h"
 #include "records/CTestProperty.h"
 #include "report/GetSettingItemTitle.h"
+#include "report/OverallResult.h"
 #include "report/ReportFolder.h"
 
 #include <QDir>
@@ -17,8 +18,6 @@
 namespace {
 
 constexpr uint32_t kStepHeaderRow = 10;
-// Steps between two reports of progress.
-constexpr int64_t kProgressSteps = 4096;
 // Report names tried in one folder before giving up: far more than one
 // operator makes in a second.
 constexpr int kMaxNameTries = 1000;
@@ -132,24 +131,10 @@ uint16_t ColumnIndex(char cColumn)
     return uint16_t(cColumn - 'A');
 }
 
-// FAIL stays FAIL; an unjudged step turns PASS into "------".
-int CombineJudgement(int nOverall, int nResult)
-{
-    if (nResult == RESULT_FAIL)
-        return RESULT_FAIL;
-    if (nResult == RESULT_NONE && nOverall == RESULT_PASS)
-        return RESULT_NONE;
-    return nOverall;
-}
-
-// The value of a setting item as the report shows it; under the title of
-// the hours stands the whole test time.
+// The value of a setting item as a text entry.
 QString SettingValue(const CSettingData& setting, int nItem)
 {
-    if (nItem == ITEM_TEST_HOUR)
-        return TextEntry(setting.GetItemText(ITEM_TEST_HOUR) + " h " + setting.GetItemText(ITEM_TEST_MIN) + " m " +
-                         setting.GetItemText(ITEM_TEST_SEC) + " s");
-    return TextEntry(setting.GetItemText(nItem));
+    return TextEntry(GetSettingItemValue(setting, nItem));
 }
 
 // Titles and values side by side, each field in a row of its own.
@@ -161,29 +146,6 @@ void WriteSettingFields(CMsExcelControl& excel, std::span<const SettingField> fi
     }
 }
 
-// The test time in local time, or "----" when it is not set.
-QString AlreadyExists(const QString& strPath)
-{
-    return QString("%1 already exists").arg(QDir::toNativeSeparators(strPath));
-}
-
-// Why a workbook cannot be saved exactly at strPath, checked before anything
-// is made; empty when it can. Saving is what guarantees that nothing is replaced.
-QString TargetProblem(const QString& strPath)
-{
-    const QFileInfo info(strPath);
-    const QString strNative = QDir::toNativeSeparators(strPath);
-    if (const QString strName = SafeFile::NameProblem(strPath); !strName.isEmpty())
-        return strName;
-    if (info.isSymLink())
-        return QString("%1 is a symbolic link").arg(strNative);
-    if (info.fileName().isEmpty() || info.isDir())
-        return QString("%1 is the name of a folder, not of a file").arg(strNative);
-    if (info.exists())
-        return AlreadyExists(strPath);
-    return {};
-}
-
 } // namespace
 
 CReportWriter::CReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& property)
@@ -191,35 +153,11 @@ CReportWriter::CReportWriter(const CSettingData& setting, const CExecList& steps
 {
 }
 
-void CReportWriter::SetNotes(const RunNotes* pNotes, PerformanceCriteria::Criterion nCriterion)
-{
-    m_pNotes = pNotes;
-    m_nCriterion = nCriterion;
-}
-
-void CReportWriter::SetProgress(Progress progress)
-{
-    m_progress = std::move(progress);
-}
-
-void CReportWriter::SetCancelled(Cancelled cancelled)
-{
-    m_cancelled = std::move(cancelled);
-}
-
 CReportResult CReportWriter::NotWritten(const CMsExcelControl& excel, const QString& strFolder) const
 {
     if (m_bCancelled)
         return CReportResult::Cancelled(strFolder);
     return CReportResult::NotCreated(strFolder, excel.GetErrorText());
-}
-
-CReportResult CReportWriter::CreateInFolder(const QString& strFolder, const QDateTime& time, const Opener& open)
-{
-    CReportResult result = SaveInFolder(strFolder, time);
-    if (result.m_nCode == CReportResult::REPORT_SAVED)
-        result.m_nCode = open(result.m_strPath) ? CReportResult::REPORT_OPENED : CReportResult::REPORT_NOT_OPENED;
-    return result;
 }
 
 CReportResult CReportWriter::SaveInFolder(const QString& strFolder, const QDateTime& time)
@@ -245,7 +183,7 @@ CReportResult CReportWriter::CreateAt(const QString& strPath)
 {
     const QFileInfo info(strPath);
     const QString strFolder = info.absolutePath();
-    if (const QString strProblem = TargetProblem(strPath); !strProblem.isEmpty())
+    if (const QString strProblem = ReportFolder::TargetProblem(strPath); !strProblem.isEmpty())
         return CReportResult::NotCreated(strFolder, strProblem);
     CMsExcelControl excel(strFolder);
     if (!Write(excel))
@@ -254,7 +192,7 @@ CReportResult CReportWriter::CreateAt(const QString& strPath)
     case CMsExcelControl::SAVE_OK:
         return CReportResult{CReportResult::REPORT_SAVED, info.absoluteFilePath(), strFolder, {}, m_strNote};
     case CMsExcelControl::SAVE_NAME_TAKEN: // made in the meantime
-        return CReportResult::NotCreated(strFolder, AlreadyExists(strPath));
+        return CReportResult::NotCreated(strFolder, ReportFolder::AlreadyExists(strPath));
     case CMsExcelControl::SAVE_FAILED:
         break;
     }
@@ -308,7 +246,7 @@ bool CReportWriter::WriteContent(CMsExcelControl& excel)
     excel.SetCellText("N2", "Test result");
     for (const SettingField& field : kContentFields)
         excel.SetCellText(field.szValueCell, SettingValue(m_setting, field.nItem));
-    excel.SetCellText("N3", TextEntry(ChoiceText(kResultChoices, OverallJudgement())));
+    excel.SetCellText("N3", TextEntry(ChoiceText(kResultChoices, OverallResult(m_steps))));
     for (const StepColumn& column : kStepColumns)
         excel.SetCellText(RowIndex(kStepHeaderRow), ColumnIndex(column.cColumn),
                           GetSettingItemTitle(m_setting, column.nItem));
@@ -333,14 +271,6 @@ void CReportWriter::WriteNotes(CMsExcelControl& excel, uint32_t nRow, RunNotes::
     }
 }
 
-int CReportWriter::OverallJudgement() const
-{
-    int nOverall = RESULT_PASS;
-    for (const CExecData& step : m_steps)
-        nOverall = CombineJudgement(nOverall, step.CorrectedResult());
-    return nOverall;
-}
-
 // One row per step from row 11, as far as the sheet's rows go; false when
 // the writing was cancelled.
 bool CReportWriter::WriteSteps(CMsExcelControl& excel)
@@ -362,14 +292,8 @@ bool CReportWriter::WriteSteps(CMsExcelControl& excel)
             excel.SetCellText(nRow, ColumnIndex(column.cColumn), textEntry(step.GetItemText(column.nItem)));
         if (m_pNotes)
             WriteNotes(excel, nRow, m_pNotes->constFind(int(nStep - 1)));
-        if (nStep % kProgressSteps != 0 && nStep != nShown)
-            continue;
-        if (m_progress)
-            m_progress(nStep, nShown);
-        if (m_cancelled && m_cancelled()) {
-            m_bCancelled = true;
+        if (!Continue(nStep, nShown))
             return false;
-        }
     }
     if (nSteps > nRowsForSteps)
         m_strNote = QString("The report lists steps 1 to %1 of %2: a sheet holds no more rows. "

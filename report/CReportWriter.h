@@ -2,11 +2,7 @@
 
 #include "data/CExecData.h"
 #include "records/StepNotes.h"
-#include "report/CReportResult.h"
-
-#include <QDateTime>
-#include <QString>
-#include <functional>
+#include "report/ReportWriterBase.h"
 
 class CMsExcelControl;
 class CSettingData;
@@ -17,34 +13,13 @@ class CTestProperty;
 // row per step, the overall result) and a third, blank-named one. The
 // workbook is streamed row by row, so writing it takes next to no memory
 // beside the steps, however many there are.
-class CReportWriter
+class CReportWriter : public ReportWriterBase
 {
 public:
-    using Opener = std::function<bool(const QString& strPath)>;
-    // Told every so many steps how many of the rows of steps are written, on
-    // the thread that writes the report; packing the finished rows into the
-    // file follows the last of them.
-    using Progress = std::function<void(int64_t nWritten, int64_t nRows)>;
-    // Asked as often as progress is told; true ends the writing and nothing is saved.
-    using Cancelled = std::function<bool()>;
-
     CReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& property);
 
-    // The report of a run: each step's exposure, instrument errors and
-    // observation go into columns beside its row, the required criterion
-    // and the decision rule onto "Condition".
-    void SetNotes(const RunNotes* pNotes, PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None);
-    void SetProgress(Progress progress);
-    void SetCancelled(Cancelled cancelled);
-
-    // Saves into strFolder under a new name made from time, then opens it;
-    // a name that is taken, by a symbolic link too, is passed over.
-    CReportResult CreateInFolder(const QString& strFolder, const QDateTime& time, const Opener& open);
-    // The same, opening nothing.
-    CReportResult SaveInFolder(const QString& strFolder, const QDateTime& time);
-    // Saves exactly at strPath, never replacing anything there (a symbolic
-    // link included) and creating nothing before the path is checked; opens nothing.
-    CReportResult CreateAt(const QString& strPath);
+    CReportResult SaveInFolder(const QString& strFolder, const QDateTime& time) override;
+    CReportResult CreateAt(const QString& strPath) override;
 
 private:
     bool Write(CMsExcelControl& excel);
@@ -53,15 +28,9 @@ private:
     bool WriteSteps(CMsExcelControl& excel);
     void WriteNotes(CMsExcelControl& excel, uint32_t nRow, RunNotes::const_iterator notes) const;
     CReportResult NotWritten(const CMsExcelControl& excel, const QString& strFolder) const;
-    int OverallJudgement() const;
 
     const CSettingData& m_setting;
     const CExecList& m_steps;
     const CTestProperty& m_property;
-    const RunNotes* m_pNotes = nullptr;
-    PerformanceCriteria::Criterion m_nCriterion = PerformanceCriteria::Criterion::None;
-    Progress m_progress;
-    Cancelled m_cancelled;
-    bool m_bCancelled = false;
     QString m_strNote;
 };

@@ -2,6 +2,7 @@
 
 #include "data/BlockTerminationSignals.h"
 #include "report/CReportWriter.h"
+#include "report/PdfReportWriter.h"
 
 #include <QThread>
 
@@ -24,18 +25,29 @@ ReportJob::~ReportJob()
     m_pThread->wait();
 }
 
+void ReportJob::SetFormats(Formats nFormats, PdfReportInput input)
+{
+    m_nFormats = nFormats;
+    m_input = std::move(input);
+}
+
 void ReportJob::StartInFolder(const QString& strFolder, const QDateTime& time)
 {
     m_pThread.reset(QThread::create([this, strFolder, time] {
         BlockTerminationSignals();
-        CReportWriter writer(m_setting, m_steps, m_header);
-        writer.SetNotes(&m_notes, m_nCriterion);
-        writer.SetProgress([this](int64_t nWritten, int64_t nRows) {
-            QMetaObject::invokeMethod(this, [this, nWritten, nRows] { emit Progress(nWritten, nRows); },
-                                      Qt::QueuedConnection);
-        });
-        writer.SetCancelled([this] { return m_bCancel.load(); });
-        m_result = writer.SaveInFolder(strFolder, time);
+        const auto write = [this, &strFolder, &time](ReportWriterBase&& writer) {
+            writer.SetNotes(&m_notes, m_nCriterion);
+            writer.SetProgress([this](int64_t nWritten, int64_t nRows) {
+                QMetaObject::invokeMethod(this, [this, nWritten, nRows] { emit Progress(nWritten, nRows); },
+                                          Qt::QueuedConnection);
+            });
+            writer.SetCancelled([this] { return m_bCancel.load(); });
+            m_results << writer.SaveInFolder(strFolder, time);
+        };
+        if (m_nFormats & FORMAT_WORKBOOK)
+            write(CReportWriter(m_setting, m_steps, m_header));
+        if (m_nFormats & FORMAT_PDF)
+            write(PdfReportWriter(m_setting, m_steps, m_header, m_input));
     }));
     connect(m_pThread.get(), &QThread::finished, this, &ReportJob::OnThreadFinished, Qt::QueuedConnection);
     m_pThread->start();
@@ -50,5 +62,5 @@ void ReportJob::OnThreadFinished()
 {
     m_pThread->wait(); // finished comes just before the thread's very end
     m_pThread.reset();
-    emit Finished(m_result);
+    emit Finished(m_results);
 }

@@ -5,36 +5,44 @@
 #include "records/CTestProperty.h"
 #include "records/StepNotes.h"
 #include "report/CReportResult.h"
+#include "report/PdfReportInput.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <atomic>
 #include <memory>
 
 class QThread;
 
-// Writes a report workbook on a thread of its own, from its own copy of the
-// setting, the steps and the header, so the run goes on meanwhile. It tells
-// its progress, can be cancelled, and tells its result once its thread has
-// ended. Going away cancels it and waits for its thread.
+// Writes the report's workbook, its document or both on a thread of its own,
+// from its own copy of the setting, the steps and the header, so the run
+// goes on meanwhile. It tells its progress, can be cancelled, and tells its
+// results once its thread has ended. Going away cancels it and waits for its thread.
 class ReportJob : public QObject
 {
     Q_OBJECT
 
 public:
+    enum Formats { FORMAT_WORKBOOK = 1, FORMAT_PDF = 2, FORMAT_BOTH = FORMAT_WORKBOOK | FORMAT_PDF };
+
     ReportJob(CSettingData setting, CExecList steps, CTestProperty header, RunNotes notes,
               PerformanceCriteria::Criterion nCriterion, QObject* pParent = nullptr);
-    ~ReportJob() override;
 
-    // Saves into strFolder under a new name made from time.
+    // The document too, or in place of the workbook; by default the workbook only.
+    void SetFormats(Formats nFormats, PdfReportInput input);
+    // Saves into strFolder under new names made from time.
     void StartInFolder(const QString& strFolder, const QDateTime& time);
-    // Nothing is saved; Finished tells the result, REPORT_CANCELLED unless it
-    // was already saved.
+    // Nothing more is saved; Finished tells the results, REPORT_CANCELLED
+    // for what was not already saved.
     void Cancel();
+
+    ~ReportJob() override;
 
 signals:
     void Progress(qint64 nWritten, qint64 nRows);
-    void Finished(const CReportResult& result);
+    // The workbook's result first.
+    void Finished(const QList<CReportResult>& results);
 
 private:
     void OnThreadFinished();
@@ -44,7 +52,9 @@ private:
     const CTestProperty m_header;
     const RunNotes m_notes;
     const PerformanceCriteria::Criterion m_nCriterion;
+    Formats m_nFormats = FORMAT_WORKBOOK;
+    PdfReportInput m_input;
     std::unique_ptr<QThread> m_pThread;
     std::atomic_bool m_bCancel{false};
-    CReportResult m_result; // the thread's, read once it has ended
+    QList<CReportResult> m_results; // the thread's, read once it has ended
 };

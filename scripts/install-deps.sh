@@ -8,11 +8,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6
-  libxlsxwriter-dev libx11-dev
+  libxlsxwriter-dev libx11-dev fonts-dejavu-core
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  unzip
+  unzip poppler-utils
 )
 package_packages=(
   dpkg-dev file help2man lintian appstream desktop-file-utils

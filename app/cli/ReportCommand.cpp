@@ -13,6 +13,10 @@
 #include "report/ReportFolder.h"
 #include "records/JournalFolder.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
 namespace {
 
 // The document and header of the kept run named by --journal; on failure,
@@ -40,6 +44,8 @@ QString UsageProblem(const QCommandLineParser& args)
 {
     if (args.isSet(CliOptions::kOut) && args.value(CliOptions::kOut).isEmpty())
         return QStringLiteral("--out needs the path of the workbook to write");
+    if (args.isSet(ReportCommand::kPdf) && args.value(ReportCommand::kPdf).isEmpty())
+        return QStringLiteral("--pdf needs the path of the document to write");
     const bool bJournal = args.isSet(CliOptions::kJournal);
     if (bJournal == !args.positionalArguments().isEmpty())
         return QStringLiteral("give either FILE or --journal RUN");
@@ -48,7 +54,68 @@ QString UsageProblem(const QCommandLineParser& args)
     return {};
 }
 
+// The document is painted by a program of its own, so that kestrix-cli
+// starts without the libraries that painting needs.
+int WritePdf(QTextStream& err)
+{
+    const QString strDir = QCoreApplication::applicationDirPath();
+    QString strProgram = strDir + QStringLiteral("/kestrix-pdf");
+    if (!QFileInfo(strProgram).isExecutable())
+        strProgram = strDir + QStringLiteral("/../libexec/kestrix/kestrix-pdf");
+    QProcess pdf;
+    pdf.setProcessChannelMode(QProcess::ForwardedChannels);
+    pdf.start(strProgram, QCoreApplication::arguments().mid(2));
+    if (!pdf.waitForStarted(-1) || !pdf.waitForFinished(-1) || pdf.exitStatus() != QProcess::NormalExit) {
+        err << "The report document could not be written: " << strProgram << ": " << pdf.errorString() << '\n';
+        return EXIT_NOT_WRITTEN;
+    }
+    return pdf.exitCode();
+}
+
 } // namespace
+
+QList<QCommandLineOption> ReportCommand::Options()
+{
+    return QList<QCommandLineOption>{
+               QCommandLineOption(CliOptions::kOut,
+                                  QStringLiteral("Write the workbook to PATH, which must not exist, and open nothing. "
+                                                 "Without it (and without --pdf) the workbook is a new file in the "
+                                                 "documents folder, opened with the desktop's application."),
+                                  QStringLiteral("PATH")),
+               QCommandLineOption(kPdf,
+                                  QStringLiteral("Write the report document (PDF/A) to PATH, which must not exist. "
+                                                 "It takes the next report number."),
+                                  QStringLiteral("PATH")),
+               QCommandLineOption(kNotApplicable,
+                                  QStringLiteral("Mark the blank header field FIELD (e.g. customer) as not applicable, "
+                                                 "for REASON, which the document prints. May be repeated."),
+                                  QStringLiteral("FIELD=REASON")),
+               QCommandLineOption(CliOptions::kJournal,
+                                  QStringLiteral("The report of the kept run RUN (see journal list) in place of FILE, "
+                                                 "with the header it ran with."),
+                                  QStringLiteral("RUN")),
+               QCommandLineOption(CliOptions::kMachine,
+                                  QStringLiteral("Refuse a setting made for a machine type other than N (1 or 17)."),
+                                  QStringLiteral("N"))}
+           + HeaderOptions::Options();
+}
+
+std::optional<int> ReportCommand::Load(const QCommandLineParser& args, CKestrixDoc& doc, CTestProperty& header,
+                                       std::optional<KeptRun>& run, QTextStream& err)
+{
+    if (args.isSet(CliOptions::kJournal)) {
+        run.emplace();
+        if (const std::optional<int> nFailed = OpenRun(args.value(CliOptions::kJournal), doc, header, *run, err))
+            return nFailed;
+    } else {
+        // The file holds no judgements or comments: every step shows "------".
+        if (const std::optional<int> nFailed = FileCommands::OpenDocument(args, doc, err))
+            return nFailed;
+        header = ReportHeaderSettings::Load();
+    }
+    header = HeaderOptions::Apply(args, header);
+    return std::nullopt;
+}
 
 int ReportCommand::Report(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
 {
@@ -56,20 +123,16 @@ int ReportCommand::Report(const QCommandLineParser& args, QTextStream& out, QTex
         err << strProblem << '\n';
         return EXIT_USAGE;
     }
+    if (args.isSet(kPdf)) {
+        const int nPdf = WritePdf(err);
+        if (nPdf != EXIT_OK || !args.isSet(CliOptions::kOut))
+            return nPdf;
+    }
     CKestrixDoc doc;
     CTestProperty header;
     std::optional<KeptRun> run;
-    if (args.isSet(CliOptions::kJournal)) {
-        run.emplace();
-        if (const std::optional<int> nFailed = OpenRun(args.value(CliOptions::kJournal), doc, header, *run, err))
-            return *nFailed;
-    } else {
-        // The file holds no judgements or comments: every step shows "------".
-        if (const std::optional<int> nFailed = FileCommands::OpenDocument(args, doc, err))
-            return *nFailed;
-        header = ReportHeaderSettings::Load();
-    }
-    header = HeaderOptions::Apply(args, header);
+    if (const std::optional<int> nFailed = Load(args, doc, header, run, err))
+        return *nFailed;
 
     const QString strOut = args.value(CliOptions::kOut);
     CReportWriter writer(doc.m_Setting, doc.m_listExecData, header);

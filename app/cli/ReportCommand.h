@@ -1,13 +1,32 @@
 #pragma once
 
-#include <QCommandLineParser>
-#include <QTextStream>
+#include "data/CKestrixDoc.h"
+#include "records/CTestProperty.h"
+#include "records/KeptRun.h"
 
-// kestrix-cli report: the test report workbook of a setting file.
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
+#include <QTextStream>
+#include <optional>
+
+// kestrix-cli report: the test report workbook of a setting file or a kept
+// run, and its report document, which the program kestrix-pdf writes.
 namespace ReportCommand {
 
-// report [--out PATH] [--machine N] [header options] FILE
-// report [--out PATH] [header options] --journal RUN
+inline const QString kPdf = QStringLiteral("pdf");
+inline const QString kNotApplicable = QStringLiteral("na");
+
+QList<QCommandLineOption> Options();
+
+// report [--out PATH] [--pdf PATH] [--machine N] [header options] FILE
+// report [--out PATH] [--pdf PATH] [header options] --journal RUN
 int Report(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
+
+// The setting and the header the arguments name (FILE, or --journal RUN
+// with its notes in run), the header options put in; on failure the exit
+// status, the message told on err.
+std::optional<int> Load(const QCommandLineParser& args, CKestrixDoc& doc, CTestProperty& header,
+                        std::optional<KeptRun>& run, QTextStream& err);
 
 } // namespace ReportCommand

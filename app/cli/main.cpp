@@ -44,19 +44,8 @@ const QList<CliCommand>& Commands()
          {MachineOption(strRefuseOther)}, FileCommands::Show},
         {"report", "[FILE]",
          "Write the test report workbook of a setting file, or of a kept run with its judgements and comments, "
-         "and print its path.",
-         QList<QCommandLineOption>{
-             QCommandLineOption(CliOptions::kOut,
-                                QStringLiteral("Write the workbook to PATH, which must not exist, and open nothing. "
-                                               "Without it the workbook is a new file in the documents folder, "
-                                               "opened with the desktop's application."),
-                                QStringLiteral("PATH")),
-             QCommandLineOption(CliOptions::kJournal,
-                                QStringLiteral("The report of the kept run RUN (see journal list) in place of FILE, "
-                                               "with the header it ran with."),
-                                QStringLiteral("RUN")),
-             MachineOption(strRefuseOther)}
-             + HeaderOptions::Options(),
+         "or its report document, and print their paths.",
+         ReportCommand::Options(),
          ReportCommand::Report},
         {"run", "FILE",
          "Run the steps of a setting file on the instrument, print each event, then write the report.",

@@ -51,9 +51,10 @@ TEST(Help, EachCommandNamesItsOptions)
         {{"new", "-h"}, "Usage: kestrix-cli new [--machine N] [--force] FILE\n"},
         {{"show", "some.ksx", "--help"}, "Usage: kestrix-cli show [--machine N] FILE\n"},
         {{"report", "--help"},
-         "Usage: kestrix-cli report [--out PATH] [--journal RUN] [--machine N] [--company TEXT] [--location TEXT] "
-         "[--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] [--temperature TEXT] "
-         "[--humidity TEXT] [--atmospheric TEXT] [FILE]\n"},
+         "Usage: kestrix-cli report [--out PATH] [--pdf PATH] [--na FIELD=REASON] [--journal RUN] [--machine N] "
+         "[--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
+         "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] [--customer TEXT] "
+         "[--description TEXT] [--edition TEXT] [--prefix TEXT] [FILE]\n"},
         {{"journal", "--help"}, "Usage: kestrix-cli journal list\n"},
         {{"judge", "--help"},
          "Usage: kestrix-cli judge [--step N] [--class a|b|c|d] [--effect TEXT] [--duration S] "
@@ -62,7 +63,9 @@ TEST(Help, EachCommandNamesItsOptions)
          "Usage: kestrix-cli run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--no-report] "
          "[--criterion A|B|C] [--no-journal] [--resume] [--no-resume] [--monitor SPEC] [--monitor-interval SECONDS] "
          "[--pause-on-eut-fail] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
-         "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] FILE\n"},
+         "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] [--customer TEXT] "
+         "[--description TEXT] [--edition TEXT] [--prefix TEXT] FILE
+"},
     };
     for (const auto& command : commands) {
         const CliRun run = Cli(command.args);

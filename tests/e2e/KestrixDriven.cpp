@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -73,6 +74,14 @@ int RunExecDialog(QDialog& dialog)
     return dialog.exec();
 }
 
+// The report is the workbook, as its tests read it.
+int ChooseWorkbook(QDialog& dialog)
+{
+    dialog.findChild<QRadioButton*>(QStringLiteral("workbookChoice"))->setChecked(true);
+    dialog.accept();
+    return dialog.result();
+}
+
 void Drive()
 {
     if (g_strMode == QLatin1String("slow-start")) {
@@ -91,6 +100,8 @@ void Drive()
         }
     });
     ModalRunner::SetRunner([](QDialog& dialog) {
+        if (dialog.objectName() == QLatin1String("reportFormatDialog"))
+            return ChooseWorkbook(dialog);
         return dialog.objectName() == QLatin1String("execDialog") ? RunExecDialog(dialog) : dialog.exec();
     });
     if (g_strMode == QLatin1String("wait"))

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
@@ -70,6 +71,16 @@ protected:
         // The view takes a double-click only on the row a press went to first.
         QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(pList->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // The next report is made as the choice named: workbookChoice, pdfChoice or bothChoice.
+    void ChooseReport(const char* pszChoice)
+    {
+        user.then([pszChoice](QDialog& dialog) {
+            dialog.findChild<QRadioButton*>(pszChoice)->setChecked(true);
+            dialog.accept();
+            return dialog.result();
+        });
     }
 
     // Closes the dialog with the Close button and waits for it to end.
@@ -211,6 +222,7 @@ TEST_F(CExecDlgTest, CloseAsksForTheReportWhenResultsExist)
 
     user.messages.clear();
     user.answer(MessageService::AnswerYes);
+    ChooseReport("workbookChoice");
     Close();
     ASSERT_EQ(user.messages.size(), 2) << user.messages.join('|').toStdString();
     EXPECT_TRUE(user.messages[1].startsWith("No application could open the report.\nIt was saved as "))
@@ -242,6 +254,7 @@ TEST_F(CExecDlgTest, AQuickReportShowsNoProgressBehindItsMessage)
             bProgressShown = bProgressShown || (qobject_cast<QProgressDialog*>(pWidget) && pWidget->isVisible());
         return MessageService::AnswerOk;
     });
+    ChooseReport("workbookChoice");
     Button("createReportButton")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pDialog->findChild<QProgressDialog*>("reportProgress"); }));
     EXPECT_FALSE(bProgressShown);
@@ -264,6 +277,7 @@ TEST_F(CExecDlgTest, ASlowReportsProgressIsGoneBeforeItsMessage)
         bProgressBehind = pProgress && pProgress->isVisible();
         return MessageService::AnswerOk;
     });
+    ChooseReport("workbookChoice");
     Button("createReportButton")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         auto* pProgress = pDialog->findChild<QProgressDialog*>("reportProgress");
@@ -463,6 +477,7 @@ TEST_F(CExecDlgTest, AFailedReportLeavesTheResultsStanding)
     QFile blocker(ReportFolder::DefaultPath()); // a file where the folder should be
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    ChooseReport("workbookChoice");
     Button("createReportButton")->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !user.messages.isEmpty(); }));
     EXPECT_TRUE(user.messages[0].startsWith("The report could not be saved in ")) << user.messages[0].toStdString();
@@ -472,6 +487,35 @@ TEST_F(CExecDlgTest, AFailedReportLeavesTheResultsStanding)
     Close();
     EXPECT_EQ(user.messages.last(), "Test Results exist.\nDo you want a test report?");
     blocker.remove();
+}
+
+// The document needs the header's mandatory fields; with them, both files
+// are made, and the choice is offered again next time.
+TEST_F(CExecDlgTest, TheReportIsTheDocumentTheWorkbookOrBoth)
+{
+    Open(2);
+    pDialog->Record().Judge(0, RESULT_PASS, {});
+    ChooseReport("pdfChoice");
+    Button("createReportButton")->click();
+    ASSERT_EQ(user.messages.size(), 1);
+    EXPECT_TRUE(user.messages[0].endsWith("the report needs Company, Lab address, Customer, Model, Serial, Edition, "
+                                          "Operator: fill them in or mark them N/A with a reason."))
+        << user.messages[0].toStdString();
+
+    for (const TestPropertyField& field : kTestPropertyFields)
+        run.testProperty.*field.pValue = QString("the %1").arg(QLatin1String(field.szKey));
+    ChooseReport("bothChoice");
+    Button("createReportButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.size() == 3; }));
+    EXPECT_EQ(QDir(ReportFolder::DefaultPath()).entryList({"*.xlsx"}).size(), 1);
+    EXPECT_EQ(QDir(ReportFolder::DefaultPath()).entryList({"*.pdf"}).size(), 1);
+    user.then([](QDialog& dialog) {
+        EXPECT_TRUE(dialog.findChild<QRadioButton*>("bothChoice")->isChecked());
+        return int(QDialog::Rejected);
+    });
+    Button("createReportButton")->click();
+    EXPECT_EQ(user.dialogs.size(), 3);
+    QDir(ReportFolder::DefaultPath()).removeRecursively();
 }
 
 } // namespace

@@ -10,16 +10,17 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# The SVG plugins are loaded at run time, the rest comes from the library scan.
+# The SVG plugins are loaded at run time and the report document's font is
+# read by name; the rest comes from the library scan.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6svg6 libqt6widgets6 libqt6serialport6 libxlsxwriter; do
+for package in libqt6svg6 fonts-dejavu-core libqt6widgets6 libqt6serialport6 libxlsxwriter; do
   [[ ", $depends" == *", $package"* ]] || fail "Depends lacks $package: $depends"
 done
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 dpkg-deb -e "$deb" "$work/control"
-for file in usr/bin/kestrix usr/bin/kestrix-cli usr/bin/kestrix-sim \
+for file in usr/bin/kestrix usr/bin/kestrix-cli usr/bin/kestrix-sim usr/libexec/kestrix/kestrix-pdf \
     usr/share/man/man1/kestrix.1.gz usr/share/man/man1/kestrix-cli.1.gz usr/share/man/man1/kestrix-sim.1.gz \
     usr/share/applications/kestrix.desktop usr/share/mime/packages/kestrix.xml \
     usr/share/icons/hicolor/scalable/apps/kestrix.svg usr/share/metainfo/com.orvantec.kestrix.metainfo.xml \

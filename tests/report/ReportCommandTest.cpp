@@ -6,6 +6,7 @@
 #include "data/CKestrixDoc.h"
 #include "records/CTestProperty.h"
 #include "records/RunRecord.h"
+#include "report/PdfDocument.h"
 #include "report/SweepSetting.h"
 #include "report/XlsxWorkbook.h"
 #include "link/LinkThread.h"
@@ -255,6 +256,54 @@ TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComme
     EXPECT_EQ(content["H12"], "flashover");
     EXPECT_EQ(content["G13"], "------");
     EXPECT_EQ(content["N3"], "FAIL");
+}
+
+// The document comes from kestrix-pdf, started by kestrix-cli with the same arguments.
+TEST_F(RunReportTest, TheDocumentOfAKeptRunTakesTheNextNumberAndSupersedesTheLastOne)
+{
+    CTestProperty header;
+    for (const TestPropertyField& field : kTestPropertyFields)
+        header.*field.pValue = QString("run %1").arg(field.szKey);
+    header.m_strReportPrefix = "R-2026-";
+    const QString strRun = KeptRun(header);
+    const QString strFirst = m_dir.filePath("first.pdf");
+    const CliRun first = Run({"--pdf", strFirst, "--out", m_strOut, "--journal", strRun});
+    ASSERT_EQ(first.nExit, 0) << first.strErr.toStdString();
+    EXPECT_EQ(first.strOut, strFirst + "\n" + m_strOut + "\n");
+    const QString strText = PdfDocument(strFirst).Text();
+    for (const QString& strExpected : {QString("Report R-2026-0001"), QString("run company"), QString("flashover"),
+                                       QString("Step 3 was stopped before its end."), QString("The run ended: stopped."),
+                                       strRun, QString("End of report")})
+        EXPECT_TRUE(strText.contains(strExpected)) << strExpected.toStdString();
+    EXPECT_FALSE(strText.contains("Supersedes"));
+    EXPECT_EQ(XlsxWorkbook(m_strOut).SheetTexts("Condition")["C2"], "run company");
+
+    const QString strSecond = m_dir.filePath("second.pdf");
+    const CliRun second = Run({"--pdf", strSecond, "--journal", strRun});
+    ASSERT_EQ(second.nExit, 0) << second.strErr.toStdString();
+    const QString strSecondText = PdfDocument(strSecond).Text();
+    EXPECT_TRUE(strSecondText.contains("Report R-2026-0002"));
+    EXPECT_TRUE(strSecondText.contains("Supersedes R-2026-0001"));
+}
+
+TEST_F(RunReportTest, ADocumentLackingMandatoryFieldsIsRefusedNamingThemUntilMarkedNotApplicable)
+{
+    const QString strPdf = m_dir.filePath("report.pdf");
+    const CliRun refused = Run({"--pdf", strPdf, "--company", "Lab", "--address", "1 Main St", "--model", "M",
+                                "--serial", "S", "--edition", "2012", m_strSetting});
+    EXPECT_EQ(refused.nExit, 7);
+    EXPECT_EQ(refused.strErr, QString("The report could not be saved in %1: the report needs Customer, Operator: "
+                                      "fill them in or mark them N/A with a reason.\n")
+                                  .arg(m_dir.path()));
+    EXPECT_FALSE(QFile::exists(strPdf));
+    EXPECT_EQ(Run({"--pdf", strPdf, "--na", "nosuch=x", m_strSetting}).nExit, 5);
+    EXPECT_EQ(Run({"--pdf", strPdf, "--na", "customer", m_strSetting}).nExit, 5);
+
+    const CliRun marked = Run({"--pdf", strPdf, "--company", "Lab", "--address", "1 Main St", "--model", "M",
+                               "--serial", "S", "--edition", "2012", "--operator", "O. Perator", "--na",
+                               "customer=internal test", m_strSetting});
+    ASSERT_EQ(marked.nExit, 0) << marked.strErr.toStdString();
+    EXPECT_TRUE(PdfDocument(strPdf).Text().contains("N/A: internal test"));
 }
 
 TEST_F(RunReportTest, AMissingRunOrAFileBesideARunIsRefused)

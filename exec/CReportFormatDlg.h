@@ -1,0 +1,25 @@
+#pragma once
+
+#include "report/ReportJob.h"
+
+#include <QDialog>
+
+class QRadioButton;
+
+// "Test Report": what the report is made of: the document (PDF), the
+// workbook, or both. The choice made last is offered first.
+class CReportFormatDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CReportFormatDlg(QWidget* pParent = nullptr);
+
+    ReportJob::Formats Formats() const;
+    void accept() override;
+
+private:
+    QRadioButton* m_pPdf = nullptr;
+    QRadioButton* m_pWorkbook = nullptr;
+    QRadioButton* m_pBoth = nullptr;
+};

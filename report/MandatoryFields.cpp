@@ -1,0 +1,52 @@
+#include "report/MandatoryFields.h"
+
+#include "records/CTestProperty.h"
+
+namespace {
+
+constexpr std::string_view kMandatoryKeys[] = {"company", "address", "customer", "model",
+                                               "serial",  "edition", "operator"};
+
+bool IsField(const QString& strKey)
+{
+    for (const TestPropertyField& field : kTestPropertyFields) {
+        if (strKey == QLatin1String(field.szKey))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList MandatoryFields::Missing(const CTestProperty& header, const NotApplicable& notApplicable)
+{
+    QStringList missing;
+    for (const std::string_view key : kMandatoryKeys) {
+        const TestPropertyField& field = TestPropertyFieldOf(key);
+        if ((header.*field.pValue).trimmed().isEmpty() && notApplicable.value(QLatin1String(field.szKey)).isEmpty())
+            missing << QLatin1String(field.szLabel);
+    }
+    return missing;
+}
+
+QString MandatoryFields::Refusal(const QStringList& missing)
+{
+    return QString("the report needs %1: fill them in or mark them N/A with a reason").arg(missing.join(", "));
+}
+
+bool MandatoryFields::Parse(const QString& strMark, NotApplicable& notApplicable, QString& strError)
+{
+    const qsizetype nEquals = strMark.indexOf(u'=');
+    const QString strKey = strMark.left(nEquals).trimmed();
+    const QString strReason = nEquals < 0 ? QString() : strMark.mid(nEquals + 1).trimmed();
+    if (!IsField(strKey)) {
+        strError = QString("\"%1\" names no header field").arg(strKey);
+        return false;
+    }
+    if (strReason.isEmpty()) {
+        strError = QString("N/A for %1 needs a reason: %1=REASON").arg(strKey);
+        return false;
+    }
+    notApplicable.insert(strKey, strReason);
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class CTestProperty;
+
+// The header fields a test report may not leave blank: the lab, the
+// customer, the EUT's identification, the method and the operator. A blank
+// one must be marked "N/A" with a reason, which the report prints.
+namespace MandatoryFields {
+
+// By header field key: why the field is not given.
+using NotApplicable = QHash<QString, QString>;
+
+// The labels of the mandatory fields that are blank and not marked N/A.
+QStringList Missing(const CTestProperty& header, const NotApplicable& notApplicable);
+// The refusal naming them, e.g. for "Customer, Edition".
+QString Refusal(const QStringList& missing);
+
+// "FIELD=REASON" (FIELD a header field key) put into notApplicable; false,
+// with the reason, when it is not one.
+bool Parse(const QString& strMark, NotApplicable& notApplicable, QString& strError);
+
+} // namespace MandatoryFields
