@@ -64,8 +64,7 @@ TEST(Help, EachCommandNamesItsOptions)
          "[--criterion A|B|C] [--no-journal] [--resume] [--no-resume] [--monitor SPEC] [--monitor-interval SECONDS] "
          "[--pause-on-eut-fail] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
          "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] [--customer TEXT] "
-         "[--description TEXT] [--edition TEXT] [--prefix TEXT] FILE
-"},
+         "[--description TEXT] [--edition TEXT] [--prefix TEXT] FILE\n"},
     };
     for (const auto& command : commands) {
         const CliRun run = Cli(command.args);
