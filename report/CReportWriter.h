@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class CMsExcelControl;
 class CSettingData;
@@ -34,6 +36,10 @@ public:
     // observation go into columns beside its row, the required criterion
     // and the decision rule onto "Condition".
     void SetNotes(const RunNotes* pNotes, PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None);
+    // A test plan's run: the workbook holds the sheets of each port added, in
+    // order, their names followed by the port's name, in place of this
+    // writer's own (which only says where and how the workbook is saved).
+    void AddPort(const QString& strPort, CReportWriter& port);
     void SetProgress(Progress progress);
     void SetCancelled(Cancelled cancelled);
 
@@ -48,6 +54,7 @@ public:
 
 private:
     bool Write(CMsExcelControl& excel);
+    bool WriteSheets(CMsExcelControl& excel, const QString& strSuffix);
     void WriteCondition(CMsExcelControl& excel) const;
     bool WriteContent(CMsExcelControl& excel);
     bool WriteSteps(CMsExcelControl& excel);
@@ -64,4 +71,5 @@ private:
     Cancelled m_cancelled;
     bool m_bCancelled = false;
     QString m_strNote;
+    std::vector<std::pair<QString, CReportWriter*>> m_ports; // sheet name suffix, writer
 };

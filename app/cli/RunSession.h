@@ -42,6 +42,7 @@ public:
         std::optional<bool> resume; // the answer to the restore question, asked when none
         std::optional<int> from;    // the step to start at (an index), when given
         PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None;
+        QString strPort; // the port of a test plan that the run tests
     };
 
     // How long a stop may take before "CB" is sent past the sequencer.
@@ -52,6 +53,8 @@ public:
     RunSession(CKestrixDoc& doc, CTestProperty& header, const QString& strPath, Options options, QTextStream& err);
     ~RunSession() override;
 
+    // The run goes on from this unfinished one, which is offered no more.
+    void GoOnFrom(KeptRun run) { m_restored = std::move(run); }
     // The whole run; returns the exit status. Refusals go to err.
     int Exec();
     // A run was started, and its judgements are worth a report.
