@@ -97,6 +97,7 @@ CPlanView* DocumentWindows::AddPlanWindow(TestPlan plan, const QString& strPath)
         RecentFileList::Add(strSaved);
         m_frame.UpdateRecentFiles();
     });
+    pFrame->resize(pView->sizeHint().expandedTo(QSize(900, 480)));
     pFrame->show();
     m_frame.UpdateFrame();
     return pView;

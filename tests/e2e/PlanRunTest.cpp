@@ -82,19 +82,34 @@ protected:
                 QString::fromUtf8(process.readAllStandardError())};
     }
 
-    // The commands each port's run sends, from its first step.
-    QStringList Expected(std::initializer_list<int> ports) const
+    // The commands each port's run sends, from its first step (the first port's from nFrom).
+    QStringList Expected(std::initializer_list<int> ports, size_t nFrom = 0) const
     {
         CDocFileResult result;
         const std::optional<TestPlan> plan = TestPlan::Read(m_strPlan, result);
         QStringList commands;
         for (int nPort : ports) {
-            CKestrixDoc doc;
-            doc.m_Setting = plan->m_ports[size_t(nPort)].m_setting;
-            doc.MakeExecList();
-            commands += RunCommandLog::Expected(doc.m_listExecData, 0);
+            const CKestrixDoc doc = plan->m_ports[size_t(nPort)].Document(m_strPlan);
+            commands += RunCommandLog::Expected(doc.m_listExecData, nPort == *ports.begin() ? nFrom : 0);
         }
         return commands;
+    }
+
+    // Runs the plan until its output holds strEvent (after strAfter), then kills it.
+    void KillAt(const QString& strEvent, const QString& strAfter = {})
+    {
+        QProcess first;
+        Start(first, {"run", "--yes", "--json", "--no-report", m_strPlan});
+        QString strOut;
+        const auto reached = [&] {
+            const qsizetype nFrom = strAfter.isEmpty() ? 0 : strOut.indexOf(strAfter);
+            return nFrom >= 0 && strOut.indexOf(strEvent, nFrom) >= 0;
+        };
+        while (!reached() && first.waitForReadyRead(30000))
+            strOut += QString::fromUtf8(first.readAllStandardOutput());
+        ASSERT_TRUE(reached()) << strOut.toStdString();
+        first.kill();
+        first.waitForFinished(5000);
     }
 
     // The port named in each record of each run journal, by journal, in the order they ran.
@@ -187,14 +202,7 @@ TEST_F(PlanRunTest, ThreePortsRunInOrderEachWithItsParameters)
 TEST_F(PlanRunTest, AKillBetweenPortsGoesOnAtTheNextPort)
 {
     StartSim();
-    QProcess first;
-    Start(first, {"run", "--yes", "--json", "--no-report", m_strPlan});
-    QString strOut;
-    while (!strOut.contains("\"event\":\"port-ended\"") && first.waitForReadyRead(30000))
-        strOut += QString::fromUtf8(first.readAllStandardOutput());
-    ASSERT_TRUE(strOut.contains("\"event\":\"port-ended\"")) << strOut.toStdString();
-    first.kill();
-    first.waitForFinished(5000);
+    KillAt("\"event\":\"port-ended\"");
     EXPECT_EQ(SimCommands(), Expected({0}));
 
     StartSim();
@@ -206,6 +214,21 @@ TEST_F(PlanRunTest, AKillBetweenPortsGoesOnAtTheNextPort)
     EXPECT_FALSE(second.strOut.contains("Port 1 of 3"));
     EXPECT_EQ(SimCommands(), Expected({1, 2}));
     // One report for the whole plan: the first port's judgements from the run that was killed.
+    ExpectEveryPortPassedInTheWorkbook();
+}
+
+TEST_F(PlanRunTest, AKillInAPortGoesOnAtItsStep)
+{
+    StartSim();
+    KillAt("\"event\":\"step-ended\"", "\"event\":\"port\",\"name\":\"PE\"");
+    SimCommands();
+
+    StartSim();
+    const Finished second = Cli({"run", "--yes", "--resume", "--report", m_strReport, m_strPlan});
+    ASSERT_EQ(second.nExit, 0) << second.strErr.toStdString();
+    EXPECT_TRUE(second.strOut.contains(") reached port 2 \"PE\". Go on from there?\nAnswer: yes\nPort 2 of 3: PE"));
+    EXPECT_TRUE(second.strOut.contains("Restored: run-")) << second.strOut.toStdString();
+    EXPECT_EQ(SimCommands(), Expected({1, 2}, 1));
     ExpectEveryPortPassedInTheWorkbook();
 }
 
