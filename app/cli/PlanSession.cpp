@@ -116,18 +116,22 @@ int PlanSession::RunPort(int nPort, std::optional<KeptRun> restored)
     options.nCriterion = port.m_nCriterion;
     options.strPort = port.m_strName;
     options.from.reset();
-    RunSession session(doc, m_header, m_strPath, options, m_err);
-    if (restored)
-        session.GoOnFrom(std::move(*restored));
     QString strHow;
-    QObject::connect(&session, &RunSession::Event, [&](const RunEvent& event) {
-        m_printer.Print(event);
-        if (event.strName == QLatin1String("journal") && event.fields.value("kept").toBool())
-            m_pJournal->PortStarted(nPort, port.m_strName, event.fields.value("run").toString());
-        else if (event.strName == QLatin1String("run-ended"))
-            strHow = event.fields.value("how").toString();
-    });
-    const int nExit = session.Exec();
+    int nExit = EXIT_OK;
+    // The port ends once its session is gone: the instrument has been told to stop.
+    {
+        RunSession session(doc, m_header, m_strPath, options, m_err);
+        if (restored)
+            session.GoOnFrom(std::move(*restored));
+        QObject::connect(&session, &RunSession::Event, [&](const RunEvent& event) {
+            m_printer.Print(event);
+            if (event.strName == QLatin1String("journal") && event.fields.value("kept").toBool())
+                m_pJournal->PortStarted(nPort, port.m_strName, event.fields.value("run").toString());
+            else if (event.strName == QLatin1String("run-ended"))
+                strHow = event.fields.value("how").toString();
+        });
+        nExit = session.Exec();
+    }
     m_pJournal->PortEnded(nPort, port.m_strName, strHow);
     m_printer.Print(RunEvent::PortEnded(nPort, int(m_plan.m_ports.size()), port.m_strName, strHow));
     return nExit;

@@ -63,20 +63,22 @@ protected:
         return RunCommandLog::Read(m_strLog);
     }
 
-    void Start(QProcess& process, const QStringList& args)
+    void Start(QProcess& process, const QStringList& args, const QByteArray& input = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (m_pSim)
             environment.insert("KESTRIX_PORTS", m_pSim->devicePath());
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(KESTRIX_CLI_PATH), args);
+        process.waitForStarted(5000);
+        process.write(input);
         process.closeWriteChannel();
     }
 
-    Finished Cli(const QStringList& args)
+    Finished Cli(const QStringList& args, const QByteArray& input = {})
     {
         QProcess process;
-        Start(process, args);
+        Start(process, args, input);
         const int nExit = ExitStatus(process, 60000);
         return {nExit, QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
@@ -230,6 +232,25 @@ TEST_F(PlanRunTest, AKillInAPortGoesOnAtItsStep)
     EXPECT_TRUE(second.strOut.contains("Restored: run-")) << second.strOut.toStdString();
     EXPECT_EQ(SimCommands(), Expected({1, 2}, 1));
     ExpectEveryPortPassedInTheWorkbook();
+}
+
+// The questions answered on the terminal, all at once: the plan's and each port's run's.
+TEST_F(PlanRunTest, ASkippedPortIsRecordedWithItsReason)
+{
+    StartSim();
+    const Finished run =
+        Cli({"run", "--report", m_strReport, "--skip", "PE=No PE terminal on this variant", m_strPlan}, "y\ny\ny\ny\n");
+    ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString() << run.strOut.toStdString();
+    EXPECT_TRUE(run.strOut.contains("\nPort 2 of 3 skipped: PE (No PE terminal on this variant)\nPort 3 of 3: Ethernet"));
+    EXPECT_EQ(SimCommands(), Expected({0, 2}));
+    EXPECT_EQ(XlsxWorkbook(m_strReport).SheetNames(),
+              (QStringList{"Condition AC mains", "Content AC mains", "AC mains", "Condition Ethernet",
+                           "Content Ethernet", "Ethernet"}));
+    const QDir plans(JournalsPath() + "/plans");
+    QFile journal(plans.filePath(plans.entryList(QDir::Files).value(0)));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(journal.readAll().contains(
+        "{\"event\":\"port-skipped\",\"index\":2,\"port\":\"PE\",\"reason\":\"No PE terminal on this variant\""));
 }
 
 } // namespace
