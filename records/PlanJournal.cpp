@@ -186,8 +186,27 @@ std::optional<PlanJournal::Progress> PlanJournal::FindUnfinished(const QString& 
 bool PlanJournal::Write(const QString& strEvent, int nPort, const QString& strPort, const QString& strField,
                         const QString& strValue)
 {
-    return m_pWriter->Append(
-        {{kEvent, strEvent}, {kIndex, nPort + 1}, {JournalRecords::kPort, strPort}, {strField, strValue}});
+    return Append({{kEvent, strEvent}, {kIndex, nPort + 1}, {JournalRecords::kPort, strPort}, {strField, strValue}});
+}
+
+bool PlanJournal::Append(const QJsonObject& record)
+{
+    if (m_pWriter->Append(record))
+        return true;
+    if (!m_bIncomplete) {
+        m_bIncomplete = true;
+        m_pWriter->MarkIncomplete();
+        if (m_onWriteFailed)
+            m_onWriteFailed(QStringLiteral("The plan run's journal %1 could not be written: %2.\n"
+                                           "Its record of the plan run is incomplete.")
+                                .arg(QDir::toNativeSeparators(m_pWriter->FilePath()), m_pWriter->ErrorString()));
+    }
+    return false;
+}
+
+void PlanJournal::SetOnWriteFailed(std::function<void(const QString&)> onFailed)
+{
+    m_onWriteFailed = std::move(onFailed);
 }
 
 bool PlanJournal::CouplingConfirmed(int nPort, const QString& strPort, const QString& strText)
@@ -212,7 +231,7 @@ bool PlanJournal::PortEnded(int nPort, const QString& strPort, const QString& st
 
 bool PlanJournal::End(const QString& strHow)
 {
-    return m_pWriter->Append({{kEvent, kPlanEnded}, {kHow, strHow}});
+    return Append({{kEvent, kPlanEnded}, {kHow, strHow}});
 }
 
 QString PlanJournal::Name() const

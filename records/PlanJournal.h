@@ -3,8 +3,10 @@
 #include "records/KeptRun.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -86,11 +88,19 @@ public:
     QString Name() const;
     QString Path() const;
     QString ErrorString() const;
+    // Told once, at the first record that does not reach the disk; the
+    // journal is then marked incomplete.
+    void SetOnWriteFailed(std::function<void(const QString& strMessage)> onFailed);
+    bool IsIncomplete() const { return m_bIncomplete; }
 
 private:
     explicit PlanJournal(std::unique_ptr<JournalWriter> pWriter);
     bool Write(const QString& strEvent, int nPort, const QString& strPort, const QString& strField,
                const QString& strValue);
 
+    bool Append(const QJsonObject& record);
+
     std::unique_ptr<JournalWriter> m_pWriter;
+    std::function<void(const QString&)> m_onWriteFailed;
+    bool m_bIncomplete = false;
 };

@@ -40,6 +40,7 @@ void PlanRunner::Run()
             return;
         }
     }
+    m_pJournal->SetOnWriteFailed([](const QString& strMessage) { MessageService::Show(strMessage); });
     QString strHow = QStringLiteral("completed");
     for (int nPort = nFirst; nPort < int(m_plan.m_ports.size()); ++nPort) {
         const PlanPort& port = m_plan.m_ports[size_t(nPort)];

@@ -46,6 +46,10 @@ int PlanSession::Exec()
             return EXIT_RECORD_INCOMPLETE;
         }
     }
+    m_pJournal->SetOnWriteFailed([this](const QString& strMessage) {
+        m_printer.Print(RunEvent::Journal(m_pJournal->Name(), false, strMessage));
+        m_err << strMessage << '\n';
+    });
     const int nCount = int(m_plan.m_ports.size());
     for (int nPort = nFirst; nPort < nCount; ++nPort) {
         const PlanPort& port = m_plan.m_ports[size_t(nPort)];
@@ -141,7 +145,7 @@ int PlanSession::End(const QString& strHow, int nExit)
 {
     m_pJournal->End(strHow);
     m_printer.Print(RunEvent::PlanEnded(strHow, m_pJournal->Name()));
-    return nExit;
+    return nExit == EXIT_OK && m_pJournal->IsIncomplete() ? EXIT_RECORD_INCOMPLETE : nExit;
 }
 
 QStringList PlanSession::PortRuns() const
