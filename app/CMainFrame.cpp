@@ -6,6 +6,7 @@
 #include "app/LockKeyIndicators.h"
 #include "app/RecentFileList.h"
 #include "run/RunGuard.h"
+#include "setup/CPlanView.h"
 #include "ui/ModalRunner.h"
 
 #include <QActionGroup>
@@ -77,6 +78,7 @@ void CMainFrame::CreateActions()
 {
     AddAction(ID_FILE_NEW, tr("&New"), tr("Create a new document"), QStringLiteral("new"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    AddAction(ID_FILE_NEW_PLAN, tr("New &Plan"), tr("Create a new test plan: the ports of an EUT and their levels"));
     AddAction(ID_FILE_OPEN, tr("&Open..."), tr("Open an existing document"), QStringLiteral("open"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     AddAction(ID_FILE_CLOSE, tr("&Close"), tr("Close the active document"));
@@ -105,6 +107,7 @@ void CMainFrame::CreateActions()
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     AddAction(ID_TEST, tr("&Test..."), tr("Run the steps of the active window on the instrument"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    AddAction(ID_TEST_PLAN, tr("Test &Plan..."), tr("Run the ports of the active test plan on the instrument"));
     AddAction(ID_APP_ABOUT, tr("&About KESTRIX RS..."), tr("Display program information, version number and copyright"),
               QStringLiteral("about"));
 
@@ -154,6 +157,7 @@ QMenu* CMainFrame::CreateFileMenu(bool bDocument)
     auto* pMenu = new QMenu(tr("&File"), this);
     pMenu->setObjectName(bDocument ? QStringLiteral("fileMenuDocument") : QStringLiteral("fileMenu"));
     pMenu->addAction(Action(ID_FILE_NEW));
+    pMenu->addAction(Action(ID_FILE_NEW_PLAN));
     pMenu->addAction(Action(ID_FILE_OPEN));
     pMenu->addAction(Action(ID_FILE_CLOSE));
     if (bDocument) {
@@ -177,6 +181,7 @@ void CMainFrame::CreateMenus()
     pOptionMenu->addSeparator();
     pOptionMenu->addAction(Action(ID_SETTINGS));
     pOptionMenu->addAction(Action(ID_TEST));
+    pOptionMenu->addAction(Action(ID_TEST_PLAN));
     m_pWindowMenu = new QMenu(tr("&Window"), this);
     m_pWindowMenu->setObjectName(QStringLiteral("windowMenu"));
     connect(m_pWindowMenu, &QMenu::aboutToShow, this, &CMainFrame::FillWindowList);
@@ -243,6 +248,7 @@ void CMainFrame::UpdateFrame()
     setWindowTitle(m_strTitle);
     for (int nId : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_WINDOW_NEW, ID_SETTINGS, ID_TEST})
         Action(nId)->setEnabled(bDocument);
+    Action(ID_TEST_PLAN)->setEnabled(pFrame && qobject_cast<CPlanView*>(pFrame->widget()));
     if (bDocument == m_bDocumentMenus)
         return;
     m_bDocumentMenus = bDocument;

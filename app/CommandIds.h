@@ -26,4 +26,6 @@ enum CommandId {
     ID_REPORT_HEADER = 32772,
     ID_SETTINGS = 32773,
     ID_TEST = 32774,
+    ID_FILE_NEW_PLAN = 32775,
+    ID_TEST_PLAN = 32776,
 };

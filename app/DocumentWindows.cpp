@@ -10,8 +10,11 @@
 #include "records/JournalFolder.h"
 #include "exec/RunServices.h"
 #include "setup/CKestrixView.h"
+#include "setup/CPlanView.h"
+#include "data/LoadResult.h"
 #include "ui/MessageService.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +28,11 @@ DocumentWindows::DocumentWindows(CMainFrame& frame, const int& nMachineType, con
     , m_run(run)
 {
     connect(frame.Action(ID_FILE_NEW), &QAction::triggered, this, &DocumentWindows::OnFileNew);
+    connect(frame.Action(ID_FILE_NEW_PLAN), &QAction::triggered, this, &DocumentWindows::OnFileNewPlan);
+    connect(frame.Action(ID_TEST_PLAN), &QAction::triggered, this, [this] {
+        if (CPlanView* pPlan = ActivePlanView())
+            pPlan->OnTestPlan();
+    });
     connect(frame.Action(ID_FILE_OPEN), &QAction::triggered, this, &DocumentWindows::OnFileOpen);
     connect(frame.Action(ID_FILE_CLOSE), &QAction::triggered, this, &DocumentWindows::OnFileClose);
     connect(frame.Action(ID_FILE_SAVE), &QAction::triggered, this, &DocumentWindows::OnFileSave);
@@ -66,9 +74,74 @@ void DocumentWindows::OnFileOpen()
         OpenDocumentFile(strPath);
 }
 
+CPlanView* DocumentWindows::OnFileNewPlan()
+{
+    TestPlan plan;
+    plan.m_ulMachineType = uint32_t(m_nMachineType);
+    return AddPlanWindow(std::move(plan), {});
+}
+
+CPlanView* DocumentWindows::AddPlanWindow(TestPlan plan, const QString& strPath)
+{
+    auto* pView = new CPlanView(std::move(plan), strPath, m_run);
+    QMdiSubWindow* pFrame = m_frame.MdiArea()->addSubWindow(pView);
+    pFrame->setObjectName(QStringLiteral("planFrame"));
+    pFrame->setAttribute(Qt::WA_DeleteOnClose);
+    pFrame->setWindowTitle(pView->Title());
+    pFrame->installEventFilter(this);
+    connect(pView, &CPlanView::TitleChanged, this, [this, pView, pFrame] {
+        pFrame->setWindowTitle(pView->Title());
+        m_frame.UpdateFrame();
+    });
+    connect(pView, &CPlanView::Saved, this, [this](const QString& strSaved) {
+        RecentFileList::Add(strSaved);
+        m_frame.UpdateRecentFiles();
+    });
+    pFrame->resize(pView->sizeHint().expandedTo(QSize(900, 480)));
+    pFrame->show();
+    m_frame.UpdateFrame();
+    return pView;
+}
+
+// The file's message; a file that cannot be read leaves the recent-file list.
+void DocumentWindows::Refuse(const QString& strFullPath, const CDocFileResult& result)
+{
+    if (result.m_nCode == CDocFileResult::DOC_FILE_ERROR) {
+        RecentFileList::Remove(strFullPath);
+        m_frame.UpdateRecentFiles();
+    }
+    MessageService::Show(result.m_strMessage);
+}
+
+// As a setting file: refused whole when damaged, and when made for another machine type.
+CPlanView* DocumentWindows::OpenPlanFile(const QString& strFullPath)
+{
+    for (CPlanView* pView : PlanViews()) {
+        if (pView->PathName() == strFullPath) {
+            m_frame.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(pView->parentWidget()));
+            return pView;
+        }
+    }
+    CDocFileResult result;
+    std::optional<TestPlan> plan = TestPlan::Read(strFullPath, result);
+    if (plan && plan->m_ulMachineType != uint32_t(m_nMachineType))
+        result = CDocFileResult::Refused(LOAD_OTHER_MACHINE);
+    if (!result.Ok()) {
+        Refuse(strFullPath, result);
+        return nullptr;
+    }
+    RecentFileList::Add(strFullPath);
+    m_frame.UpdateRecentFiles();
+    return AddPlanWindow(std::move(*plan), strFullPath);
+}
+
 OpenDocument* DocumentWindows::OpenDocumentFile(const QString& strPath)
 {
     const QString strFullPath = QFileInfo(strPath).absoluteFilePath();
+    if (QFileInfo(strFullPath).suffix().compare(TestPlan::kSuffix, Qt::CaseInsensitive) == 0) {
+        OpenPlanFile(strFullPath);
+        return nullptr;
+    }
     std::vector<CMyDocTemplate::OpenDoc> openDocs;
     const QList<OpenDocument*> documents = Documents();
     for (const OpenDocument* pDoc : documents)
@@ -82,11 +155,7 @@ OpenDocument* DocumentWindows::OpenDocumentFile(const QString& strPath)
     auto pDoc = std::make_unique<OpenDocument>(QFileInfo(strFullPath).fileName(), m_run);
     const CDocFileResult result = pDoc->m_Doc.OpenFile(strFullPath, static_cast<uint32_t>(m_nMachineType));
     if (!result.Ok()) {
-        if (result.m_nCode == CDocFileResult::DOC_FILE_ERROR) {
-            RecentFileList::Remove(strFullPath);
-            m_frame.UpdateRecentFiles();
-        }
-        MessageService::Show(result.m_strMessage);
+        Refuse(strFullPath, result);
         return nullptr;
     }
     pDoc->SetPathName(strFullPath);
@@ -98,6 +167,10 @@ OpenDocument* DocumentWindows::OpenDocumentFile(const QString& strPath)
 
 bool DocumentWindows::SaveAllModified()
 {
+    for (CPlanView* pView : PlanViews()) {
+        if (!pView->SaveModified())
+            return false;
+    }
     for (OpenDocument* pDoc : Documents()) {
         if (!pDoc->SaveModified())
             return false;
@@ -123,14 +196,51 @@ OpenDocument* DocumentWindows::ActiveDocument() const
     return nullptr;
 }
 
-CKestrixView* DocumentWindows::ActiveView() const
+CPlanView* DocumentWindows::ActivePlanView() const
+{
+    return qobject_cast<CPlanView*>(ActiveWidget());
+}
+
+QWidget* DocumentWindows::ActiveWidget() const
 {
     const QMdiSubWindow* pActive = m_frame.MdiArea()->currentSubWindow();
-    return pActive ? qobject_cast<CKestrixView*>(pActive->widget()) : nullptr;
+    return pActive ? pActive->widget() : nullptr;
+}
+
+QList<CPlanView*> DocumentWindows::PlanViews() const
+{
+    QList<CPlanView*> views;
+    for (const QMdiSubWindow* pFrame : m_frame.MdiArea()->subWindowList()) {
+        if (auto* pView = qobject_cast<CPlanView*>(pFrame->widget()))
+            views.append(pView);
+    }
+    return views;
+}
+
+bool DocumentWindows::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::Close) {
+        const auto* pFrame = qobject_cast<QMdiSubWindow*>(pWatched);
+        auto* pView = pFrame ? qobject_cast<CPlanView*>(pFrame->widget()) : nullptr;
+        if (pView && !pView->SaveModified()) {
+            pEvent->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(pWatched, pEvent);
+}
+
+CKestrixView* DocumentWindows::ActiveView() const
+{
+    return qobject_cast<CKestrixView*>(ActiveWidget());
 }
 
 void DocumentWindows::OnFileClose()
 {
+    if (ActivePlanView()) {
+        m_frame.MdiArea()->closeActiveSubWindow();
+        return;
+    }
     OpenDocument* pDoc = ActiveDocument();
     if (pDoc && pDoc->SaveModified())
         pDoc->CloseFrames();
@@ -138,12 +248,16 @@ void DocumentWindows::OnFileClose()
 
 void DocumentWindows::OnFileSave()
 {
+    if (CPlanView* pPlan = ActivePlanView())
+        pPlan->Save(pPlan->PathName());
     if (OpenDocument* pDoc = ActiveDocument())
         pDoc->DoSave(pDoc->PathName());
 }
 
 void DocumentWindows::OnFileSaveAs()
 {
+    if (CPlanView* pPlan = ActivePlanView())
+        pPlan->Save({});
     if (OpenDocument* pDoc = ActiveDocument())
         pDoc->DoSave({});
 }

@@ -7,7 +7,11 @@
 #include <memory>
 
 class CKestrixView;
+class CPlanView;
+class TestPlan;
+class QWidget;
 class CMainFrame;
+struct CDocFileResult;
 class OpenDocument;
 struct RunServices;
 
@@ -25,6 +29,7 @@ public:
                     QObject* pParent = nullptr);
 
     OpenDocument* OnFileNew();
+    CPlanView* OnFileNewPlan();
     void OnFileOpen();
     // The document of the file, opened or already open; nullptr when refused.
     OpenDocument* OpenDocumentFile(const QString& strPath);
@@ -35,10 +40,21 @@ public:
     OpenDocument* ActiveDocument() const;
     // The view of the active window; nullptr when none is open.
     CKestrixView* ActiveView() const;
+    // The test plan of the active window; nullptr when it shows none.
+    CPlanView* ActivePlanView() const;
+    QList<CPlanView*> PlanViews() const;
+
+protected:
+    // A plan window asks about unsaved changes before it closes.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     // Takes the document in, with its first window.
     OpenDocument* AddDocument(std::unique_ptr<OpenDocument> pDoc);
+    CPlanView* OpenPlanFile(const QString& strFullPath);
+    CPlanView* AddPlanWindow(TestPlan plan, const QString& strPath);
+    QWidget* ActiveWidget() const;
+    void Refuse(const QString& strFullPath, const CDocFileResult& result);
     void OnFileClose();
     void OnFileSave();
     void OnFileSaveAs();

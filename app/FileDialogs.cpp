@@ -6,9 +6,9 @@
 
 namespace {
 
-QString RunFileDialog(QFileDialog& dialog)
+QString RunFileDialog(QFileDialog& dialog, QStringList filters = {QLatin1String(FileDialogs::kFilter)})
 {
-    dialog.setNameFilters({QLatin1String(FileDialogs::kFilter), QObject::tr("All Files (*)")});
+    dialog.setNameFilters(filters << QObject::tr("All Files (*)"));
     dialog.setDefaultSuffix(QStringLiteral("ksx"));
     if (ModalRunner::Run(dialog) != QDialog::Accepted)
         return {};
@@ -23,7 +23,7 @@ QString FileDialogs::OpenFileName(QWidget* pParent)
     dialog.setObjectName(QStringLiteral("openFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    return RunFileDialog(dialog);
+    return RunFileDialog(dialog, {QLatin1String(FileDialogs::kFilter), QLatin1String(FileDialogs::kPlanFilter)});
 }
 
 QString FileDialogs::SaveFileName(QWidget* pParent, const QString& strSuggested)

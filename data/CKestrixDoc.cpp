@@ -6,6 +6,7 @@
 #include "data/LoadResult.h"
 #include "data/SafeFile.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -175,6 +176,18 @@ int CKestrixDoc::LoadDocument(CKsxReader& ar, uint32_t ulMachineType)
         return LOAD_VERSION_ERROR;
     const int nStepResult = LoadExecList(ar);
     return nStepResult != LOAD_OK ? nStepResult : nSettingResult;
+}
+
+QByteArray CKestrixDoc::SettingBytes(const CSettingData& setting)
+{
+    CKestrixDoc settingOnly;
+    settingOnly.m_Setting = setting;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CKsxWriter writer(buffer);
+    settingOnly.Store(writer);
+    writer.Flush();
+    return buffer.data();
 }
 
 void CKestrixDoc::StoreExecList(CKsxWriter& ar) const

@@ -63,6 +63,9 @@ public:
     void Store(CKsxWriter& ar) const;
     int LoadDocument(CKsxReader& ar, uint32_t ulMachineType);
     void StoreExecList(CKsxWriter& ar) const;
+    // A setting as a setting file holds it, without steps: what a run journal
+    // and a test plan keep of it.
+    static QByteArray SettingBytes(const CSettingData& setting);
     int LoadExecList(CKsxReader& ar);
 
 private:

@@ -173,7 +173,7 @@ void ShowTimes(ValueLabel* const* ppLabels, const CRunSequencer::TimeTexts& text
 } // namespace
 
 CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pParent, CRunSequencer::Timing timing,
-                   const KeptRun* pRestored)
+                   const KeptRun* pRestored, const PlanPort* pPort)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_doc(doc)
     , m_services(services)
@@ -205,6 +205,11 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     });
     m_pStepCount->ShowValue(QString::number(m_doc.m_listExecData.size()));
     ShowSettingHeader();
+    if (pPort) {
+        setWindowTitle(QStringLiteral("EXEC - %1").arg(pPort->strName));
+        m_record.SetPort(pPort->strName);
+        SelectChoice(*m_pCriterionCombo, int(pPort->nCriterion));
+    }
     StartJournal(pRestored);
     m_sequencer.Open();
     ShowView();

@@ -29,14 +29,20 @@ struct RunServices;
 // never close it; Close does, and not while a test runs or is paused. The
 // instrument is stopped ("CB") when it goes away. Each opening is one run,
 // kept in a journal of its own; pRestored, when given, is the unfinished run
-// that this one goes on from.
+// that this one goes on from; pPort, the port of a test plan that it tests.
 class CExecDlg : public QDialog
 {
     Q_OBJECT
 
 public:
+    // A port of a test plan: named in every record, judged by its criterion.
+    struct PlanPort {
+        QString strName;
+        PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None;
+    };
+
     CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pParent = nullptr,
-             CRunSequencer::Timing timing = {}, const KeptRun* pRestored = nullptr);
+             CRunSequencer::Timing timing = {}, const KeptRun* pRestored = nullptr, const PlanPort* pPort = nullptr);
     ~CExecDlg() override;
 
     CRunSequencer& Sequencer() { return m_sequencer; }

@@ -69,6 +69,7 @@ inline const QString kId = QStringLiteral("id");
 inline const QString kAt = QStringLiteral("at");
 inline const QString kSource = QStringLiteral("source");
 inline const QString kReset = QStringLiteral("reset");
+inline const QString kPort = QStringLiteral("port"); // the port of a test plan being run
 
 // How a run ended.
 inline const QString kHowCompleted = QStringLiteral("completed");

@@ -1,13 +1,11 @@
 #include "records/RunRecord.h"
 
 #include "data/CKestrixDoc.h"
-#include "data/CKsxWriter.h"
 #include "records/CTestProperty.h"
 #include "records/JournalRecords.h"
 #include "records/JournalWriter.h"
 #include "records/KeptRun.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -19,20 +17,6 @@ using PerformanceCriteria::Criterion;
 using PerformanceCriteria::Observed;
 
 namespace {
-
-// The setting as the program saves it, without its steps: the run's steps
-// are made from it again.
-QByteArray SettingBytes(const CSettingData& setting)
-{
-    CKestrixDoc settingOnly;
-    settingOnly.m_Setting = setting;
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    CKsxWriter writer(buffer);
-    settingOnly.Store(writer);
-    writer.Flush();
-    return buffer.data();
-}
 
 QJsonObject HeaderObject(const CTestProperty& header)
 {
@@ -106,17 +90,21 @@ bool RunRecord::StartJournal(const QString& strFolder)
 // The start and the setting, twice: a damaged byte in one of them leaves the other.
 QList<QJsonObject> RunRecord::StartRecords() const
 {
-    const QJsonObject start{{kEvent, kRunStarted},
-                            {kFormatField, kFormat},
-                            {kFile, m_doc.m_strFilePath},
-                            {kSha256, QString::fromLatin1(m_doc.FileSha256().toHex())},
-                            {kStepCount, qint64(m_doc.m_listExecData.size())},
-                            {kHeader, HeaderObject(m_header)},
-                            {kVersion, QCoreApplication::applicationVersion()},
-                            {kCriterion, PerformanceCriteria::Text(m_criterion)},
-                            {kPid, QCoreApplication::applicationPid()}};
-    const QJsonObject setting{{kEvent, kSettingRecord},
-                              {kSetting, QString::fromLatin1(SettingBytes(m_doc.m_Setting).toBase64())}};
+    QJsonObject start{{kEvent, kRunStarted},
+                      {kFormatField, kFormat},
+                      {kFile, m_doc.m_strFilePath},
+                      {kSha256, QString::fromLatin1(m_doc.FileSha256().toHex())},
+                      {kStepCount, qint64(m_doc.m_listExecData.size())},
+                      {kHeader, HeaderObject(m_header)},
+                      {kVersion, QCoreApplication::applicationVersion()},
+                      {kCriterion, PerformanceCriteria::Text(m_criterion)},
+                      {kPid, QCoreApplication::applicationPid()}};
+    QJsonObject setting{{kEvent, kSettingRecord},
+                        {kSetting, QString::fromLatin1(CKestrixDoc::SettingBytes(m_doc.m_Setting).toBase64())}};
+    if (!m_strPort.isEmpty()) {
+        start.insert(kPort, m_strPort);
+        setting.insert(kPort, m_strPort);
+    }
     return {start, setting, start, setting};
 }
 
@@ -474,6 +462,8 @@ void RunRecord::EndAtExit(const char* szCause)
 // Later records are still written where they can be.
 void RunRecord::Write(QJsonObject record)
 {
+    if (!m_strPort.isEmpty())
+        record.insert(kPort, m_strPort);
     if (!m_pJournal || m_bEnded || m_pJournal->Append(std::move(record)) || m_bIncomplete)
         return;
     m_bIncomplete = true;

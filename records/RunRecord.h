@@ -81,6 +81,9 @@ public:
     void MarkEutReset(int nId);
     const EutObservation* FindEutObservation(int nId) const;
 
+    // The port of a test plan that the run tests, named in every record.
+    void SetPort(const QString& strPort) { m_strPort = strPort; }
+
     // The required criterion of the run; with one, a step's result follows
     // the decision rule from what was observed of it.
     PerformanceCriteria::Criterion RequiredCriterion() const { return m_criterion; }
@@ -142,6 +145,7 @@ private:
     CTestProperty& m_header;
     std::unique_ptr<JournalWriter> m_pJournal;
     QString m_strError;
+    QString m_strPort;
     std::string m_lastOutcome; // how the last test ended; plain, for the way out of exit()
     int m_nUnderWay = -1;
     RunNotes m_notes;

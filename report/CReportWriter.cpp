@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <span>
 
@@ -203,17 +204,43 @@ CReportResult CReportWriter::CreateAt(const QString& strPath)
 // titles atop every page.
 bool CReportWriter::Write(CMsExcelControl& excel)
 {
-    if (!excel.StartExcel() || !excel.AddSheet("Condition"))
+    if (!excel.StartExcel())
+        return false;
+    if (m_ports.empty())
+        return WriteSheets(excel, {});
+    for (const auto& [strSuffix, pPort] : m_ports) {
+        pPort->m_cancelled = m_cancelled;
+        if (!pPort->WriteSheets(excel, strSuffix))
+            return false;
+    }
+    return true;
+}
+
+bool CReportWriter::WriteSheets(CMsExcelControl& excel, const QString& strSuffix)
+{
+    if (!excel.AddSheet("Condition" + strSuffix))
         return false;
     excel.SetPageSetup({});
     WriteCondition(excel);
-    if (!excel.AddSheet("Content"))
+    if (!excel.AddSheet("Content" + strSuffix))
         return false;
     const int nTitles = int(RowIndex(kStepHeaderRow));
     excel.SetPageSetup({true, nTitles, nTitles});
     if (!WriteContent(excel))
         return false;
-    return excel.AddSheet(" ");
+    return excel.AddSheet(strSuffix.isEmpty() ? QStringLiteral(" ") : strSuffix.trimmed());
+}
+
+void CReportWriter::AddPort(const QString& strPort, CReportWriter& port)
+{
+    // A sheet name has at most 31 characters, none of []:*?/\, and is unique in its workbook.
+    static const QRegularExpression kNotInSheetNames(QStringLiteral("[\\[\\]:*?/\\\\]"));
+    QString strName = QString(strPort).replace(kNotInSheetNames, QStringLiteral("_")).trimmed().left(21);
+    for (const auto& [strTaken, pTaken] : m_ports) {
+        if (strTaken.trimmed() == strName)
+            strName = QStringLiteral("port %1").arg(m_ports.size() + 1);
+    }
+    m_ports.emplace_back(u' ' + strName, &port);
 }
 
 void CReportWriter::WriteCondition(CMsExcelControl& excel) const

@@ -4,6 +4,10 @@
 #include "records/StepNotes.h"
 #include "report/ReportWriterBase.h"
 
+#include <QString>
+#include <utility>
+#include <vector>
+
 class CMsExcelControl;
 class CSettingData;
 class CTestProperty;
@@ -18,11 +22,16 @@ class CReportWriter : public ReportWriterBase
 public:
     CReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& property);
 
+    // A test plan's run: the workbook holds the sheets of each port added, in
+    // order, their names followed by the port's name, in place of this
+    // writer's own (which only says where and how the workbook is saved).
+    void AddPort(const QString& strPort, CReportWriter& port);
     CReportResult SaveInFolder(const QString& strFolder, const QDateTime& time) override;
     CReportResult CreateAt(const QString& strPath) override;
 
 private:
     bool Write(CMsExcelControl& excel);
+    bool WriteSheets(CMsExcelControl& excel, const QString& strSuffix);
     void WriteCondition(CMsExcelControl& excel) const;
     bool WriteContent(CMsExcelControl& excel);
     bool WriteSteps(CMsExcelControl& excel);
@@ -33,4 +42,5 @@ private:
     const CExecList& m_steps;
     const CTestProperty& m_property;
     QString m_strNote;
+    std::vector<std::pair<QString, CReportWriter*>> m_ports; // sheet name suffix, writer
 };

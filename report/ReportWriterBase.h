@@ -46,8 +46,8 @@ protected:
     const RunNotes* m_pNotes = nullptr;
     PerformanceCriteria::Criterion m_nCriterion = PerformanceCriteria::Criterion::None;
     bool m_bCancelled = false;
+    Cancelled m_cancelled;
 
 private:
     Progress m_progress;
-    Cancelled m_cancelled;
 };

@@ -32,7 +32,23 @@ std::optional<FileArguments> FileArgumentsOf(const QCommandLineParser& args, QTe
     return parsed;
 }
 
-int ExitStatus(const CDocFileResult& result)
+void PrintDocument(CKestrixDoc& doc, QTextStream& out)
+{
+    for (int nItem = ITEM_POLARITY; nItem <= ITEM_ANGLE; ++nItem)
+        out << GetItemTitle(nItem) << '\t' << doc.m_Setting.GetItemText(nItem) << '\n';
+    out << "Steps\t" << doc.m_listExecData.size() << '\n';
+    qsizetype nStep = 0;
+    for (const CExecData& step : doc.m_listExecData) {
+        out << ++nStep;
+        for (int nItem = ITEM_POLARITY; nItem <= ITEM_ANGLE; ++nItem)
+            out << '\t' << step.GetItemText(nItem);
+        out << '\n';
+    }
+}
+
+} // namespace
+
+int FileCommands::ExitStatus(const CDocFileResult& result)
 {
     switch (result.m_nCode) {
     case CDocFileResult::DOC_OK:
@@ -50,22 +66,6 @@ int ExitStatus(const CDocFileResult& result)
     }
     return EXIT_FILE_ERROR;
 }
-
-void PrintDocument(CKestrixDoc& doc, QTextStream& out)
-{
-    for (int nItem = ITEM_POLARITY; nItem <= ITEM_ANGLE; ++nItem)
-        out << GetItemTitle(nItem) << '\t' << doc.m_Setting.GetItemText(nItem) << '\n';
-    out << "Steps\t" << doc.m_listExecData.size() << '\n';
-    qsizetype nStep = 0;
-    for (const CExecData& step : doc.m_listExecData) {
-        out << ++nStep;
-        for (int nItem = ITEM_POLARITY; nItem <= ITEM_ANGLE; ++nItem)
-            out << '\t' << step.GetItemText(nItem);
-        out << '\n';
-    }
-}
-
-} // namespace
 
 int FileCommands::New(const QCommandLineParser& args, QTextStream&, QTextStream& err)
 {

@@ -6,6 +6,7 @@
 #include <optional>
 
 class CKestrixDoc;
+struct CDocFileResult;
 
 // kestrix-cli commands that write and read setting files as the program does.
 namespace FileCommands {
@@ -21,5 +22,7 @@ std::optional<int> OpenDocument(const QCommandLineParser& args, CKestrixDoc& doc
 // The same for a file and a machine type that the setting must be made for, if any.
 std::optional<int> OpenDocument(const QString& strPath, std::optional<uint32_t> machineType, CKestrixDoc& doc,
                                 QTextStream& err);
+// The exit status of a file refused (or read).
+int ExitStatus(const CDocFileResult& result);
 
 } // namespace FileCommands

@@ -6,13 +6,18 @@
 #include "app/cli/HeaderOptions.h"
 #include "app/cli/RunEvent.h"
 #include "app/cli/RunEventPrinter.h"
+#include "app/cli/PlanSession.h"
 #include "app/cli/RunSession.h"
 #include "data/CKestrixDoc.h"
 #include "report/CReportWriter.h"
 #include "records/CTestProperty.h"
+#include "report/PlanWorkbook.h"
 #include "report/ReportFolder.h"
 #include "run/EutWatch.h"
+#include "app/DataFolders.h"
 
+#include <QFileInfo>
+#include <algorithm>
 #include <csignal>
 #include <optional>
 
@@ -31,6 +36,7 @@ const QString kNoResume = QStringLiteral("no-resume");
 const QString kMonitor = QStringLiteral("monitor");
 const QString kMonitorInterval = QStringLiteral("monitor-interval");
 const QString kPauseOnEutFail = QStringLiteral("pause-on-eut-fail");
+const QString kSkip = QStringLiteral("skip");
 
 struct RunArguments {
     QString strPath;
@@ -135,6 +141,76 @@ int WriteReport(const CKestrixDoc& doc, const CTestProperty& header, const RunRe
     return nExit == EXIT_OK && !result.Saved() ? EXIT_NOT_WRITTEN : nExit;
 }
 
+bool IsPlan(const QString& strPath)
+{
+    return QFileInfo(strPath).suffix().compare(TestPlan::kSuffix, Qt::CaseInsensitive) == 0;
+}
+
+// --skip NAME=REASON, each port once.
+std::optional<QHash<QString, QString>> SkipsOf(const QCommandLineParser& args, const TestPlan& plan, QTextStream& err)
+{
+    QHash<QString, QString> skips;
+    for (const QString& strSkip : args.values(kSkip)) {
+        const QString strName = strSkip.section(u'=', 0, 0);
+        const QString strReason = strSkip.section(u'=', 1).trimmed();
+        const bool bPort = std::any_of(plan.m_ports.cbegin(), plan.m_ports.cend(),
+                                       [&](const PlanPort& port) { return port.m_strName == strName; });
+        if (!bPort || strReason.isEmpty()) {
+            err << "--skip needs a port of the plan and the reason: --skip \"NAME=REASON\"\n";
+            return std::nullopt;
+        }
+        skips.insert(strName, strReason);
+    }
+    return skips;
+}
+
+// The ports of the plan one after the other, then one workbook with the sheets of each.
+int RunPlan(const QCommandLineParser& args, const RunArguments& parsed, QTextStream& out, QTextStream& err)
+{
+    if (args.isSet(kFrom) || args.isSet(kCriterion) || args.isSet(kNoJournal)) {
+        err << "A test plan runs each port from its first step, with the port's criterion and a journal: "
+               "--from, --criterion and --no-journal are for setting files\n";
+        return EXIT_USAGE;
+    }
+    CDocFileResult result;
+    const std::optional<TestPlan> plan = TestPlan::Read(parsed.strPath, result);
+    if (!plan) {
+        err << result.m_strMessage << '\n';
+        return FileCommands::ExitStatus(result);
+    }
+    if (plan->m_ports.empty()) {
+        err << "The plan has no ports to run.\n";
+        return EXIT_NOTHING_TO_RUN;
+    }
+    std::optional<QHash<QString, QString>> skips = SkipsOf(args, *plan, err);
+    if (!skips)
+        return EXIT_USAGE;
+    std::signal(SIGPIPE, SIG_IGN);
+    RunEventPrinter printer(out, args.isSet(kJson) ? RunEventPrinter::FORMAT_JSON : RunEventPrinter::FORMAT_TEXT);
+    CTestProperty header = ReportHeaderSettings::Load();
+    header.m_strModel = plan->m_strEutModel.isEmpty() ? header.m_strModel : plan->m_strEutModel;
+    header.m_strSerial = plan->m_strEutSerial.isEmpty() ? header.m_strSerial : plan->m_strEutSerial;
+    header = HeaderOptions::Apply(args, header);
+    PlanSession session(*plan, parsed.strPath, header, {parsed.session, *skips}, printer, err);
+    const int nExit = session.Exec();
+    if (!parsed.bReport)
+        return nExit;
+    QStringList names;
+    for (const PlanPort& port : plan->m_ports)
+        names.append(port.m_strName);
+    PlanWorkbook workbook(names, session.PortRuns(), DataFolders::RunJournals());
+    if (!workbook.Problems().isEmpty())
+        err << "Not in the report, their journals could not be read:\n" << workbook.Problems();
+    if (workbook.IsEmpty())
+        return nExit;
+    CReportWriter& writer = workbook.Writer();
+    const CReportResult report = parsed.strReport.isEmpty()
+        ? writer.SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime())
+        : writer.CreateAt(parsed.strReport);
+    printer.Print(RunEvent::Report(report));
+    return nExit == EXIT_OK && !report.Saved() ? EXIT_NOT_WRITTEN : nExit;
+}
+
 } // namespace
 
 QList<QCommandLineOption> RunCommand::Options()
@@ -165,6 +241,9 @@ QList<QCommandLineOption> RunCommand::Options()
          QStringLiteral("SPEC")},
         {kMonitorInterval, QStringLiteral("Check the monitors every SECONDS (default 1)."), QStringLiteral("SECONDS")},
         {kPauseOnEutFail, QStringLiteral("Pause the run when a monitor sees the EUT fail.")},
+        {kSkip, QStringLiteral("A test plan: do not run the port NAME, for the reason given, which is recorded. "
+                               "May be given for several ports."),
+         QStringLiteral("NAME=REASON")},
     } + HeaderOptions::Options();
 }
 
@@ -173,6 +252,12 @@ int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStrea
     const std::optional<RunArguments> parsed = ArgumentsOf(args, err);
     if (!parsed)
         return EXIT_USAGE;
+    if (IsPlan(parsed->strPath))
+        return RunPlan(args, *parsed, out, err);
+    if (args.isSet(kSkip)) {
+        err << "--skip is for the ports of a test plan\n";
+        return EXIT_USAGE;
+    }
     CKestrixDoc doc;
     if (const std::optional<int> nFailed = FileCommands::OpenDocument(parsed->strPath, std::nullopt, doc, err))
         return *nFailed;

@@ -185,6 +185,32 @@ RunEvent RunEvent::Report(const CReportResult& result)
             {{"written", bWritten}, {"path", bWritten ? QJsonValue(result.m_strPath) : QJsonValue()}, {"message", strMessage}}};
 }
 
+RunEvent RunEvent::Port(int nIndex, int nCount, const QString& strName, const QString& strCoupling)
+{
+    return {"port", QStringLiteral("Port %1 of %2: %3 (%4)").arg(nIndex + 1).arg(nCount).arg(strName, strCoupling),
+            {{"port", nIndex + 1}, {"ports", nCount}, {"name", strName}, {"coupling", strCoupling}}};
+}
+
+RunEvent RunEvent::PortSkipped(int nIndex, int nCount, const QString& strName, const QString& strReason)
+{
+    return {"port-skipped",
+            QStringLiteral("Port %1 of %2 skipped: %3 (%4)").arg(nIndex + 1).arg(nCount).arg(strName, strReason),
+            {{"port", nIndex + 1}, {"ports", nCount}, {"name", strName}, {"reason", strReason}}};
+}
+
+RunEvent RunEvent::PortEnded(int nIndex, int nCount, const QString& strName, const QString& strHow)
+{
+    return {"port-ended",
+            QStringLiteral("Port %1 of %2 ended: %3 (%4)").arg(nIndex + 1).arg(nCount).arg(strName, strHow),
+            {{"port", nIndex + 1}, {"ports", nCount}, {"name", strName}, {"how", strHow}}};
+}
+
+RunEvent RunEvent::PlanEnded(const QString& strHow, const QString& strJournal)
+{
+    return {"plan-ended", QStringLiteral("Plan ended: %1 (journal %2)").arg(strHow, strJournal),
+            {{"how", strHow}, {"journal", strJournal}}};
+}
+
 QString RunEvent::Help()
 {
     return QStringLiteral(
@@ -225,6 +251,16 @@ QString RunEvent::Help()
         "                instrument-error, communication-lost, step-not-loaded,\n"
         "                no-instrument or refused)\n"
         "  report        the report was written or not: written, path, message\n"
+        "\n"
+        "A test plan (.ksp) runs its ports in order, each a run of the events above\n"
+        "(\"report\" comes once, after the last), framed by:\n"
+        "  port          a port begins, before the question to connect its coupling:\n"
+        "                port, ports, name, coupling (clamp or cdn: and the lines)\n"
+        "  port-skipped  a port is skipped (--skip): port, ports, name, reason\n"
+        "  port-ended    a port's run ended: port, ports, name, how (as run-ended\n"
+        "                tells it)\n"
+        "  plan-ended    the plan run is over: how (completed, stopped, or stopped at\n"
+        "                port N), journal\n"
         "\n"
         "Exit status 0 when the run completed with its whole record: every step it ran\n"
         "(from --from on) passed. 13 when its journal could not be started or lost a\n"

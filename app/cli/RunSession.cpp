@@ -92,6 +92,8 @@ void RunSession::OnHashed()
 // run of the very same bytes, asked on the terminal unless told beforehand.
 void RunSession::OfferRestore()
 {
+    if (m_restored)
+        return;
     const JournalFolder journals(DataFolders::RunJournals());
     std::optional<KeptRun> run = journals.FindUnfinished(m_doc.m_strFilePath, m_doc.FileSha256());
     if (!run || run->m_nStepCount != StepCount())
@@ -172,6 +174,7 @@ void RunSession::StartSequencer()
 bool RunSession::StartJournal()
 {
     m_record.SetCriterion(m_options.nCriterion);
+    m_record.SetPort(m_options.strPort);
     if (!m_options.bJournal) {
         emit Event(RunEvent::Journal({}, false, QStringLiteral("--no-journal: nothing of this run is kept")));
         return true;

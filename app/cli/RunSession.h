@@ -44,6 +44,7 @@ public:
         std::optional<int> from;    // the step to start at (an index), when given
         PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None;
         std::vector<MonitorSpec> monitors; // of the EUT, started with the run
+        QString strPort; // the port of a test plan that the run tests
     };
 
     // How long a stop may take before "CB" is sent past the sequencer.
@@ -54,6 +55,8 @@ public:
     RunSession(CKestrixDoc& doc, CTestProperty& header, const QString& strPath, Options options, QTextStream& err);
     ~RunSession() override;
 
+    // The run goes on from this unfinished one, which is offered no more.
+    void GoOnFrom(KeptRun run) { m_restored = std::move(run); }
     // The whole run; returns the exit status. Refusals go to err.
     int Exec();
     // A run was started, and its judgements are worth a report.

@@ -53,13 +53,13 @@ bool TerminalOperator::ReadLine(QByteArray& line)
 {
     // A closed standard input has nothing to wait for.
     if (::fcntl(STDIN_FILENO, F_GETFD) == -1)
-        m_bInputEnded = true;
-    if (!m_input.contains('\n') && !m_bInputEnded) {
+        s_bInputEnded = true;
+    if (!s_input.contains('\n') && !s_bInputEnded) {
         QEventLoop waiting;
         QSocketNotifier notifier(STDIN_FILENO, QSocketNotifier::Read);
         connect(&notifier, &QSocketNotifier::activated, &waiting, [this, &waiting] {
             ReadAvailable();
-            if (m_input.contains('\n') || m_bInputEnded)
+            if (s_input.contains('\n') || s_bInputEnded)
                 waiting.quit();
         });
         m_pWaiting = &waiting;
@@ -69,14 +69,14 @@ bool TerminalOperator::ReadLine(QByteArray& line)
     }
     if (m_bCancelled)
         return false;
-    const qsizetype nEnd = m_input.indexOf('\n');
+    const qsizetype nEnd = s_input.indexOf('\n');
     if (nEnd < 0) {
         // The end of the input answers with what came before it.
-        line = std::exchange(m_input, {});
+        line = std::exchange(s_input, {});
         return false;
     }
-    line = m_input.left(nEnd);
-    m_input.remove(0, nEnd + 1);
+    line = s_input.left(nEnd);
+    s_input.remove(0, nEnd + 1);
     return true;
 }
 
@@ -86,7 +86,7 @@ void TerminalOperator::ReadAvailable()
     char buffer[256];
     const ssize_t nRead = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (nRead > 0)
-        m_input.append(buffer, nRead);
+        s_input.append(buffer, nRead);
     else if (nRead == 0 || (errno != EINTR && errno != EAGAIN))
-        m_bInputEnded = true;
+        s_bInputEnded = true;
 }

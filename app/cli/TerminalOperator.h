@@ -43,8 +43,10 @@ private:
 
     const bool m_bAssumeYes;
     QTextStream& m_prompt;
-    QByteArray m_input; // read but not yet answered
-    bool m_bInputEnded = false;
+    // Standard input is one for the process: what one operator read ahead
+    // answers the next (a test plan asks its questions beside each port's run).
+    static inline QByteArray s_input; // read but not yet answered
+    static inline bool s_bInputEnded = false;
     bool m_bCancelled = false;
     QEventLoop* m_pWaiting = nullptr;
 };

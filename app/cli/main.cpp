@@ -8,6 +8,7 @@
 #include "app/cli/JournalCommand.h"
 #include "app/cli/JudgeCommand.h"
 #include "app/cli/LinkCommands.h"
+#include "app/cli/PlanCommand.h"
 #include "app/cli/ReportCommand.h"
 #include "app/cli/RunCommand.h"
 #include "app/cli/RunEvent.h"
@@ -48,8 +49,12 @@ const QList<CliCommand>& Commands()
          ReportCommand::Options(),
          ReportCommand::Report},
         {"run", "FILE",
-         "Run the steps of a setting file on the instrument, print each event, then write the report.",
-         RunCommand::Options(), RunCommand::Run, "The setting file.", RunEvent::Help},
+         "Run the steps of a setting file, or the ports of a test plan (.ksp) one after the other, on the "
+         "instrument, print each event, then write the report.",
+         RunCommand::Options(), RunCommand::Run, "The setting file, or the test plan.", RunEvent::Help},
+        {"plan", "ACTION FILE",
+         "Make a test plan (new), add a port to it from the standard's presets (add-port), or show it (show).",
+         PlanCommand::Options(), PlanCommand::Plan, "new, add-port or show, then the plan file (.ksp)."},
         {"journal", "list", "List the runs kept in the run journals: name, start, file, steps done, outcome.", {},
          JournalCommand::Journal, "list: the runs kept."},
         {"judge", "RUN",
@@ -100,9 +105,12 @@ QString PositionalError(const CliCommand& command, const QStringList& positional
 {
     if (command.positional[0] == '[' && positional.size() <= 1)
         return {};
+    // One argument for each word of the synopsis.
+    const qsizetype nExpected = QLatin1String(command.positional).count(u' ') + 1;
     if (*command.positional)
-        return positional.size() == 1 ? QString()
-                                      : QStringLiteral("expected one %1").arg(QLatin1String(command.positional));
+        return positional.size() == nExpected
+            ? QString()
+            : QStringLiteral("expected %1%2").arg(nExpected == 1 ? "one " : "", QLatin1String(command.positional));
     return positional.isEmpty() ? QString() : QStringLiteral("unexpected argument: %1").arg(positional.first());
 }
 

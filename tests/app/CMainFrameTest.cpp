@@ -77,17 +77,17 @@ TEST_F(CMainFrameTest, MenusFollowWhetherASettingWindowIsOpen)
     QMenuBar* pBar = frame.menuBar();
     EXPECT_EQ(Texts(pBar->actions()), QStringList({"&File", "&View", "&Option", "&Help"}));
     EXPECT_EQ(Texts(MenuNamed(pBar, "&File")->actions()),
-              QStringList({"&New", "&Open...", "&Close", "-", "Recent File", "-", "E&xit"}));
+              QStringList({"&New", "New &Plan", "&Open...", "&Close", "-", "Recent File", "-", "E&xit"}));
     EXPECT_EQ(Texts(MenuNamed(pBar, "&View")->actions()), QStringList({"&Tool Bar", "&Status Bar"}));
     EXPECT_EQ(Texts(MenuNamed(pBar, "&Option")->actions()),
-              QStringList({"&Connect...", "&Report Header...", "-", "&Settings...", "&Test..."}));
+              QStringList({"&Connect...", "&Report Header...", "-", "&Settings...", "&Test...", "Test &Plan..."}));
     EXPECT_EQ(Texts(MenuNamed(pBar, "&Help")->actions()), QStringList({"&About KESTRIX RS..."}));
     EXPECT_EQ(frame.windowTitle(), "KESTRIX");
 
     CChildFrame* pChild = OpenWindow("Test1");
     EXPECT_EQ(Texts(pBar->actions()), QStringList({"&File", "&View", "&Option", "&Window", "&Help"}));
     EXPECT_EQ(Texts(MenuNamed(pBar, "&File")->actions()),
-              QStringList({"&New", "&Open...", "&Close", "&Save", "Save&As...", "-", "Recent File", "-", "E&xit"}));
+              QStringList({"&New", "New &Plan", "&Open...", "&Close", "&Save", "Save&As...", "-", "Recent File", "-", "E&xit"}));
     QMenu* pWindow = MenuNamed(pBar, "&Window");
     emit pWindow->aboutToShow();
     EXPECT_EQ(Texts(pWindow->actions()),
@@ -229,7 +229,7 @@ TEST_F(CMainFrameTest, RecentFilesKeepTheNewestFourAndOpenOnRequest)
     EXPECT_EQ(RecentFileList::Files(), QStringList({"/tmp/c.ksx", "/tmp/e.ksx", "/tmp/d.ksx", "/tmp/b.ksx"}));
     frame.UpdateRecentFiles();
     EXPECT_EQ(Texts(MenuNamed(frame.menuBar(), "&File")->actions()),
-              QStringList({"&New", "&Open...", "&Close", "-", "&1 /tmp/c.ksx", "&2 /tmp/e.ksx", "&3 /tmp/d.ksx",
+              QStringList({"&New", "New &Plan", "&Open...", "&Close", "-", "&1 /tmp/c.ksx", "&2 /tmp/e.ksx", "&3 /tmp/d.ksx",
                            "&4 /tmp/b.ksx", "-", "E&xit"}));
 
     QSignalSpy requests(&frame, &CMainFrame::OpenFileRequested);

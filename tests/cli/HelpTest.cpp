@@ -56,15 +56,19 @@ TEST(Help, EachCommandNamesItsOptions)
          "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] [--customer TEXT] "
          "[--description TEXT] [--edition TEXT] [--prefix TEXT] [FILE]\n"},
         {{"journal", "--help"}, "Usage: kestrix-cli journal list\n"},
+        {{"plan", "--help"},
+         "Usage: kestrix-cli plan [--machine N] [--title T] [--eut-model M] [--eut-serial S] [--force] [--name NAME] "
+         "[--kind ac|dc|pe|signal] [--level 1|2|3|4|X] [--kv KV] [--frequency 5|100] [--coupling cdn:LINES|clamp] "
+         "[--criterion A|B|C] [--time SECONDS] ACTION FILE\n"},
         {{"judge", "--help"},
          "Usage: kestrix-cli judge [--step N] [--class a|b|c|d] [--effect TEXT] [--duration S] "
          "[--result PASS|FAIL|------] [--reason TEXT] [--comment TEXT] RUN\n"},
         {{"run", "--help"},
          "Usage: kestrix-cli run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--no-report] "
          "[--criterion A|B|C] [--no-journal] [--resume] [--no-resume] [--monitor SPEC] [--monitor-interval SECONDS] "
-         "[--pause-on-eut-fail] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
-         "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] [--customer TEXT] "
-         "[--description TEXT] [--edition TEXT] [--prefix TEXT] FILE\n"},
+         "[--pause-on-eut-fail] [--skip NAME=REASON] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] "
+         "[--operator TEXT] [--standard TEXT] [--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] "
+         "[--customer TEXT] [--description TEXT] [--edition TEXT] [--prefix TEXT] FILE\n"},
     };
     for (const auto& command : commands) {
         const CliRun run = Cli(command.args);
@@ -115,7 +119,7 @@ TEST(Help, RunTellsTheEventsOfTheReadme)
             told[strLast] += ' ' + strLine.trimmed();
     }
     const QMap<QString, QStringList> documented = DocumentedEvents();
-    EXPECT_EQ(documented.size(), 17);
+    EXPECT_EQ(documented.size(), 21);
     EXPECT_EQ(told.keys(), documented.keys());
     for (auto it = documented.cbegin(); it != documented.cend(); ++it) {
         for (const QString& strWord : it.value()) {

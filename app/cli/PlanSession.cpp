@@ -1,0 +1,156 @@
+#include "app/cli/PlanSession.h"
+
+#include "app/DataFolders.h"
+#include "app/TerminationSignals.h"
+#include "app/cli/ExitCode.h"
+#include "app/cli/RunEvent.h"
+#include "app/cli/RunEventPrinter.h"
+#include "data/CKestrixDoc.h"
+#include "records/JournalFolder.h"
+#include "records/JournalRecords.h"
+
+#include <QFileInfo>
+
+PlanSession::PlanSession(const TestPlan& plan, const QString& strPath, CTestProperty& header, Options options,
+                         RunEventPrinter& printer, QTextStream& err)
+    : m_plan(plan)
+    , m_strPath(QFileInfo(strPath).absoluteFilePath())
+    , m_sha256(plan.Sha256())
+    , m_header(header)
+    , m_options(std::move(options))
+    , m_printer(printer)
+    , m_err(err)
+    , m_operator(m_options.run.bAssumeYes, err)
+{
+    QObject::connect(&m_operator, &TerminalOperator::Asked,
+                     [this](const QString& strText) { m_printer.Print(RunEvent::Question(strText)); });
+    QObject::connect(&m_operator, &TerminalOperator::Answered, [this](const QString& strText, bool bConfirmed) {
+        m_printer.Print(RunEvent::Answer(strText, bConfirmed));
+    });
+}
+
+QString PlanSession::PlansFolder() const
+{
+    return PlanJournal::FolderIn(DataFolders::RunJournals());
+}
+
+int PlanSession::Exec()
+{
+    const int nFirst = OfferRestore();
+    if (!m_pJournal) {
+        QString strError;
+        m_pJournal = PlanJournal::Start(PlansFolder(), m_strPath, m_sha256, m_plan, strError);
+        if (!m_pJournal) {
+            m_err << "The journal of the plan run could not be started: " << strError
+                  << "\nThe plan is not run.\n";
+            return EXIT_RECORD_INCOMPLETE;
+        }
+    }
+    m_pJournal->SetOnWriteFailed([this](const QString& strMessage) {
+        m_printer.Print(RunEvent::Journal(m_pJournal->Name(), false, strMessage));
+        m_err << strMessage << '\n';
+    });
+    const int nCount = int(m_plan.m_ports.size());
+    for (int nPort = nFirst; nPort < nCount; ++nPort) {
+        const PlanPort& port = m_plan.m_ports[size_t(nPort)];
+        m_printer.Print(RunEvent::Port(nPort, nCount, port.m_strName, BurstPresets::CouplingText(
+                                                                          BurstPresets::CouplingOf(port.m_setting))));
+        if (const auto skip = m_options.skip.constFind(port.m_strName); skip != m_options.skip.cend()) {
+            m_pJournal->PortSkipped(nPort, port.m_strName, *skip);
+            m_printer.Print(RunEvent::PortSkipped(nPort, nCount, port.m_strName, *skip));
+            continue;
+        }
+        bool bCompleted = false;
+        std::optional<KeptRun> restored = PlanJournal::PortRunToGoOn(
+            JournalFolder(DataFolders::RunJournals()), nPort == nFirst ? m_strPortRun : QString(), port.StepCount(),
+            bCompleted);
+        if (bCompleted) {
+            // It completed just before the plan run was cut short.
+            m_pJournal->PortEnded(nPort, port.m_strName, JournalRecords::kHowCompleted);
+            continue;
+        }
+        if (!ConfirmCoupling(nPort))
+            return End(QStringLiteral("stopped"), EXIT_TEST_STOPPED);
+        if (const int nExit = RunPort(nPort, std::move(restored)); nExit != EXIT_OK)
+            return End(QStringLiteral("stopped at port %1").arg(nPort + 1), nExit);
+    }
+    return End(QStringLiteral("completed"), EXIT_OK);
+}
+
+int PlanSession::OfferRestore()
+{
+    const std::optional<PlanJournal::Progress> progress =
+        PlanJournal::FindUnfinished(PlansFolder(), m_strPath, m_sha256);
+    if (!progress)
+        return 0;
+    const QString strQuestion = progress->RestoreQuestion(m_plan);
+    const bool bRestore = m_options.run.resume ? *m_options.run.resume : m_operator.Choose(strQuestion);
+    m_printer.Print(RunEvent::Question(strQuestion));
+    m_printer.Print(RunEvent::Answer(strQuestion, bRestore));
+    QString strError;
+    PlanJournal::Resumed resumed = PlanJournal::GoOnOrEnd(*progress, bRestore, strError);
+    if (!strError.isEmpty())
+        m_err << "The unfinished plan run " << progress->Name() << " cannot be continued: " << strError << '\n';
+    m_pJournal = std::move(resumed.pJournal);
+    m_strPortRun = resumed.strPortRun;
+    return resumed.nPort;
+}
+
+// A signal while the question waits cancels it, and the plan run stops.
+bool PlanSession::ConfirmCoupling(int nPort)
+{
+    const PlanPort& port = m_plan.m_ports[size_t(nPort)];
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::Received, [this](int nSignal) {
+        m_printer.Print(RunEvent::Signal(nSignal));
+        m_operator.CancelQuestions();
+    });
+    const QString strPrompt = port.CouplingPrompt();
+    if (!m_operator.Confirm(strPrompt))
+        return false;
+    m_pJournal->CouplingConfirmed(nPort, port.m_strName, strPrompt);
+    return true;
+}
+
+int PlanSession::RunPort(int nPort, std::optional<KeptRun> restored)
+{
+    const PlanPort& port = m_plan.m_ports[size_t(nPort)];
+    CKestrixDoc doc = port.Document(m_strPath);
+    RunSession::Options options = m_options.run;
+    options.nCriterion = port.m_nCriterion;
+    options.strPort = port.m_strName;
+    options.from.reset();
+    QString strHow;
+    int nExit = EXIT_OK;
+    // The port ends once its session is gone: the instrument has been told to stop.
+    {
+        RunSession session(doc, m_header, m_strPath, options, m_err);
+        if (restored)
+            session.GoOnFrom(std::move(*restored));
+        QObject::connect(&session, &RunSession::Event, [&](const RunEvent& event) {
+            m_printer.Print(event);
+            if (event.strName == QLatin1String("journal") && event.fields.value("kept").toBool())
+                m_pJournal->PortStarted(nPort, port.m_strName, event.fields.value("run").toString());
+            else if (event.strName == QLatin1String("run-ended"))
+                strHow = event.fields.value("how").toString();
+        });
+        nExit = session.Exec();
+    }
+    m_pJournal->PortEnded(nPort, port.m_strName, strHow);
+    m_printer.Print(RunEvent::PortEnded(nPort, int(m_plan.m_ports.size()), port.m_strName, strHow));
+    return nExit;
+}
+
+int PlanSession::End(const QString& strHow, int nExit)
+{
+    m_pJournal->End(strHow);
+    m_printer.Print(RunEvent::PlanEnded(strHow, m_pJournal->Name()));
+    return nExit == EXIT_OK && m_pJournal->IsIncomplete() ? EXIT_RECORD_INCOMPLETE : nExit;
+}
+
+QStringList PlanSession::PortRuns() const
+{
+    const std::optional<PlanJournal::Progress> progress =
+        m_pJournal ? PlanJournal::Read(m_pJournal->Path()) : std::nullopt;
+    return progress ? progress->portRuns : QStringList();
+}

@@ -1,0 +1,155 @@
+#include "setup/PlanRunner.h"
+
+#include "data/CKestrixDoc.h"
+#include "exec/CExecDlg.h"
+#include "exec/RunServices.h"
+#include "records/JournalFolder.h"
+#include "records/JournalRecords.h"
+#include "records/PlanJournal.h"
+#include "report/PlanWorkbook.h"
+#include "report/ReportFolder.h"
+#include "ui/MessageService.h"
+#include "ui/ModalRunner.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+
+PlanRunner::PlanRunner(const TestPlan& plan, const QString& strPlanPath, const RunServices& run, QWidget* pParent)
+    : m_plan(plan)
+    , m_strPath(QFileInfo(strPlanPath).absoluteFilePath())
+    , m_run(run)
+    , m_pParent(pParent)
+{
+}
+
+PlanRunner::~PlanRunner() = default;
+
+void PlanRunner::Run()
+{
+    const int nFirst = OfferRestore();
+    if (!m_pJournal) {
+        QString strError;
+        m_pJournal = PlanJournal::Start(PlanJournal::FolderIn(m_run.journals.Path()), m_strPath, m_plan.Sha256(),
+                                        m_plan, strError);
+        if (!m_pJournal) {
+            MessageService::Show(QStringLiteral("The journal of the plan run could not be started: %1\n"
+                                                "The plan is not run.")
+                                     .arg(strError));
+            return;
+        }
+    }
+    m_pJournal->SetOnWriteFailed([](const QString& strMessage) { MessageService::Show(strMessage); });
+    QString strHow = QStringLiteral("completed");
+    for (int nPort = nFirst; nPort < int(m_plan.m_ports.size()); ++nPort) {
+        const PlanPort& port = m_plan.m_ports[size_t(nPort)];
+        bool bCompleted = false;
+        std::optional<KeptRun> restored = PlanJournal::PortRunToGoOn(
+            m_run.journals, nPort == nFirst ? m_strPortRun : QString(), port.StepCount(), bCompleted);
+        if (bCompleted) {
+            m_pJournal->PortEnded(nPort, port.m_strName, JournalRecords::kHowCompleted);
+            continue;
+        }
+        bool bSkipped = false;
+        if (!ConfirmCoupling(nPort, bSkipped)) {
+            strHow = QStringLiteral("stopped at port %1").arg(nPort + 1);
+            break;
+        }
+        if (bSkipped)
+            continue;
+        if (!RunPort(nPort, std::move(restored))) {
+            strHow = QStringLiteral("stopped at port %1").arg(nPort + 1);
+            break;
+        }
+    }
+    m_pJournal->End(strHow);
+    Report();
+}
+
+int PlanRunner::OfferRestore()
+{
+    const std::optional<PlanJournal::Progress> progress =
+        PlanJournal::FindUnfinished(PlanJournal::FolderIn(m_run.journals.Path()), m_strPath, m_plan.Sha256());
+    if (!progress)
+        return 0;
+    const bool bRestore =
+        MessageService::Show(progress->RestoreQuestion(m_plan), MessageService::YesNo) == MessageService::AnswerYes;
+    QString strError;
+    PlanJournal::Resumed resumed = PlanJournal::GoOnOrEnd(*progress, bRestore, strError);
+    if (!strError.isEmpty())
+        MessageService::Show(QStringLiteral("The unfinished plan run %1 cannot be continued: %2")
+                                 .arg(progress->Name(), strError));
+    m_pJournal = std::move(resumed.pJournal);
+    m_strPortRun = resumed.strPortRun;
+    return resumed.nPort;
+}
+
+// Cancel at the coupling skips the port only with a reason.
+bool PlanRunner::ConfirmCoupling(int nPort, bool& bSkipped)
+{
+    const PlanPort& port = m_plan.m_ports[size_t(nPort)];
+    const QString strPrompt = port.CouplingPrompt();
+    if (MessageService::Show(strPrompt, MessageService::OkCancel) == MessageService::AnswerOk) {
+        m_pJournal->CouplingConfirmed(nPort, port.m_strName, strPrompt);
+        return true;
+    }
+    const QString strQuestion = QStringLiteral("Skip the port '%1'?\nYes: give the reason and go on with the next "
+                                               "port. No: end the plan run here.")
+                                    .arg(port.m_strName);
+    if (MessageService::Show(strQuestion, MessageService::YesNo) != MessageService::AnswerYes)
+        return false;
+    QInputDialog reason(m_pParent);
+    reason.setObjectName(QStringLiteral("skipReasonDialog"));
+    reason.setWindowTitle(QStringLiteral("Skip Port"));
+    reason.setLabelText(QStringLiteral("Why is the port '%1' not tested?").arg(port.m_strName));
+    const QString strReason = ModalRunner::Run(reason) == QDialog::Accepted ? reason.textValue().trimmed() : QString();
+    if (strReason.isEmpty())
+        return false;
+    m_pJournal->PortSkipped(nPort, port.m_strName, strReason);
+    bSkipped = true;
+    return true;
+}
+
+bool PlanRunner::RunPort(int nPort, std::optional<KeptRun> restored)
+{
+    const PlanPort& port = m_plan.m_ports[size_t(nPort)];
+    CKestrixDoc doc = port.Document(m_strPath);
+    const CExecDlg::PlanPort planPort{port.m_strName, port.m_nCriterion};
+    QString strRun;
+    {
+        CExecDlg dialog(doc, m_run, m_pParent, {}, restored ? &*restored : nullptr, &planPort);
+        strRun = dialog.Record().Name();
+        if (!strRun.isEmpty())
+            m_pJournal->PortStarted(nPort, port.m_strName, strRun);
+        ModalRunner::Run(dialog);
+    }
+    const KeptRun run = m_run.journals.Find(strRun);
+    const bool bCompleted = !strRun.isEmpty() && run.m_strHow == JournalRecords::kHowCompleted;
+    m_pJournal->PortEnded(nPort, port.m_strName, strRun.isEmpty() ? QStringLiteral("not run") : run.Outcome());
+    if (bCompleted || nPort + 1 == int(m_plan.m_ports.size()))
+        return true;
+    return MessageService::Show(QStringLiteral("The port '%1' did not complete. Go on with the next port?")
+                                    .arg(port.m_strName),
+                                MessageService::YesNo)
+           == MessageService::AnswerYes;
+}
+
+void PlanRunner::Report()
+{
+    QStringList names;
+    for (const PlanPort& port : m_plan.m_ports)
+        names.append(port.m_strName);
+    const std::optional<PlanJournal::Progress> progress = PlanJournal::Read(m_pJournal->Path());
+    PlanWorkbook workbook(names, progress ? progress->portRuns : QStringList(), m_run.journals.Path());
+    if (workbook.IsEmpty())
+        return;
+    const CReportResult result =
+        workbook.Writer().SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime());
+    QString strMessage = result.Saved()
+        ? QStringLiteral("The report of the plan run is saved as %1.").arg(QDir::toNativeSeparators(result.m_strPath))
+        : result.Message();
+    if (!workbook.Problems().isEmpty())
+        strMessage += QStringLiteral("\nNot in the report, their journals could not be read:\n") + workbook.Problems();
+    MessageService::Show(strMessage);
+}

@@ -1,0 +1,256 @@
+// A test plan of three ports made with kestrix-cli plan and run with
+// kestrix-cli run against kestrix-sim: each port's parameters reach the
+// instrument in order, every journal record names its port, the workbook
+// holds each port's sheets, and a kill between ports goes on at the next.
+#include "data/CKestrixDoc.h"
+#include "lab/TestPlan.h"
+#include "report/XlsxWorkbook.h"
+#include "records/JournalFolder.h"
+#include "records/JournalLine.h"
+#include "support/ProcessExit.h"
+#include "support/QtPrinters.h"
+#include "support/RunCommandLog.h"
+#include "support/SimProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct Finished {
+    int nExit = -1;
+    QString strOut;
+    QString strErr;
+};
+
+class PlanRunTest : public testing::Test
+{
+protected:
+    PlanRunTest()
+    {
+        QDir(JournalsPath()).removeRecursively();
+        // AC mains on the coupling network at level 3, PE at level 3, Ethernet on the clamp at level 2.
+        EXPECT_EQ(Cli({"plan", "new", m_strPlan, "--machine", "17", "--title", "Burst", "--eut-model", "Gateway 4",
+                       "--eut-serial", "SN 7"})
+                      .nExit,
+                  0);
+        for (const QStringList& port : {
+                 QStringList{"--name", "AC mains", "--kind", "ac", "--level", "3", "--coupling", "cdn:L1,N,PE"},
+                 QStringList{"--name", "PE", "--kind", "pe", "--level", "3"},
+                 QStringList{"--name", "Ethernet", "--kind", "signal", "--level", "2", "--criterion", "B"},
+             }) {
+            const Finished added = Cli(QStringList{"plan", "add-port", m_strPlan, "--time", "2"} + port);
+            EXPECT_EQ(added.nExit, 0) << added.strErr.toStdString();
+        }
+    }
+
+    static QString JournalsPath() { return qEnvironmentVariable("XDG_DATA_HOME") + "/Orvantec/KESTRIX/journal"; }
+
+    void StartSim()
+    {
+        m_strLog = m_dir.filePath(QStringLiteral("commands-%1.log").arg(++m_nSims));
+        m_pSim = std::make_unique<SimProcess>(QStringList{"--time-scale", "50", "--log", m_strLog});
+        ASSERT_FALSE(m_pSim->devicePath().isEmpty());
+    }
+
+    // What the simulator received once it is gone, polls left out.
+    QStringList SimCommands()
+    {
+        m_pSim.reset();
+        return RunCommandLog::Read(m_strLog);
+    }
+
+    void Start(QProcess& process, const QStringList& args, const QByteArray& input = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (m_pSim)
+            environment.insert("KESTRIX_PORTS", m_pSim->devicePath());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KESTRIX_CLI_PATH), args);
+        process.waitForStarted(5000);
+        process.write(input);
+        process.closeWriteChannel();
+    }
+
+    Finished Cli(const QStringList& args, const QByteArray& input = {})
+    {
+        QProcess process;
+        Start(process, args, input);
+        const int nExit = ExitStatus(process, 60000);
+        return {nExit, QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // The commands each port's run sends, from its first step (the first port's from nFrom).
+    QStringList Expected(std::initializer_list<int> ports, size_t nFrom = 0) const
+    {
+        CDocFileResult result;
+        const std::optional<TestPlan> plan = TestPlan::Read(m_strPlan, result);
+        QStringList commands;
+        for (int nPort : ports) {
+            const CKestrixDoc doc = plan->m_ports[size_t(nPort)].Document(m_strPlan);
+            commands += RunCommandLog::Expected(doc.m_listExecData, nPort == *ports.begin() ? nFrom : 0);
+        }
+        return commands;
+    }
+
+    // Runs the plan until its output holds strEvent (after strAfter), then kills it.
+    void KillAt(const QString& strEvent, const QString& strAfter = {})
+    {
+        QProcess first;
+        Start(first, {"run", "--yes", "--json", "--no-report", m_strPlan});
+        QString strOut;
+        const auto reached = [&] {
+            const qsizetype nFrom = strAfter.isEmpty() ? 0 : strOut.indexOf(strAfter);
+            return nFrom >= 0 && strOut.indexOf(strEvent, nFrom) >= 0;
+        };
+        while (!reached() && first.waitForReadyRead(30000))
+            strOut += QString::fromUtf8(first.readAllStandardOutput());
+        ASSERT_TRUE(reached()) << strOut.toStdString();
+        first.kill();
+        first.waitForFinished(5000);
+    }
+
+    // The port named in each record of each run journal, by journal, in the order they ran.
+    static QList<QStringList> PortsOfRecords()
+    {
+        QList<QStringList> journals;
+        for (const KeptRun& run : JournalFolder(JournalsPath()).Runs()) {
+            QFile file(run.m_strPath);
+            file.open(QIODevice::ReadOnly);
+            QStringList ports;
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (const std::optional<QJsonObject> record = JournalLine::Decode(line))
+                    ports.append(record->value("port").toString());
+            }
+            ports.removeDuplicates();
+            journals.append(ports);
+        }
+        return journals;
+    }
+
+    void ExpectEveryPortPassedInTheWorkbook() const
+    {
+        const XlsxWorkbook report(m_strReport);
+        EXPECT_EQ(report.SheetNames(), (QStringList{"Condition AC mains", "Content AC mains", "AC mains",
+                                                    "Condition PE", "Content PE", "PE", "Condition Ethernet",
+                                                    "Content Ethernet", "Ethernet"}));
+        for (const char* szPort : {"AC mains", "PE", "Ethernet"}) {
+            const QMap<QString, QString> content = report.SheetTexts(QString("Content ") + szPort);
+            EXPECT_EQ(content["G11"], "PASS") << szPort;
+            EXPECT_EQ(content["G12"], "PASS") << szPort;
+            EXPECT_EQ(report.SheetTexts(QString("Condition ") + szPort)["C5"], "Gateway 4") << szPort;
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QString m_strPlan = m_dir.filePath("gateway.ksp");
+    QString m_strReport = m_dir.filePath("report.xlsx");
+    std::unique_ptr<SimProcess> m_pSim;
+    QString m_strLog;
+    int m_nSims = 0;
+};
+
+TEST_F(PlanRunTest, ThePlanShowsItsPortsAndPresets)
+{
+    const Finished shown = Cli({"plan", "show", m_strPlan});
+    ASSERT_EQ(shown.nExit, 0) << shown.strErr.toStdString();
+    EXPECT_TRUE(shown.strOut.contains("\n1\tAC mains\tAC power\tcdn:L1,N,PE\t3\t2\t5.0\t+/-\t2\tnone\t2\t"
+                                      "time per polarity 2 s (preset 60 s)\n"))
+        << shown.strOut.toStdString();
+    EXPECT_TRUE(shown.strOut.contains("\n2\tPE\tprotective earth\tcdn:PE\t3\t2\t"));
+    EXPECT_TRUE(shown.strOut.contains("\n3\tEthernet\tsignal/control\tclamp\t2\t0.5\t5.0\t+/-\t2\tB\t2\t"));
+    EXPECT_TRUE(shown.strOut.endsWith("Steps\t6\nTest time\t0:00:12\n"));
+
+    struct Refusal {
+        QStringList args;
+        int nExit;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {{"--name", "Mains 2", "--kind", "ac", "--level", "X", "--kv", "5"}, 4,
+         "The port \"Mains 2\" is refused: the voltage 5000 V is outside the instrument's range 200 V to 4800 V.\n"},
+        {{"--name", "Mains 2", "--kind", "ac", "--level", "X"}, 5, "level X needs --kv"},
+        {{"--name", "PE", "--kind", "pe", "--level", "1"}, 4, "the plan has a port \"PE\" already"},
+        {{"--name", "USB", "--kind", "usb", "--level", "1"}, 5, "--kind is one of ac, dc, pe, signal"},
+        {{"--name", "Mains 2", "--kind", "ac", "--level", "1", "--coupling", "cdn:L1,L7"}, 5, "--coupling: the lines"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const Finished refused = Cli(QStringList{"plan", "add-port", m_strPlan} + refusal.args);
+        EXPECT_EQ(refused.nExit, refusal.nExit) << refusal.message;
+        EXPECT_TRUE(refused.strErr.contains(refusal.message)) << refused.strErr.toStdString();
+    }
+    EXPECT_EQ(Cli({"plan", "show", m_strPlan}).strOut, shown.strOut); // nothing written
+}
+
+TEST_F(PlanRunTest, ThreePortsRunInOrderEachWithItsParameters)
+{
+    StartSim();
+    const Finished run = Cli({"run", "--yes", "--report", m_strReport, m_strPlan});
+    ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString() << run.strOut.toStdString();
+    EXPECT_EQ(SimCommands(), Expected({0, 1, 2}));
+    for (const char* szPrompt : {"Question: Connect 'AC mains' to the coupling network on L1, N, PE, then press OK",
+                                 "Question: Connect 'PE' to the coupling network on PE, then press OK",
+                                 "Question: Connect the capacitive clamp to 'Ethernet', then press OK"})
+        EXPECT_TRUE(run.strOut.contains(QString(szPrompt) + "\nAnswer: yes")) << szPrompt;
+    EXPECT_TRUE(run.strOut.contains("\nPort 3 of 3 ended: Ethernet (completed)\nPlan ended: completed"));
+    EXPECT_EQ(PortsOfRecords(), (QList<QStringList>{{"AC mains"}, {"PE"}, {"Ethernet"}}));
+    ExpectEveryPortPassedInTheWorkbook();
+}
+
+TEST_F(PlanRunTest, AKillBetweenPortsGoesOnAtTheNextPort)
+{
+    StartSim();
+    KillAt("\"event\":\"port-ended\"");
+    EXPECT_EQ(SimCommands(), Expected({0}));
+
+    StartSim();
+    const Finished second = Cli({"run", "--yes", "--resume", "--report", m_strReport, m_strPlan});
+    ASSERT_EQ(second.nExit, 0) << second.strErr.toStdString();
+    EXPECT_TRUE(second.strOut.startsWith("Question: An unfinished run of this plan ("));
+    EXPECT_TRUE(second.strOut.contains(") reached port 2 \"PE\". Go on from there?\nAnswer: yes\nPort 2 of 3: PE"))
+        << second.strOut.toStdString();
+    EXPECT_FALSE(second.strOut.contains("Port 1 of 3"));
+    EXPECT_EQ(SimCommands(), Expected({1, 2}));
+    // One report for the whole plan: the first port's judgements from the run that was killed.
+    ExpectEveryPortPassedInTheWorkbook();
+}
+
+TEST_F(PlanRunTest, AKillInAPortGoesOnAtItsStep)
+{
+    StartSim();
+    KillAt("\"event\":\"step-ended\"", "\"event\":\"port\",\"name\":\"PE\"");
+    SimCommands();
+
+    StartSim();
+    const Finished second = Cli({"run", "--yes", "--resume", "--report", m_strReport, m_strPlan});
+    ASSERT_EQ(second.nExit, 0) << second.strErr.toStdString();
+    EXPECT_TRUE(second.strOut.contains(") reached port 2 \"PE\". Go on from there?\nAnswer: yes\nPort 2 of 3: PE"));
+    EXPECT_TRUE(second.strOut.contains("Restored: run-")) << second.strOut.toStdString();
+    EXPECT_EQ(SimCommands(), Expected({1, 2}, 1));
+    ExpectEveryPortPassedInTheWorkbook();
+}
+
+// The questions answered on the terminal, all at once: the plan's and each port's run's.
+TEST_F(PlanRunTest, ASkippedPortIsRecordedWithItsReason)
+{
+    StartSim();
+    const Finished run =
+        Cli({"run", "--report", m_strReport, "--skip", "PE=No PE terminal on this variant", m_strPlan}, "y\ny\ny\ny\n");
+    ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString() << run.strOut.toStdString();
+    EXPECT_TRUE(run.strOut.contains("\nPort 2 of 3 skipped: PE (No PE terminal on this variant)\nPort 3 of 3: Ethernet"));
+    EXPECT_EQ(SimCommands(), Expected({0, 2}));
+    EXPECT_EQ(XlsxWorkbook(m_strReport).SheetNames(),
+              (QStringList{"Condition AC mains", "Content AC mains", "AC mains", "Condition Ethernet",
+                           "Content Ethernet", "Ethernet"}));
+    const QDir plans(JournalsPath() + "/plans");
+    QFile journal(plans.filePath(plans.entryList(QDir::Files).value(0)));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(journal.readAll().contains(
+        "{\"event\":\"port-skipped\",\"index\":2,\"port\":\"PE\",\"reason\":\"No PE terminal on this variant\""));
+}
+
+} // namespace

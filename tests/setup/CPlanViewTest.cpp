@@ -1,0 +1,148 @@
+// The plan window as a new user builds a plan in it: ports added from the
+// presets, edited into a deviation, ordered and refused; and the plan run's
+// coupling questions, with a port skipped for a reason and the run ended.
+#include "records/PlanJournal.h"
+#include "setup/CPlanPortDlg.h"
+#include "setup/CPlanView.h"
+#include "setup/PlanRunner.h"
+#include "support/FakeRun.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedUser.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CPlanViewTest : public testing::Test
+{
+protected:
+    CPlanViewTest()
+    {
+        TestPlan plan;
+        plan.m_ulMachineType = 17;
+        plan.m_nCriterion = PerformanceCriteria::Criterion::B;
+        pView = std::make_unique<CPlanView>(std::move(plan), QString(), run.services);
+        pView->show();
+    }
+
+    // The next port dialog gets this name, kind and level, then OK.
+    void ScriptPort(const QString& strName, int nKind, int nLevel, const QString& strKiloVolts = {})
+    {
+        user.then([=](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("portName")->setText(strName);
+            dialog.findChild<QComboBox*>("portKind")->setCurrentIndex(nKind);
+            dialog.findChild<QComboBox*>("portLevel")->setCurrentIndex(nLevel);
+            if (!strKiloVolts.isEmpty())
+                dialog.findChild<QLineEdit*>("portKiloVolts")->setText(strKiloVolts);
+            dialog.accept();
+            return dialog.result();
+        });
+    }
+
+    void Click(const char* szButton) { pView->findChild<QPushButton*>(szButton)->click(); }
+
+    QStringList Row(int nRow) const
+    {
+        const QTableWidget* pPorts = pView->findChild<QTableWidget*>("planPorts");
+        QStringList texts;
+        for (int nColumn = 0; nColumn < pPorts->columnCount(); ++nColumn)
+            texts << pPorts->item(nRow, nColumn)->text();
+        return texts;
+    }
+
+    FakeRun run;
+    ScriptedUser user;
+    std::unique_ptr<CPlanView> pView;
+};
+
+TEST_F(CPlanViewTest, PortsComeFromThePresetsAndShowTheirDeviations)
+{
+    ScriptPort("AC mains", 0, 2);
+    Click("addPort");
+    ScriptPort("Ethernet", 3, 1);
+    Click("addPort");
+    EXPECT_EQ(Row(0), (QStringList{"AC mains", "AC power", "cdn:L1,N,PE", "3", "2", "5.0", "+/-", "60", "B", "none",
+                                   "2"}));
+    EXPECT_EQ(Row(1), (QStringList{"Ethernet", "signal/control", "clamp", "2", "0.5", "5.0", "+/-", "60", "B", "none",
+                                   "2"}));
+    EXPECT_EQ(pView->findChild<QLabel*>("planTotals")->text(), "2 ports, 4 steps, test time 0:04:00");
+    EXPECT_EQ(pView->Title(), "Plan Untitled plan *");
+
+    // Edited away from the preset; moved first.
+    ScriptPort("Ethernet", 3, 1, "0.6");
+    Click("editPort");
+    EXPECT_EQ(Row(1)[9], "voltage 0.6 kV (preset 0.5 kV)");
+    Click("movePortUp");
+    EXPECT_EQ(Row(0)[0], "Ethernet");
+    EXPECT_EQ(pView->Plan().m_ports[0].m_setting.m_valVolt.m_lValue, 600);
+
+    // A second port of the same name, and a voltage beyond the instrument, are refused with the reason.
+    user.then([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("portName")->setText("AC mains");
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        dialog.findChild<QLineEdit*>("portName")->setText("DC in");
+        dialog.findChild<QComboBox*>("portLevel")->setCurrentIndex(4);
+        dialog.findChild<QLineEdit*>("portKiloVolts")->setText("5");
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        dialog.reject();
+        return dialog.result();
+    });
+    Click("addPort");
+    EXPECT_EQ(user.messages, (QStringList{
+                                 "The port cannot be taken: the plan has a port \"AC mains\" already.",
+                                 "The port cannot be taken: the voltage 5000 V is outside the instrument's range "
+                                 "200 V to 4800 V.",
+                             }));
+    EXPECT_EQ(pView->Plan().m_ports.size(), 2u);
+    Click("removePort");
+    EXPECT_EQ(pView->Plan().m_ports.size(), 1u);
+}
+
+TEST_F(CPlanViewTest, ACouplingNotConfirmedSkipsThePortWithAReasonOrEndsThePlanRun)
+{
+    TestPlan plan;
+    plan.m_ulMachineType = 17;
+    plan.m_ports.push_back(plan.MakePort("Ethernet", BurstPresets::PortKind::Signal, BurstPresets::Level::L2,
+                                         BurstPresets::Frequency::kHz5));
+    plan.m_ports.push_back(plan.MakePort("PE", BurstPresets::PortKind::ProtectiveEarth, BurstPresets::Level::L3,
+                                         BurstPresets::Frequency::kHz5));
+    user.answer(MessageService::AnswerCancel); // the clamp to Ethernet
+    user.answer(MessageService::AnswerYes);    // skip it
+    user.then([](QDialog& dialog) {
+        static_cast<QInputDialog&>(dialog).setTextValue("No Ethernet on this variant");
+        dialog.accept();
+        return dialog.result();
+    });
+    user.answer(MessageService::AnswerCancel); // PE
+    user.answer(MessageService::AnswerNo);     // end the plan run
+    PlanRunner(plan, run.dataHome.filePath("gateway.ksp"), run.services, pView.get()).Run();
+    EXPECT_EQ(user.messages.value(0), "Connect the capacitive clamp to 'Ethernet', then press OK");
+    EXPECT_EQ(user.messages.value(2), "Connect 'PE' to the coupling network on PE, then press OK");
+    EXPECT_EQ(user.messages.size(), 4);
+    EXPECT_EQ(user.dialogs, QStringList{"skipReasonDialog"});
+
+    const QString strFolder = PlanJournal::FolderIn(run.journals.Path());
+    const QStringList journals = QDir(strFolder).entryList(QDir::Files);
+    ASSERT_EQ(journals.size(), 1);
+    const std::optional<PlanJournal::Progress> progress = PlanJournal::Read(QDir(strFolder).filePath(journals[0]));
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->bEnded);
+    EXPECT_EQ(progress->nNextPort, 1); // Ethernet skipped, PE never started
+    EXPECT_TRUE(progress->portRuns.isEmpty());
+    QFile file(QDir(strFolder).filePath(journals[0]));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("\"reason\":\"No Ethernet on this variant\"")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("\"how\":\"stopped at port 2\""));
+}
+
+} // namespace
