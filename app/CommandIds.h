@@ -26,4 +26,6 @@ enum CommandId {
     ID_REPORT_HEADER = 32772,
     ID_SETTINGS = 32773,
     ID_TEST = 32774,
+    ID_PEOPLE = 32775,
+    ID_EQUIPMENT = 32776,
 };

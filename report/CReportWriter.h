@@ -11,6 +11,7 @@
 class CMsExcelControl;
 class CSettingData;
 class CTestProperty;
+struct RunAudit;
 
 // The test report workbook of a setting and its steps: the sheets
 // "Condition" (header record and setting), "Content" (burst parameters, one
@@ -34,6 +35,10 @@ public:
     // observation go into columns beside its row, the required criterion
     // and the decision rule onto "Condition".
     void SetNotes(const RunNotes* pNotes, PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None);
+    // The record of the run on "Condition": its name and seal (strSeal, or
+    // why there is none), who performed and approved it, the equipment and
+    // the amendments.
+    void SetAudit(const RunAudit* pAudit, const QString& strRun, const QString& strSeal);
     void SetProgress(Progress progress);
     void SetCancelled(Cancelled cancelled);
 
@@ -49,6 +54,7 @@ public:
 private:
     bool Write(CMsExcelControl& excel);
     void WriteCondition(CMsExcelControl& excel) const;
+    void WriteAudit(CMsExcelControl& excel) const;
     bool WriteContent(CMsExcelControl& excel);
     bool WriteSteps(CMsExcelControl& excel);
     void WriteNotes(CMsExcelControl& excel, uint32_t nRow, RunNotes::const_iterator notes) const;
@@ -60,6 +66,9 @@ private:
     const CTestProperty& m_property;
     const RunNotes* m_pNotes = nullptr;
     PerformanceCriteria::Criterion m_nCriterion = PerformanceCriteria::Criterion::None;
+    const RunAudit* m_pAudit = nullptr;
+    QString m_strRun;
+    QString m_strSeal;
     Progress m_progress;
     Cancelled m_cancelled;
     bool m_bCancelled = false;

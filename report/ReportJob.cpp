@@ -24,12 +24,21 @@ ReportJob::~ReportJob()
     m_pThread->wait();
 }
 
+void ReportJob::SetAudit(const RunAudit& audit, const QString& strRun, const QString& strSeal)
+{
+    m_audit = audit;
+    m_strRun = strRun;
+    m_strSeal = strSeal;
+}
+
 void ReportJob::StartInFolder(const QString& strFolder, const QDateTime& time)
 {
     m_pThread.reset(QThread::create([this, strFolder, time] {
         BlockTerminationSignals();
         CReportWriter writer(m_setting, m_steps, m_header);
         writer.SetNotes(&m_notes, m_nCriterion);
+        if (m_audit)
+            writer.SetAudit(&*m_audit, m_strRun, m_strSeal);
         writer.SetProgress([this](int64_t nWritten, int64_t nRows) {
             QMetaObject::invokeMethod(this, [this, nWritten, nRows] { emit Progress(nWritten, nRows); },
                                       Qt::QueuedConnection);

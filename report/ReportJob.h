@@ -3,6 +3,7 @@
 #include "data/CExecData.h"
 #include "data/CSettingData.h"
 #include "records/CTestProperty.h"
+#include "records/RunAudit.h"
 #include "records/StepNotes.h"
 #include "report/CReportResult.h"
 
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -26,6 +28,8 @@ public:
               PerformanceCriteria::Criterion nCriterion, QObject* pParent = nullptr);
     ~ReportJob() override;
 
+    // The run's record for the report, copied: before StartInFolder.
+    void SetAudit(const RunAudit& audit, const QString& strRun, const QString& strSeal);
     // Saves into strFolder under a new name made from time.
     void StartInFolder(const QString& strFolder, const QDateTime& time);
     // Nothing is saved; Finished tells the result, REPORT_CANCELLED unless it
@@ -44,6 +48,9 @@ private:
     const CTestProperty m_header;
     const RunNotes m_notes;
     const PerformanceCriteria::Criterion m_nCriterion;
+    std::optional<RunAudit> m_audit;
+    QString m_strRun;
+    QString m_strSeal;
     std::unique_ptr<QThread> m_pThread;
     std::atomic_bool m_bCancel{false};
     CReportResult m_result; // the thread's, read once it has ended

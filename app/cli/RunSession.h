@@ -42,6 +42,8 @@ public:
         std::optional<bool> resume; // the answer to the restore question, asked when none
         std::optional<int> from;    // the step to start at (an index), when given
         PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None;
+        QString strOperator; // who performs the run
+        QList<EquipmentRegister::Item> equipment; // beside the generator
     };
 
     // How long a stop may take before "CB" is sent past the sequencer.
@@ -108,6 +110,7 @@ private:
     QTimer m_stopWait;
     std::unique_ptr<QThread> m_pHashing;
     std::optional<KeptRun> m_restored; // the unfinished run this one goes on from
+    CDiduzovIntl::Found m_found;       // the instrument the run uses
 
     std::optional<End> m_end;     // how the session ended, once it has
     std::optional<int> m_nRefused; // the exit status of a run refused before it started

@@ -8,6 +8,7 @@
 #include "app/cli/JournalCommand.h"
 #include "app/cli/JudgeCommand.h"
 #include "app/cli/LinkCommands.h"
+#include "app/cli/RegisterCommands.h"
 #include "app/cli/ReportCommand.h"
 #include "app/cli/RunCommand.h"
 #include "app/cli/RunEvent.h"
@@ -61,11 +62,20 @@ const QList<CliCommand>& Commands()
         {"run", "FILE",
          "Run the steps of a setting file on the instrument, print each event, then write the report.",
          RunCommand::Options(), RunCommand::Run, "The setting file.", RunEvent::Help},
-        {"journal", "list", "List the runs kept in the run journals: name, start, file, steps done, outcome.", {},
-         JournalCommand::Journal, "list: the runs kept."},
+        {"journal", "list|verify RUN|approve RUN",
+         "List the runs kept in the run journals (name, start, file, steps done, outcome, seal), verify the seal "
+         "of one, or approve a finished one.",
+         JournalCommand::Options(), JournalCommand::Journal,
+         "list: the runs kept; verify RUN: check its chain and seal; approve RUN: approve it.", nullptr, 2},
         {"judge", "RUN",
          "Record what was observed of one step of a kept run, or its judgement, as the judgement dialog does.",
          JudgeCommand::Options(), JudgeCommand::Judge, "The kept run (see journal list)."},
+        {"people", "list|add NAME|remove NAME", "List, add or remove the lab's people, who perform and approve runs.",
+         RegisterCommands::PeopleOptions(), RegisterCommands::People, "list, add NAME or remove NAME.", nullptr, 2},
+        {"equipment", "list|add|remove SERIAL",
+         "List, add or remove the lab's equipment (networks, clamps, attenuators) with its calibration due date.",
+         RegisterCommands::EquipmentOptions(), RegisterCommands::Equipment, "list, add, or remove SERIAL.", nullptr,
+         2},
     };
     return commands;
 }
@@ -112,8 +122,10 @@ QString PositionalError(const CliCommand& command, const QStringList& positional
     if (command.positional[0] == '[' && positional.size() <= 1)
         return {};
     if (*command.positional)
-        return positional.size() == 1 ? QString()
-                                      : QStringLiteral("expected one %1").arg(QLatin1String(command.positional));
+        return !positional.isEmpty() && positional.size() <= command.nMaxPositional
+            ? QString()
+            : QStringLiteral("expected %1%2")
+                  .arg(QLatin1String(command.nMaxPositional == 1 ? "one " : ""), QLatin1String(command.positional));
     return positional.isEmpty() ? QString() : QStringLiteral("unexpected argument: %1").arg(positional.first());
 }
 

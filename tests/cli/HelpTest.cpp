@@ -37,7 +37,7 @@ TEST(Help, ListsTheExitStatusesOfTheReadme)
         ExitStatuses(QString::fromUtf8(readme.readAll()),
                      QRegularExpression("^\\| (\\d+) \\| (.+) \\|$", QRegularExpression::MultilineOption));
 
-    EXPECT_EQ(listed.keys().size(), 14);
+    EXPECT_EQ(listed.keys().size(), 15);
     EXPECT_EQ(listed, documented);
 }
 
@@ -54,13 +54,18 @@ TEST(Help, EachCommandNamesItsOptions)
          "Usage: kestrix-cli report [--out PATH] [--journal RUN] [--machine N] [--company TEXT] [--location TEXT] "
          "[--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] [--temperature TEXT] "
          "[--humidity TEXT] [--atmospheric TEXT] [FILE]\n"},
-        {{"journal", "--help"}, "Usage: kestrix-cli journal list\n"},
+        {{"journal", "--help"}, "Usage: kestrix-cli journal [--seal HEX] [--by NAME] list|verify RUN|approve RUN\n"},
         {{"judge", "--help"},
          "Usage: kestrix-cli judge [--step N] [--class a|b|c|d] [--effect TEXT] [--duration S] "
-         "[--result PASS|FAIL|------] [--reason TEXT] [--comment TEXT] RUN\n"},
+         "[--result PASS|FAIL|------] [--reason TEXT] [--comment TEXT] [--by NAME] RUN\n"},
+        {{"people", "--help"}, "Usage: kestrix-cli people [--initials XY] list|add NAME|remove NAME\n"},
+        {{"equipment", "--help"},
+         "Usage: kestrix-cli equipment [--kind KIND] [--type TYPE] [--serial SERIAL] [--due YYYY-MM-DD] "
+         "list|add|remove SERIAL\n"},
         {{"run", "--help"},
          "Usage: kestrix-cli run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--no-report] "
-         "[--criterion A|B|C] [--no-journal] [--resume] [--no-resume] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
+         "[--criterion A|B|C] [--no-journal] [--resume] [--no-resume] [--equipment SERIAL] [--allow-overdue] "
+         "[--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
          "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] FILE\n"},
     };
     for (const auto& command : commands) {
