@@ -62,8 +62,9 @@ CRunAuditPanel::CRunAuditPanel(RunRecord& record, int nMachineType, Instrument& 
 QStringList CRunAuditPanel::PeopleNames()
 {
     QString strError;
+    const People people = People::Load(strError).value_or(People());
     QStringList names;
-    for (const People::Person& person : People::Load(strError).value_or(People()).List())
+    for (const People::Person& person : people.List())
         names << person.strName;
     return names;
 }
