@@ -765,6 +765,11 @@ TEST_F(CExecDlgTest, TheRunIsPerformedAmendedAndApprovedByPeopleOfTheList)
     EXPECT_EQ(kept.m_audit.ApprovalText().left(9), "Bob Jones");
     EXPECT_TRUE(kept.m_chain.Holds());
     EXPECT_EQ(kept.m_chain.Seal(), pDialog->Record().Seal());
+
+    // The registers go with the test: other tests of this process start without them.
+    EquipmentRegister::KeepChosen({});
+    QFile::remove(People::FilePath());
+    QFile::remove(EquipmentRegister::FilePath());
 }
 
 } // namespace
