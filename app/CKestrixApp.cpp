@@ -4,6 +4,8 @@
 #include "app/CMainFrame.h"
 #include "app/CRemoteDlg.h"
 #include "app/CReportHeaderDlg.h"
+#include "setup/CEquipmentDlg.h"
+#include "setup/CPeopleDlg.h"
 #include "app/DataFolders.h"
 #include "app/ReportHeaderSettings.h"
 #include "app/CTypeSelectDlg.h"
@@ -151,6 +153,14 @@ void CKestrixApp::CreateMainFrame()
     connect(m_pMainWnd->Action(ID_APP_ABOUT), &QAction::triggered, this, &CKestrixApp::OnAppAbout);
     connect(m_pMainWnd->Action(ID_CONNECT), &QAction::triggered, this, &CKestrixApp::OnConnect);
     connect(m_pMainWnd->Action(ID_REPORT_HEADER), &QAction::triggered, this, &CKestrixApp::OnReportHeader);
+    connect(m_pMainWnd->Action(ID_PEOPLE), &QAction::triggered, this, [this] {
+        CPeopleDlg dialog(m_pMainWnd.get());
+        ModalRunner::Run(dialog);
+    });
+    connect(m_pMainWnd->Action(ID_EQUIPMENT), &QAction::triggered, this, [this] {
+        CEquipmentDlg dialog(m_pMainWnd.get());
+        ModalRunner::Run(dialog);
+    });
 }
 
 // The model comes from the instrument; after a Retry it is kept as the

@@ -101,6 +101,8 @@ void CMainFrame::CreateActions()
 
     AddAction(ID_CONNECT, tr("&Connect..."), tr("Connect"));
     AddAction(ID_REPORT_HEADER, tr("&Report Header..."), tr("Edit who tested what, where and how, for the reports"));
+    AddAction(ID_PEOPLE, tr("&People..."), tr("Edit the lab's people, who perform and approve runs"));
+    AddAction(ID_EQUIPMENT, tr("&Equipment..."), tr("Edit the register of the lab's equipment and its calibration"));
     // The buttons of the active setting window, for the keyboard; no key of
     // the accelerator table is taken.
     AddAction(ID_SETTINGS, tr("&Settings..."), tr("Edit the setting of the active window"))
@@ -178,6 +180,8 @@ void CMainFrame::CreateMenus()
     pOptionMenu->setObjectName(QStringLiteral("optionMenu"));
     pOptionMenu->addAction(Action(ID_CONNECT));
     pOptionMenu->addAction(Action(ID_REPORT_HEADER));
+    pOptionMenu->addAction(Action(ID_PEOPLE));
+    pOptionMenu->addAction(Action(ID_EQUIPMENT));
     pOptionMenu->addSeparator();
     pOptionMenu->addAction(Action(ID_SETTINGS));
     pOptionMenu->addAction(Action(ID_TEST));

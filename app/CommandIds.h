@@ -28,4 +28,6 @@ enum CommandId {
     ID_TEST = 32774,
     ID_FILE_NEW_PLAN = 32775,
     ID_TEST_PLAN = 32776,
+    ID_PEOPLE = 32777,
+    ID_EQUIPMENT = 32778,
 };

@@ -2,10 +2,15 @@
 // against the simulator (in-process, a step's second passing in a
 // millisecond), with and without its journal (every record written and
 // synced to the disk before the run goes on). Arguments: the poll period in
-// ms (200 is the program's) and 1 with the journal, 0 without.
+// ms (200 is the program's) and 1 with the journal, 0 without. Then what
+// the chain adds to each record: a step's record appended and synced to a
+// journal with its link (the SHA-256 of the record before) and without.
 #include "data/CKestrixDoc.h"
 #include "run/CRunSequencer.h"
 #include "records/CTestProperty.h"
+#include "records/JournalChain.h"
+#include "records/JournalLine.h"
+#include "records/JournalWriter.h"
 #include "records/RunRecord.h"
 #include "run/RunOperator.h"
 #include "link/CDiduzovIntl.h"
@@ -87,5 +92,39 @@ BENCHMARK(BM_ThousandStepRun)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// Arguments: 1 chained, 0 not.
+void BM_JournalRecord(benchmark::State& state)
+{
+    const bool bChained = state.range(0) != 0;
+    QTemporaryDir folder;
+    QString strError;
+    const QJsonObject start{{"event", "run-started"}, {"steps", 1000}};
+    const QString strPath = JournalWriter::Create(folder.path(), QDateTime::currentDateTime(), {start}, strError)->FilePath();
+    const std::unique_ptr<JournalWriter> pJournal =
+        JournalWriter::OpenToEnd(strPath, bChained ? QByteArray(64, 'a') : QByteArray(), strError);
+    int nStep = 0;
+    for (auto _ : state) {
+        pJournal->Append({{"event", "step-ended"}, {"step", ++nStep}, {"result", "PASS"}});
+    }
+}
+BENCHMARK(BM_JournalRecord)->ArgName("chained")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The chain's own work on a record, without the disk: its line with the
+// link, and the hash the next record links to. Arguments: 1 chained, 0 not.
+void BM_RecordLine(benchmark::State& state)
+{
+    const bool bChained = state.range(0) != 0;
+    const QJsonObject record{{"event", "step-ended"}, {"step", 500}, {"result", "PASS"},
+                             {"time", "2026-12-16T03:00:00.000Z"}};
+    QByteArray link(64, 'a');
+    for (auto _ : state) {
+        const QByteArray line = JournalLine::Encode(record, bChained ? QByteArrayView(link) : QByteArrayView());
+        if (bChained)
+            link = JournalChain::Hash(JournalLine::JsonOf(line.chopped(1)));
+        benchmark::DoNotOptimize(line);
+    }
+}
+BENCHMARK(BM_RecordLine)->ArgName("chained")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

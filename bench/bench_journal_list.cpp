@@ -35,7 +35,7 @@ QByteArray OrdinaryJournal(const QTemporaryDir& dir)
         record.StepEnded(i);
     }
     record.TestEnded(7, RunRecord::TestEnd::Completed);
-    record.Judge(3, RESULT_FAIL, QStringLiteral("flicker"));
+    record.Judge(3, RESULT_FAIL, QStringLiteral("flicker"), {}, {QStringLiteral("Bob Jones"), QStringLiteral("flicker seen")});
     record.End(QStringLiteral("closed"));
     QFile file(QDir(dir.filePath("one")).filePath(QDir(dir.filePath("one")).entryList(QDir::Files).value(0)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -12,6 +12,7 @@
 #include "records/KeptRun.h"
 #include "report/ReportFolder.h"
 #include "exec/ReportStart.h"
+#include "exec/CRunAuditPanel.h"
 #include "report/ReportJob.h"
 #include "exec/RunServices.h"
 #include "exec/StepListModel.h"
@@ -251,7 +252,7 @@ void CExecDlg::StartJournal(const KeptRun* pRestored)
 void CExecDlg::CreateControls()
 {
     const FormPlacer form(*this);
-    setFixedSize(form.Rect({0, 0, 451, 395}).size());
+    setFixedSize(form.Rect({0, 0, 451, 432}).size());
 
     // In the order the Tab key visits them.
     m_pClose = AddButton(form, this, QStringLiteral("Close"), {390, 313, 50, 14}, QStringLiteral("closeButton"));
@@ -275,6 +276,10 @@ void CExecDlg::CreateControls()
     m_pJudge = AddButton(form, this, QStringLiteral("Judge..."), {348, 313, 38, 15}, QStringLiteral("judgeButton"));
     m_pObservations = new ObservationPanel(m_watch, m_record, this);
     form.Place(m_pObservations, {10, 337, 430, 55}, QStringLiteral("observationPanel"));
+    m_pAudit = new CRunAuditPanel(m_record, int(m_doc.m_Setting.m_ulMachineType), m_services.instrument,
+                                  m_services.link, this);
+    form.Place(m_pAudit, {10, 395, 430, 33}, QStringLiteral("runAuditPanel"));
+    connect(m_pAudit, &CRunAuditPanel::Approved, this, &CExecDlg::ShowView);
 
     m_pLamp = form.AddPicture(QStringLiteral(":/icons/lamp_off.svg"), {410, 10, 13, 12}, QStringLiteral("lamp"));
     form.AddCaptions(kCaptions);
@@ -319,6 +324,8 @@ void CExecDlg::CreateControls()
 // voltage off, told with its reason.
 void CExecDlg::OnStartButton()
 {
+    if (!m_pAudit->BeforeStart())
+        return;
     if (m_sequencer.GetState() == RunState::Idle && !m_watch.MonitorsRunning()) {
         if (const QString strProblem = EutWatch::Problem(m_monitorSpecs); !strProblem.isEmpty()) {
             MessageService::Show(strProblem);
@@ -360,7 +367,8 @@ void CExecDlg::ShowSettingHeader()
 void CExecDlg::ShowView()
 {
     const CRunSequencer::View& view = m_sequencer.GetView();
-    m_pStart->setEnabled(view.bStartEnabled);
+    m_pStart->setEnabled(view.bStartEnabled && !m_record.IsEnded()); // an approved run has ended
+    m_pAudit->ShowRunState(view.bResultsEnabled);
     m_pStop->setEnabled(view.bStopEnabled);
     m_pLineOn->setEnabled(view.bLineOnEnabled);
     m_pLineOff->setEnabled(view.bLineOffEnabled);
@@ -442,6 +450,7 @@ void CExecDlg::OnCreateReport()
         m_bCloseAfterReport = false;
         return;
     }
+    m_pReport->SetAudit(m_record.Audit(), m_record.Name(), m_record.SealText());
     auto* pProgress = new QProgressDialog(QStringLiteral("Writing the test report..."), QStringLiteral("Cancel"), 0, 0, this);
     pProgress->setObjectName(QStringLiteral("reportProgress"));
     pProgress->setWindowModality(Qt::WindowModal);
@@ -497,7 +506,11 @@ void CExecDlg::OnSetAllResult()
     if (MessageService::Show(QStringLiteral("All the test results will be rewritten.\nAre you sure?"),
                              MessageService::OkCancel) != MessageService::AnswerOk)
         return;
-    m_record.JudgeAll(SelectedChoice(*m_pResultCombo), PerformanceCriteria::Observed(SelectedChoice(*m_pObservedCombo)));
+    const int nResult = SelectedChoice(*m_pResultCombo);
+    const auto nObserved = PerformanceCriteria::Observed(SelectedChoice(*m_pObservedCombo));
+    if (const auto amender = m_pAudit->AskAmender(m_record.JudgeAllAmends(nResult, nObserved),
+                                                  QStringLiteral("Steps that have ended are judged again.")))
+        m_record.JudgeAll(nResult, nObserved, *amender);
 }
 
 void CExecDlg::OnDelAllComments()
@@ -505,7 +518,9 @@ void CExecDlg::OnDelAllComments()
     if (MessageService::Show(QStringLiteral("All the comments will be deleted.\nAre you sure?"),
                              MessageService::OkCancel) != MessageService::AnswerOk)
         return;
-    m_record.DeleteComments();
+    if (const auto amender = m_pAudit->AskAmender(m_record.DeleteCommentsAmends(),
+                                                  QStringLiteral("Comments of steps that have ended are deleted.")))
+        m_record.DeleteComments(*amender);
 }
 
 // Judgements can be edited while idle and while paused, not while a step runs.
@@ -526,10 +541,17 @@ void CExecDlg::OnJudgeStep(int nRow)
     judge.OnInitDialog();
     if (ModalRunner::Run(judge) != QDialog::Accepted)
         return;
-    if (judge.m_nObserved != notes.nObserved || judge.m_strEffect != notes.strEffect
-        || judge.m_effectSeconds != notes.effectSeconds)
-        m_record.Observe(nRow, judge.m_nObserved, judge.m_strEffect, judge.m_effectSeconds);
-    m_record.Judge(nRow, judge.m_nResult, judge.m_strComment, judge.m_strReason);
+    const bool bObserved = judge.m_nObserved != notes.nObserved || judge.m_strEffect != notes.strEffect
+                           || judge.m_effectSeconds != notes.effectSeconds;
+    const bool bAmends =
+        (bObserved && m_record.ObserveAmends(nRow, judge.m_nObserved, judge.m_strEffect, judge.m_effectSeconds))
+        || m_record.JudgeAmends(nRow, judge.m_nResult, judge.m_strComment);
+    const auto amender = m_pAudit->AskAmender(bAmends, QStringLiteral("Step %1 has ended.").arg(nRow + 1));
+    if (!amender)
+        return;
+    if (bObserved)
+        m_record.Observe(nRow, judge.m_nObserved, judge.m_strEffect, judge.m_effectSeconds, *amender);
+    m_record.Judge(nRow, judge.m_nResult, judge.m_strComment, judge.m_strReason, *amender);
 }
 
 // ---- the step list ----

@@ -11,6 +11,7 @@
 #include <QHash>
 
 class CKestrixDoc;
+class CRunAuditPanel;
 class KeptRun;
 class ObservationPanel;
 class ReportJob;
@@ -112,5 +113,6 @@ private:
     QLabel* m_pPause = nullptr;
     QLabel* m_pLineText = nullptr;
     QHash<int, ValueLabel*> m_settingFields; // by item code
+    CRunAuditPanel* m_pAudit = nullptr;      // operator, equipment, approval
     bool m_bClosing = false; // Close is waiting for the instrument's answer
 };

@@ -36,6 +36,7 @@ bool CDiduzovIntl::SearchInstrument()
             m_portsInUse << PortList::devices().value(nPort - 1);
         if (bOpened && m_Protocol.Query(QStringLiteral("QA"))) {
             const QString strReply = m_Protocol.GetReply();
+            m_strIdentityText = strReply.mid(kReplyHead);
             // The older identity wins when a reply holds both.
             if (strReply.contains(kIdentityOld)) {
                 m_nIdentity = IDENTITY_OLD;
@@ -59,6 +60,7 @@ CDiduzovIntl::Found CDiduzovIntl::FindInstrument()
     if (!found.bFound)
         return found;
     found.nIdentity = m_nIdentity;
+    found.strIdentityText = m_strIdentityText;
     found.nPort = PortNumber();
     found.strDevice = DevicePath();
     int nMachineType = 0;

@@ -34,6 +34,7 @@ public:
         std::optional<int> nMachineType;
         int nPort = 0;
         QString strDevice;
+        QString strIdentityText; // the identity as the instrument answered it
         QStringList portsInUse; // devices another program held during the search
 
         // What a search that found nothing says: the ports in use, one a
@@ -62,6 +63,8 @@ public:
     bool IsConnected() const { return m_Protocol.Port().IsOpen(); }
     int PortNumber() const { return m_Protocol.Port().PortNumber(); }
     QString DevicePath() const { return m_Protocol.Port().DevicePath(); }
+    QString IdentityText() const override { return m_strIdentityText; }
+    QString PortPath() const override { return DevicePath(); }
     // Lets go of the port, dropping RTS and DTR.
     void Close() { m_Protocol.Port().Close(); }
 
@@ -77,5 +80,6 @@ public:
 private:
     CRsBasicProtocol m_Protocol;
     int m_nIdentity = IDENTITY_OLD;
+    QString m_strIdentityText;
     QStringList m_portsInUse; // by the last search
 };

@@ -38,6 +38,11 @@ public:
     virtual bool LineOff() = 0;    // "CD"
     virtual bool ResetError() = 0; // "PN"
 
+    // The identity as the instrument answered it, and the device it answered
+    // on; empty when not known. Asked on the link thread only.
+    virtual QString IdentityText() const { return {}; }
+    virtual QString PortPath() const { return {}; }
+
     // Looks for the instrument again when its link is gone (unplugged,
     // switched off, never found); true when it answers again.
     virtual bool Reconnect() = 0;

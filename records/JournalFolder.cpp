@@ -97,7 +97,7 @@ bool JournalFolder::HasUnfinished(const QString& strFile) const
 
 bool JournalFolder::SetAside(const KeptRun& run, const QString& strWhy, QString& strError) const
 {
-    const std::unique_ptr<JournalWriter> pJournal = JournalWriter::OpenToEnd(run.m_strPath, strError, run.IsHeld());
+    const std::unique_ptr<JournalWriter> pJournal = JournalWriter::OpenToEnd(run.m_strPath, run.m_chain.Head(), strError, run.IsHeld());
     if (!pJournal)
         return false;
     if (!pJournal->Append({{JournalRecords::kEvent, JournalRecords::kRunEnded},

@@ -1,5 +1,6 @@
 #include "records/JournalLine.h"
 
+#include "records/JournalChain.h"
 #include "records/Sha256.h"
 
 #include <QJsonDocument>
@@ -27,10 +28,17 @@ void JournalLine::Check(const char* pJson, size_t nBytes, char (&szCheck)[9])
     }
     szCheck[kCheckDigits] = '\0';
 }
-QByteArray JournalLine::Encode(const QJsonObject& record)
+QByteArray JournalLine::Encode(const QJsonObject& record, QByteArrayView prevHex)
 {
-    const QByteArray json = QJsonDocument(record).toJson(QJsonDocument::Compact);
+    QByteArray json = QJsonDocument(record).toJson(QJsonDocument::Compact);
+    if (!prevHex.isEmpty())
+        json = JournalChain::Linked(json, prevHex);
     return json + '\t' + CheckOf(json) + '\n';
+}
+
+QByteArrayView JournalLine::JsonOf(QByteArrayView line)
+{
+    return line.first(std::max<qsizetype>(0, line.size() - kCheckDigits - 1));
 }
 
 bool JournalLine::Checks(QByteArrayView line)

@@ -14,7 +14,10 @@ namespace JournalLine {
 // No record may be longer; a longer line is not one of ours.
 inline constexpr qsizetype kMaxBytes = 64 * 1024 * 1024;
 
-QByteArray Encode(const QJsonObject& record);
+// The line of a record, linked to the record before it by prevHex (none when empty).
+QByteArray Encode(const QJsonObject& record, QByteArrayView prevHex = {});
+// The JSON of one whole line, its line feed taken off.
+QByteArrayView JsonOf(QByteArrayView line);
 
 // The check of a record's bytes: eight hexadecimal digits, written into
 // szCheck with its terminating zero. Plain code, safe on the way out of exit().

@@ -3,6 +3,7 @@
 #include "data/CKestrixDoc.h"
 #include "data/SafeFile.h"
 #include "records/FileLock.h"
+#include "records/JournalChain.h"
 #include "records/JournalLine.h"
 #include "records/JournalRecords.h"
 #include "records/JournalWriter.h"
@@ -40,9 +41,9 @@ QDateTime TimeOf(const QJsonObject& record, const QString& strKey)
     return QDateTime::fromString(record.value(strKey).toString(), Qt::ISODateWithMs);
 }
 
-// The start of a setting record as it is written (keys come in name
-// order): a list passes over it without taking it apart.
-constexpr QByteArrayView kSettingRecordStart = R"({"event":"setting",)";
+// The fields of a setting record start so as it is written (keys come in
+// name order, after the link): a list passes over it without taking it apart.
+constexpr QByteArrayView kSettingRecordStart = R"("event":"setting",)";
 
 constexpr qsizetype kReadBytes = 64 * 1024;
 
@@ -124,7 +125,7 @@ bool JournalReader::ReadLines(int fd)
         if (const void* pFeed = std::memchr(pStart + nScanned, '\n', size_t(nEnd - nStart - nScanned))) {
             const qsizetype nLine = static_cast<const char*>(pFeed) - pStart;
             if (nPassed > 0)
-                ++m_run.m_nSkipped;
+                OnDamagedLine();
             else if (!OnLine(QByteArrayView(pStart, nLine)))
                 return true;
             nStart += nLine + 1;
@@ -138,7 +139,7 @@ bool JournalReader::ReadLines(int fd)
             nStart = nEnd = nScanned = 0;
         }
         if (nPassed + nScanned > JournalLine::kMaxBytes) {
-            ++m_run.m_nSkipped; // too long to be a record: the rest is not ours
+            OnDamagedLine(); // too long to be a record: the rest is not ours
             return true;
         }
         if (nStart > 0) {
@@ -156,26 +157,40 @@ bool JournalReader::ReadLines(int fd)
             return false;
         }
         if (nRead == 0) {
-            m_run.m_nSkipped += nEnd > 0 || nPassed > 0 ? 1 : 0; // a record cut short at the end
+            if (nEnd > 0 || nPassed > 0)
+                OnDamagedLine(); // a record cut short at the end
             return true;
         }
         nEnd += nRead;
     }
 }
 
+void JournalReader::OnDamagedLine()
+{
+    ++m_run.m_nSkipped;
+    m_run.m_chain.OnDamaged(++m_nLine);
+}
+
 bool JournalReader::OnLine(QByteArrayView line)
 {
-    if (line.isEmpty())
+    if (line.isEmpty()) {
+        ++m_nLine;
         return true;
-    if (m_nReading != Reading::Whole && line.startsWith(kSettingRecordStart)) {
-        m_run.m_nSkipped += JournalLine::Checks(line) ? 0 : 1;
+    }
+    const QByteArrayView json = JournalLine::JsonOf(line);
+    if (m_nReading != Reading::Whole && JournalChain::FieldsOf(json).startsWith(kSettingRecordStart)) {
+        if (!JournalLine::Checks(line))
+            OnDamagedLine();
+        else
+            m_run.m_chain.OnRecord(++m_nLine, json, kSettingRecord);
         return true;
     }
     const std::optional<QJsonObject> record = JournalLine::Decode(line);
     if (!record) {
-        ++m_run.m_nSkipped;
+        OnDamagedLine();
         return true;
     }
+    m_run.m_chain.OnRecord(++m_nLine, json, record->value(kEvent).toString(), record->value(kRun).toString());
     Apply(*record);
     return m_nReading != Reading::StartOnly || !m_run.IsRun();
 }
@@ -197,6 +212,12 @@ void JournalReader::Apply(const QJsonObject& record)
     }
     if (!m_run.IsRun())
         return;
+    if (strEvent == kAmended || strEvent == kApproved || (RunAudit::IsAuditEvent(strEvent) && !m_run.m_bEnded)) {
+        m_run.m_audit.Read(strEvent, record);
+        if (strEvent == kAmended)
+            ApplyAmended(record);
+        return;
+    }
     // Judgements may follow the run's end; nothing else of the run does.
     const bool bJudgement = strEvent == kJudged || strEvent == kObserved || strEvent == kAllJudged
                             || strEvent == kCommentsDeleted;
@@ -226,6 +247,16 @@ void JournalReader::Apply(const QJsonObject& record)
         m_run.m_strHow = record.value(kHow).toString();
         m_run.m_strCause = record.value(kCause).toString();
     }
+}
+
+// An amendment carries the record of the change it makes.
+void JournalReader::ApplyAmended(QJsonObject record)
+{
+    const QString strOf = record.value(kOf).toString();
+    if (strOf != kJudged && strOf != kObserved && strOf != kAllJudged && strOf != kCommentsDeleted)
+        return;
+    record.insert(kEvent, strOf);
+    Apply(record);
 }
 
 void JournalReader::OnRunStarted(const QJsonObject& record)
@@ -266,6 +297,8 @@ void JournalReader::OnRestored(const QJsonObject& record)
         step.nResult = ResultOf(entry.value(kResult));
         step.strComment = entry.value(kComment).toString();
         step.bDone = entry.value(kDone).toBool();
+        if (step.bDone || entry.contains(kExposure))
+            m_run.m_endedSteps.insert(nIndex);
         if (!entry.contains(kExposure))
             continue;
         m_run.m_notes[nIndex] = StepNotes::ReadFrom(entry);
@@ -301,6 +334,7 @@ void JournalReader::OnStep(const QString& strEvent, int nIndex, const QJsonObjec
         }
         step.nResult = ResultOf(record.value(kResult));
         step.bDone = true;
+        m_run.m_endedSteps.insert(nIndex);
         m_run.m_nResumeStep = nIndex + 1 < m_run.m_nStepCount ? nIndex + 1 : 0;
     } else if (strEvent == kJudged) {
         step.nResult = ResultOf(record.value(kResult));
@@ -311,8 +345,10 @@ void JournalReader::OnStep(const QString& strEvent, int nIndex, const QJsonObjec
         OnObserved(step, m_run.m_notes[nIndex], record);
     } else if (strEvent == kTestStopped) {
         OnTestEnded(kHowStopped, record);
+        m_run.m_endedSteps.insert(nIndex);
     } else if (strEvent == kInstrumentError) {
         OnTestEnded(kHowInstrumentError, record);
+        m_run.m_endedSteps.insert(nIndex);
         if (const QString strText = record.value(kText).toString(); !strText.isEmpty())
             m_run.m_notes[nIndex].errors << strText;
         if (record.contains(kResult)) { // the EUT's fail input judged it
@@ -321,6 +357,7 @@ void JournalReader::OnStep(const QString& strEvent, int nIndex, const QJsonObjec
         }
     } else if (strEvent == kCommunicationLost) {
         OnTestEnded(kHowCommunicationLost, record);
+        m_run.m_endedSteps.insert(nIndex);
     } else if (strEvent == kStepNotLoaded) {
         OnTestEnded(kHowNotLoaded, record);
     }

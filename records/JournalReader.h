@@ -33,6 +33,7 @@ private:
     // False once nothing more is wanted.
     bool OnLine(QByteArrayView line);
     void Apply(const QJsonObject& record);
+    void ApplyAmended(QJsonObject record);
     void OnRunStarted(const QJsonObject& record);
     void OnRestored(const QJsonObject& record);
     void OnStep(const QString& strEvent, int nIndex, const QJsonObject& record);
@@ -42,10 +43,12 @@ private:
     void OnEut(const QString& strEvent, const QJsonObject& record);
     void OnObserved(KeptRun::Step& step, StepNotes& notes, const QJsonObject& record);
     void OnAllJudged(const QJsonObject& record);
+    void OnDamagedLine();
 
     KeptRun& m_run;
     const Reading m_nReading;
     int m_nUnderWay = -1;
+    int m_nLine = 0; // of the line read last, from 1
     QDateTime m_exposedSince; // while the step under way runs unpaused
     QHash<int, int> m_eutSteps; // the step of each observation of the EUT, by id
 };

@@ -7,8 +7,9 @@
 namespace JournalRecords {
 
 // The journal's layout, in the first record: 2 repeats the start and keeps
-// the setting in a record of its own; journals without it are of layout 1.
-inline constexpr int kFormat = 2;
+// the setting in a record of its own, 3 chains the records (JournalChain);
+// journals without it are of layout 1.
+inline constexpr int kFormat = 3;
 
 // Events. A run's journal starts with "run-started" and "setting", then the
 // two again, so that one damaged record never hides the run.
@@ -35,6 +36,13 @@ inline const QString kJudged = QStringLiteral("judged");
 inline const QString kAllJudged = QStringLiteral("all-judged");
 inline const QString kCommentsDeleted = QStringLiteral("comments-deleted");
 inline const QString kRunEnded = QStringLiteral("run-ended");
+// The generator as it answered, and the other equipment the run uses.
+inline const QString kGenerator = QStringLiteral("generator");
+inline const QString kEquipmentUsed = QStringLiteral("equipment");
+// A change of a step's record after the step, or the run, ended; and the
+// approval of a finished run. Both may follow the run's end.
+inline const QString kAmended = QStringLiteral("amended");
+inline const QString kApproved = QStringLiteral("approved");
 
 // Fields.
 inline const QString kEvent = QStringLiteral("event");
@@ -70,6 +78,23 @@ inline const QString kAt = QStringLiteral("at");
 inline const QString kSource = QStringLiteral("source");
 inline const QString kReset = QStringLiteral("reset");
 inline const QString kPort = QStringLiteral("port"); // the port of a test plan being run
+inline const QString kRun = QStringLiteral("run"); // the run's identity, which the chain starts from
+inline const QString kOperator = QStringLiteral("operator");
+inline const QString kLogin = QStringLiteral("login"); // the account's login name beside a person's
+inline const QString kBy = QStringLiteral("by");
+inline const QString kName = QStringLiteral("name");
+inline const QString kWhy = QStringLiteral("why"); // an amendment's reason
+inline const QString kChanges = QStringLiteral("changes");
+inline const QString kField = QStringLiteral("field");
+inline const QString kOld = QStringLiteral("old");
+inline const QString kNew = QStringLiteral("new");
+inline const QString kOf = QStringLiteral("of"); // the record an amendment makes
+inline const QString kSeal = QStringLiteral("seal");
+inline const QString kItems = QStringLiteral("items");
+inline const QString kModel = QStringLiteral("model");
+inline const QString kIdentity = QStringLiteral("identity");
+inline const QString kFirmware = QStringLiteral("firmware");
+inline const QString kGeneratorPort = QStringLiteral("generatorPort"); // the serial port the generator answered on
 
 // How a run ended.
 inline const QString kHowCompleted = QStringLiteral("completed");

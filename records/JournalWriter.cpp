@@ -2,9 +2,12 @@
 
 #include "data/SafeFile.h"
 #include "records/FileLock.h"
+#include "records/JournalChain.h"
 #include "records/JournalLine.h"
 #include "records/JournalRecords.h"
+#include "records/Sha256.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +44,15 @@ QString StartingName(const QDateTime& time)
         .arg(TimeText(time))
         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
         .arg(kStartingSuffix);
+}
+
+// What tells this run from every other: where and when it started, and a random number.
+QString Identity(const QDateTime& time)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(time.toUTC().toString(Qt::ISODateWithMs))
+        .arg(QCoreApplication::applicationPid())
+        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 // Starts of journals that a kill cut short, which nobody writes any more.
@@ -86,7 +98,11 @@ std::unique_ptr<JournalWriter> JournalWriter::Create(const QString& strFolder, c
         return nullptr;
     FileLock::TryLock(fd); // nobody else knows the file yet
     std::unique_ptr<JournalWriter> pJournal(new JournalWriter(fd, strStarting, 0));
-    for (const QJsonObject& record : start) {
+    const QString strIdentity = Identity(time);
+    pJournal->SetLink(JournalChain::Hash(strIdentity.toUtf8()).constData());
+    for (QJsonObject record : start) {
+        if (record.value(JournalRecords::kEvent) == JournalRecords::kRunStarted)
+            record.insert(JournalRecords::kRun, strIdentity);
         if (!pJournal->Append(record)) {
             strError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strFolder), pJournal->ErrorString());
             ::unlink(QFile::encodeName(strStarting).constData());
@@ -126,7 +142,8 @@ bool JournalWriter::Publish(const QString& strFolder, const QDateTime& time, QSt
     return false;
 }
 
-std::unique_ptr<JournalWriter> JournalWriter::OpenToEnd(const QString& strPath, QString& strError, bool bTakeOver)
+std::unique_ptr<JournalWriter> JournalWriter::OpenToEnd(const QString& strPath, const QByteArray& chainHead,
+                                                        QString& strError, bool bTakeOver)
 {
     const int fd = SafeFile::OpenForAppending(strPath, strError);
     if (fd < 0)
@@ -136,7 +153,14 @@ std::unique_ptr<JournalWriter> JournalWriter::OpenToEnd(const QString& strPath, 
         strError = QStringLiteral("%1 is being written by a run that goes on.").arg(QDir::toNativeSeparators(strPath));
         return nullptr;
     }
-    return std::unique_ptr<JournalWriter>(new JournalWriter(fd, strPath, -1));
+    std::unique_ptr<JournalWriter> pJournal(new JournalWriter(fd, strPath, -1));
+    pJournal->SetLink(chainHead.size() == JournalChain::kHexDigits ? chainHead.constData() : "");
+    return pJournal;
+}
+
+void JournalWriter::SetLink(const char* szHex)
+{
+    std::snprintf(m_szLink, sizeof m_szLink, "%s", szHex);
 }
 
 QString JournalWriter::IncompleteMarkPath(const QString& strJournal)
@@ -149,7 +173,7 @@ bool JournalWriter::Append(QJsonObject record)
 {
     if (!record.contains(JournalRecords::kTime))
         record.insert(JournalRecords::kTime, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    QByteArray line = JournalLine::Encode(record);
+    QByteArray line = JournalLine::Encode(record, QByteArrayView(m_szLink));
     if (line.size() > JournalLine::kMaxBytes) {
         m_strError = QStringLiteral("a record of %1 bytes is too long for the journal").arg(line.size());
         return false;
@@ -158,6 +182,8 @@ bool JournalWriter::Append(QJsonObject record)
         m_strError = SafeFile::SystemError(m_nErrno);
         return false;
     }
+    if (m_szLink[0] != '\0')
+        SetLink(JournalChain::Hash(JournalLine::JsonOf(line.chopped(1))).constData());
     return true;
 }
 
@@ -171,14 +197,21 @@ bool JournalWriter::AppendEndAtExit(const char* szHow, const char* szCause)
     std::snprintf(szTime, sizeof szTime, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", utc.tm_year + 1900, utc.tm_mon + 1,
                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, now.tv_nsec / 1000000);
     char szLine[512];
-    const int nJson = std::snprintf(szLine, sizeof szLine, R"({"cause":"%s","event":"run-ended","how":"%s","time":"%s"})",
-                                    szCause, szHow, szTime);
+    const char* szLinkStart = m_szLink[0] != '\0' ? R"("prev":")" : "";
+    const char* szLinkEnd = m_szLink[0] != '\0' ? R"(",)" : "";
+    const int nJson = std::snprintf(szLine, sizeof szLine,
+                                    R"({%s%s%s"cause":"%s","event":"run-ended","how":"%s","time":"%s"})", szLinkStart,
+                                    m_szLink, szLinkEnd, szCause, szHow, szTime);
     if (nJson <= 0 || size_t(nJson) + 11 > sizeof szLine)
         return false;
     char szCheck[9];
     JournalLine::Check(szLine, size_t(nJson), szCheck);
     const int nLine = nJson + std::snprintf(szLine + nJson, sizeof szLine - size_t(nJson), "\t%s\n", szCheck);
-    return WriteLine(szLine, size_t(nLine));
+    if (!WriteLine(szLine, size_t(nLine)))
+        return false;
+    if (m_szLink[0] != '\0')
+        Sha256Hex(szLine, size_t(nJson), m_szLink);
+    return true;
 }
 
 bool JournalWriter::MarkIncomplete()

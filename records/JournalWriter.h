@@ -12,7 +12,8 @@
 // by the time they started; while it is open it is locked, so that nobody
 // takes a run that goes on for an unfinished one. A record is never glued to
 // bytes that someone else left at the end of the file: they are set apart
-// on a line of their own first.
+// on a line of their own first. Every record is linked to the one before it
+// (JournalChain).
 class JournalWriter
 {
 public:
@@ -29,14 +30,18 @@ public:
     // after time, that holds the records of start from the moment it bears
     // its name: they are written under a hidden name first, so a journal
     // cut short in its start is never listed (and is removed by the next).
-    // None, with the reason, when it cannot be made or its start does not
-    // reach the disk.
+    // The start's run-started records get the run's identity, which the
+    // chain starts from. None, with the reason, when it cannot be made or its
+    // start does not reach the disk.
     static std::unique_ptr<JournalWriter> Create(const QString& strFolder, const QDateTime& time,
                                                  const QList<QJsonObject>& start, QString& strError);
     // An existing journal, to add records at its end; none, with the reason,
     // when it cannot be opened or another program writes it. bTakeOver: its
     // lock is held by a process that is not its writer, and it is written all the same.
-    static std::unique_ptr<JournalWriter> OpenToEnd(const QString& strPath, QString& strError, bool bTakeOver = false);
+    // chainHead: the hash of its last whole record (JournalChain::Head), empty
+    // for a journal without a chain, whose records stay unlinked.
+    static std::unique_ptr<JournalWriter> OpenToEnd(const QString& strPath, const QByteArray& chainHead,
+                                                    QString& strError, bool bTakeOver = false);
 
     // The mark of the journal at strJournal that says records are missing.
     static QString IncompleteMarkPath(const QString& strJournal);
@@ -55,6 +60,8 @@ public:
 
     QString FilePath() const { return m_strPath; }
     QString ErrorString() const { return m_strError; }
+    // The hash of the last record written: after the run's end, its seal.
+    QByteArray ChainHead() const { return QByteArray(m_szLink); }
 
 private:
     JournalWriter(int fd, const QString& strPath, qint64 nEnd);
@@ -63,10 +70,14 @@ private:
     bool WriteAll(const char* pBytes, size_t nBytes);
     bool WriteLine(const char* pBytes, size_t nBytes);
     bool SetApartForeignTail();
+    void SetLink(const char* szHex);
 
     int m_fd = -1;
     QString m_strPath;
     QString m_strError;
     qint64 m_nEnd = -1; // where the last whole record written ends; -1 before one
     int m_nErrno = 0;   // of the last write that failed
+    // What the next record links to, in hexadecimal; empty for an unchained
+    // journal. Plain, for the way out of exit().
+    char m_szLink[65] = {};
 };

@@ -54,13 +54,25 @@ QString KeptRun::Outcome() const
 {
     if (!IsRun())
         return QStringLiteral("not a run journal");
-    const QString strEnding = Ending(*this);
-    if (m_nSkipped == 0)
-        return strEnding;
-    return QStringLiteral("%1; damaged: %2 %3 unreadable")
-        .arg(strEnding)
-        .arg(m_nSkipped)
-        .arg(m_nSkipped == 1 ? QStringLiteral("record") : QStringLiteral("records"));
+    QString strOutcome = Ending(*this);
+    if (m_nSkipped != 0)
+        strOutcome = QStringLiteral("%1; damaged: %2 %3 unreadable")
+                         .arg(strOutcome)
+                         .arg(m_nSkipped)
+                         .arg(m_nSkipped == 1 ? QStringLiteral("record") : QStringLiteral("records"));
+    if (m_audit.approval && m_audit.approval->bVoid)
+        strOutcome += QStringLiteral("; ") + m_audit.ApprovalText();
+    return strOutcome;
+}
+
+QString KeptRun::SealText() const
+{
+    if (!m_chain.HasChain())
+        return QStringLiteral("no chain (written before records were sealed)");
+    if (!m_chain.Holds())
+        return QStringLiteral("record does not verify (line %1: %2)").arg(m_chain.BrokenAt()).arg(m_chain.Why());
+    const QByteArray seal = m_chain.Seal();
+    return seal.isEmpty() ? QStringLiteral("unsealed") : QString::fromLatin1(seal);
 }
 
 QString KeptRun::RestoreQuestion() const

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "records/CTestProperty.h"
+#include "records/JournalChain.h"
+#include "records/RunAudit.h"
 #include "records/KeptSteps.h"
 #include "records/StepNotes.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -34,8 +37,12 @@ public:
     bool Ran(const QString& strFile, const QByteArray& fileSha256) const;
     int StepsDone() const { return m_steps.Done(); }
     // "unfinished", "running", "record incomplete", or how it ended, and why
-    // when not closed; damaged records are told after it.
+    // when not closed; damaged records are told after it, then its approval
+    // when it was voided.
     QString Outcome() const;
+    // "sealed HEX", "unsealed", "record does not verify (line N: WHY)" or
+    // "no chain (written before records were sealed)".
+    QString SealText() const;
 
     // What the operator is asked before the run is restored: going on from
     // it, and taking it over when another process holds it.
@@ -70,6 +77,9 @@ public:
     qint64 m_nHolderPid = 0;    // the process holding its lock, where the system tells
     bool m_bIncomplete = false; // records could not be written
     int m_nSkipped = 0;         // records that failed their check, and a damaged tail
+    JournalChain m_chain;       // how its records hold together, and its seal
+    RunAudit m_audit;           // who performed, with what, amendments, approval
+    QSet<int> m_endedSteps;     // steps whose test ended: a change to them is an amendment
 
 private:
     bool LastTestCompleted() const;

@@ -26,7 +26,6 @@ const QString kPortSkipped = QStringLiteral("port-skipped");
 const QString kPortEnded = QStringLiteral("port-ended");
 const QString kPlanEnded = QStringLiteral("plan-ended");
 const QString kIndex = QStringLiteral("index"); // of the port, from 1
-const QString kRun = QStringLiteral("run");
 const QString kPlanId = QStringLiteral("plan-id");
 const QString kRevision = QStringLiteral("revision");
 const QString kPorts = QStringLiteral("ports");
@@ -122,7 +121,7 @@ std::unique_ptr<PlanJournal> PlanJournal::Start(const QString& strFolder, const 
 
 std::unique_ptr<PlanJournal> PlanJournal::Continue(const Progress& progress, QString& strError)
 {
-    std::unique_ptr<JournalWriter> pWriter = JournalWriter::OpenToEnd(progress.strPath, strError);
+    std::unique_ptr<JournalWriter> pWriter = JournalWriter::OpenToEnd(progress.strPath, {}, strError); // a plan's index of its runs, each sealed on its own
     if (!pWriter)
         return nullptr;
     if (!pWriter->Append({{kEvent, kPlanContinued}, {kPid, QCoreApplication::applicationPid()}})) {

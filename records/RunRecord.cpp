@@ -5,6 +5,7 @@
 #include "records/JournalRecords.h"
 #include "records/JournalWriter.h"
 #include "records/KeptRun.h"
+#include "records/People.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -68,6 +69,18 @@ TestEndRecord RecordOf(RunRecord::TestEnd nHow)
     return {kTestStopped, kHowStopped};
 }
 
+// Adds to changes the change of one field of step nIndex, when it changes.
+void AddChange(QJsonArray& changes, int nIndex, const QString& strField, const QJsonValue& old, const QJsonValue& now)
+{
+    if (old != now)
+        changes.append(QJsonObject{{kStep, nIndex + 1}, {kField, strField}, {kOld, old}, {kNew, now}});
+}
+
+QJsonValue SecondsValue(std::optional<double> seconds)
+{
+    return seconds ? QJsonValue(*seconds) : QJsonValue(QString());
+}
+
 } // namespace
 
 RunRecord::RunRecord(CKestrixDoc& doc, CTestProperty& header, QObject* pParent)
@@ -110,11 +123,14 @@ QList<QJsonObject> RunRecord::StartRecords() const
 
 bool RunRecord::ContinueJournal(const KeptRun& run)
 {
-    m_pJournal = JournalWriter::OpenToEnd(run.m_strPath, m_strError);
+    m_pJournal = JournalWriter::OpenToEnd(run.m_strPath, run.m_chain.Head(), m_strError);
     if (!m_pJournal)
         return false;
     m_notes = run.m_notes;
     m_criterion = run.m_criterion;
+    m_endedSteps = run.m_endedSteps;
+    m_bRunEnded = run.m_bEnded;
+    m_audit = run.m_audit;
     return true;
 }
 
@@ -148,6 +164,7 @@ void RunRecord::Restore(const KeptRun& run)
     }
     m_notes = run.m_notes;
     m_criterion = run.m_criterion;
+    m_endedSteps = run.m_endedSteps;
     for (auto it = m_notes.cbegin(); it != m_notes.cend(); ++it) {
         for (const EutObservation& observation : it->eut) {
             m_eutSteps.insert(observation.nId, it.key());
@@ -226,6 +243,7 @@ void RunRecord::StepEnded(int nIndex)
     Write(record);
     StopExposure(now);
     m_nUnderWay = -1;
+    m_endedSteps.insert(nIndex);
     SetResult(nIndex, nResult);
 }
 
@@ -332,7 +350,8 @@ bool RunRecord::IsOverride(int nIndex, int nResult) const
     return nRule != RESULT_NONE && nResult != nRule;
 }
 
-void RunRecord::Observe(int nIndex, Observed nObserved, const QString& strEffect, std::optional<double> effectSeconds)
+bool RunRecord::Observe(int nIndex, Observed nObserved, const QString& strEffect, std::optional<double> effectSeconds,
+                        const Amender& amender)
 {
     QJsonObject record = StepRecord(kObserved, nIndex);
     record.insert(kClass, PerformanceCriteria::Text(nObserved));
@@ -342,7 +361,8 @@ void RunRecord::Observe(int nIndex, Observed nObserved, const QString& strEffect
     const int nRule = PerformanceCriteria::Decide(m_criterion, nObserved);
     if (nRule != RESULT_NONE)
         record.insert(kResult, ResultText(nRule));
-    Write(record);
+    if (!WriteChange(record, ObserveChanges(nIndex, nObserved, strEffect, effectSeconds), amender))
+        return false;
     StepNotes& notes = m_notes[nIndex];
     notes.nObserved = nObserved;
     notes.strEffect = strEffect;
@@ -353,6 +373,27 @@ void RunRecord::Observe(int nIndex, Observed nObserved, const QString& strEffect
         SetResult(nIndex, nRule);
     else
         emit StepChanged(nIndex);
+    return true;
+}
+
+QJsonArray RunRecord::ObserveChanges(int nIndex, Observed nObserved, const QString& strEffect,
+                                     std::optional<double> effectSeconds) const
+{
+    const StepNotes notes = m_notes.value(nIndex);
+    QJsonArray changes;
+    AddChange(changes, nIndex, kClass, PerformanceCriteria::Text(notes.nObserved), PerformanceCriteria::Text(nObserved));
+    AddChange(changes, nIndex, kEffect, notes.strEffect, strEffect);
+    AddChange(changes, nIndex, kDuration, SecondsValue(notes.effectSeconds), SecondsValue(effectSeconds));
+    const int nRule = PerformanceCriteria::Decide(m_criterion, nObserved);
+    if (nRule != RESULT_NONE)
+        AddChange(changes, nIndex, kResult, ResultText(m_doc.m_listExecData[size_t(nIndex)].m_nResult), ResultText(nRule));
+    return changes;
+}
+
+bool RunRecord::ObserveAmends(int nIndex, Observed nObserved, const QString& strEffect,
+                              std::optional<double> effectSeconds) const
+{
+    return Amends(ObserveChanges(nIndex, nObserved, strEffect, effectSeconds));
 }
 
 void RunRecord::TestEnded(int nIndex, TestEnd nHow, const QString& strText, bool bEutFailed)
@@ -373,6 +414,7 @@ void RunRecord::TestEnded(int nIndex, TestEnd nHow, const QString& strText, bool
     m_nUnderWay = -1;
     if (nIndex < 0)
         return;
+    m_endedSteps.insert(nIndex);
     if (!strText.isEmpty())
         m_notes[nIndex].errors << strText;
     if (bEutFailed) {
@@ -388,7 +430,8 @@ void RunRecord::LinkReturned(bool bStopped)
     Write({{kEvent, kLinkReturned}, {kStopped, bStopped}});
 }
 
-void RunRecord::Judge(int nIndex, int nResult, const QString& strComment, const QString& strReason)
+bool RunRecord::Judge(int nIndex, int nResult, const QString& strComment, const QString& strReason,
+                      const Amender& amender)
 {
     CExecData& step = m_doc.m_listExecData[size_t(nIndex)];
     CExecData judged = step;
@@ -401,20 +444,41 @@ void RunRecord::Judge(int nIndex, int nResult, const QString& strComment, const 
     record.insert(kComment, judged.m_strComment);
     if (!strOverride.isEmpty())
         record.insert(kReason, strOverride);
-    Write(record);
+    if (!WriteChange(record, JudgeChanges(nIndex, judged.m_nResult, judged.m_strComment), amender))
+        return false;
     step = std::move(judged);
     if (m_notes.contains(nIndex) || !strOverride.isEmpty())
         m_notes[nIndex].strOverride = strOverride;
     m_bResultsExist = true;
     emit StepChanged(nIndex);
+    return true;
 }
 
-void RunRecord::JudgeAll(int nResult, Observed nObserved)
+QJsonArray RunRecord::JudgeChanges(int nIndex, int nResult, const QString& strComment) const
+{
+    CExecData judged = m_doc.m_listExecData[size_t(nIndex)];
+    const CExecData& step = m_doc.m_listExecData[size_t(nIndex)];
+    judged.m_nResult = nResult;
+    judged.m_strComment = strComment;
+    judged.CorrectFields();
+    QJsonArray changes;
+    AddChange(changes, nIndex, kResult, ResultText(step.m_nResult), ResultText(judged.m_nResult));
+    AddChange(changes, nIndex, kComment, step.m_strComment, judged.m_strComment);
+    return changes;
+}
+
+bool RunRecord::JudgeAmends(int nIndex, int nResult, const QString& strComment) const
+{
+    return Amends(JudgeChanges(nIndex, nResult, strComment));
+}
+
+bool RunRecord::JudgeAll(int nResult, Observed nObserved, const Amender& amender)
 {
     QJsonObject record{{kEvent, kAllJudged}, {kResult, ResultText(nResult)}};
     if (nObserved != Observed::None)
         record.insert(kClass, PerformanceCriteria::Text(nObserved));
-    Write(record);
+    if (!WriteChange(record, JudgeAllChanges(nResult, nObserved), amender))
+        return false;
     const int nRule = PerformanceCriteria::Decide(m_criterion, nObserved);
     for (size_t i = 0; i < m_doc.m_listExecData.size(); ++i) {
         if (nObserved != Observed::None) {
@@ -425,14 +489,142 @@ void RunRecord::JudgeAll(int nResult, Observed nObserved)
         m_doc.m_listExecData[i].m_nResult = nRule != RESULT_NONE ? nRule : nResult;
     }
     emit AllStepsChanged();
+    return true;
 }
 
-void RunRecord::DeleteComments()
+QJsonArray RunRecord::JudgeAllChanges(int nResult, Observed nObserved) const
 {
-    Write({{kEvent, kCommentsDeleted}});
+    const int nRule = PerformanceCriteria::Decide(m_criterion, nObserved);
+    const QString strResult = ResultText(nRule != RESULT_NONE ? nRule : nResult);
+    QJsonArray changes;
+    for (size_t i = 0; i < m_doc.m_listExecData.size(); ++i) {
+        const int nIndex = int(i);
+        if (nObserved != Observed::None)
+            AddChange(changes, nIndex, kClass, PerformanceCriteria::Text(m_notes.value(nIndex).nObserved),
+                      PerformanceCriteria::Text(nObserved));
+        AddChange(changes, nIndex, kResult, ResultText(m_doc.m_listExecData[i].m_nResult), strResult);
+    }
+    return changes;
+}
+
+bool RunRecord::JudgeAllAmends(int nResult, Observed nObserved) const
+{
+    return Amends(JudgeAllChanges(nResult, nObserved));
+}
+
+bool RunRecord::DeleteComments(const Amender& amender)
+{
+    if (!WriteChange({{kEvent, kCommentsDeleted}}, DeleteCommentsChanges(), amender))
+        return false;
     for (CExecData& step : m_doc.m_listExecData)
         step.m_strComment.clear();
     emit AllStepsChanged();
+    return true;
+}
+
+QJsonArray RunRecord::DeleteCommentsChanges() const
+{
+    QJsonArray changes;
+    for (size_t i = 0; i < m_doc.m_listExecData.size(); ++i)
+        AddChange(changes, int(i), kComment, m_doc.m_listExecData[i].m_strComment, QString());
+    return changes;
+}
+
+bool RunRecord::DeleteCommentsAmends() const
+{
+    return Amends(DeleteCommentsChanges());
+}
+
+bool RunRecord::Amends(const QJsonArray& changes) const
+{
+    for (const QJsonValue& change : changes) {
+        if (IsAmendment(change.toObject().value(kStep).toInt() - 1))
+            return true;
+    }
+    return false;
+}
+
+bool RunRecord::WriteChange(QJsonObject record, const QJsonArray& changes, const Amender& amender)
+{
+    if (!Amends(changes)) {
+        Write(record);
+        return true;
+    }
+    if (amender.strBy.trimmed().isEmpty() || amender.strReason.trimmed().isEmpty())
+        return false;
+    record.insert(kOf, record.value(kEvent));
+    record.insert(kEvent, kAmended);
+    record.insert(kBy, amender.strBy.trimmed());
+    record.insert(kLogin, People::LoginName());
+    record.insert(kWhy, amender.strReason.trimmed());
+    record.insert(kChanges, changes);
+    record.insert(kTime, TimeText(QDateTime::currentDateTimeUtc()));
+    Write(record);
+    m_audit.Read(kAmended, record);
+    return true;
+}
+
+void RunRecord::SetOperator(const QString& strName)
+{
+    if (strName.trimmed() == m_audit.performer.strName && !m_audit.performer.strLogin.isEmpty())
+        return;
+    const QJsonObject record = RunAudit::OperatorRecord(strName.trimmed());
+    Write(record);
+    m_audit.Read(kOperator, record);
+}
+
+void RunRecord::SetGenerator(const RunAudit::Generator& generator)
+{
+    const QJsonObject record = RunAudit::GeneratorRecord(generator);
+    Write(record);
+    m_audit.Read(kGenerator, record);
+}
+
+void RunRecord::SetEquipment(const QList<EquipmentRegister::Item>& items)
+{
+    const QJsonObject record = RunAudit::EquipmentRecord(items, QDate::currentDate());
+    Write(record);
+    m_audit.Read(kEquipmentUsed, record);
+}
+
+bool RunRecord::Approve(const QString& strBy, QString& strError)
+{
+    if (!m_bRunEnded && !m_bEnded) {
+        strError = QStringLiteral("Only a finished run can be approved.");
+        return false;
+    }
+    if (strBy.trimmed().compare(m_audit.performer.strName, Qt::CaseInsensitive) == 0) {
+        strError = QStringLiteral("%1 performed the run: its approval needs another person.").arg(strBy.trimmed());
+        return false;
+    }
+    if (!m_pJournal) {
+        strError = QStringLiteral("The run has no journal.");
+        return false;
+    }
+    const QJsonObject record{{kEvent, kApproved},
+                             {kBy, strBy.trimmed()},
+                             {kLogin, People::LoginName()},
+                             {kSeal, QString::fromLatin1(m_pJournal->ChainHead())},
+                             {kTime, TimeText(QDateTime::currentDateTimeUtc())}};
+    if (!m_pJournal->Append(record)) {
+        strError = m_pJournal->ErrorString();
+        return false;
+    }
+    m_audit.Read(kApproved, record);
+    return true;
+}
+
+QByteArray RunRecord::Seal() const
+{
+    return m_pJournal && (m_bEnded || m_bRunEnded) ? m_pJournal->ChainHead() : QByteArray();
+}
+
+QString RunRecord::SealText() const
+{
+    if (!m_pJournal)
+        return QStringLiteral("no journal");
+    const QByteArray seal = Seal();
+    return seal.isEmpty() ? QStringLiteral("unsealed") : QString::fromLatin1(seal);
 }
 
 void RunRecord::End(const QString& strCause)
@@ -464,7 +656,9 @@ void RunRecord::Write(QJsonObject record)
 {
     if (!m_strPort.isEmpty())
         record.insert(kPort, m_strPort);
-    if (!m_pJournal || m_bEnded || m_pJournal->Append(std::move(record)) || m_bIncomplete)
+    // Only amendments follow the run's end.
+    const bool bClosed = m_bEnded && record.value(kEvent) != kAmended;
+    if (!m_pJournal || bClosed || m_pJournal->Append(std::move(record)) || m_bIncomplete)
         return;
     m_bIncomplete = true;
     const QString strError = m_pJournal->ErrorString();

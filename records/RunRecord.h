@@ -1,11 +1,13 @@
 #pragma once
 
+#include "records/RunAudit.h"
 #include "records/StepNotes.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <string>
@@ -28,6 +30,13 @@ class RunRecord : public QObject
 public:
     // How the test of a step ended, when it did not end normally or was the last.
     enum class TestEnd { Completed, Stopped, InstrumentError, CommunicationLost, NotLoaded };
+
+    // Who changes a step's record after the step or the run ended, and why:
+    // such a change is an amendment, and needs both.
+    struct Amender {
+        QString strBy; // a person of the lab's list
+        QString strReason;
+    };
 
     RunRecord(CKestrixDoc& doc, CTestProperty& header, QObject* pParent = nullptr);
     ~RunRecord() override;
@@ -93,16 +102,46 @@ public:
     // Whether judging the step nResult departs from the rule, and so needs a reason.
     bool IsOverride(int nIndex, int nResult) const;
 
+    // Who performed the run, the generator as it answered and the other
+    // equipment used, as they are when the run starts; each kept in the
+    // journal when it changes.
+    void SetOperator(const QString& strName);
+    void SetGenerator(const RunAudit::Generator& generator);
+    void SetEquipment(const QList<EquipmentRegister::Item>& items);
+    const RunAudit& Audit() const { return m_audit; }
+
+    // A change to step nIndex now is an amendment: the step, or the run, has ended.
+    bool IsAmendment(int nIndex) const { return m_bRunEnded || m_bEnded || m_endedSteps.contains(nIndex); }
+
     // The operator's observations and judgements. An observation judges the
     // step by the rule when a criterion is set; a result against the rule
-    // is kept with its reason (strReason).
-    void Observe(int nIndex, PerformanceCriteria::Observed nObserved, const QString& strEffect,
-                 std::optional<double> effectSeconds);
-    void Judge(int nIndex, int nResult, const QString& strComment, const QString& strReason = {});
+    // is kept with its reason (strReason). A change that is an amendment is
+    // recorded with amender's name and reason, and is refused (false,
+    // nothing written) without them; a change that changes nothing is not recorded.
+    bool Observe(int nIndex, PerformanceCriteria::Observed nObserved, const QString& strEffect,
+                 std::optional<double> effectSeconds, const Amender& amender = {});
+    bool Judge(int nIndex, int nResult, const QString& strComment, const QString& strReason = {},
+               const Amender& amender = {});
     // Every step nResult; with a class, every step observed so (and judged
     // by the rule when a criterion is set).
-    void JudgeAll(int nResult, PerformanceCriteria::Observed nObserved = PerformanceCriteria::Observed::None);
-    void DeleteComments();
+    bool JudgeAll(int nResult, PerformanceCriteria::Observed nObserved = PerformanceCriteria::Observed::None,
+                  const Amender& amender = {});
+    bool DeleteComments(const Amender& amender = {});
+    // Whether the change of Judge, Observe, JudgeAll or DeleteComments with
+    // these values would be an amendment: ask amender before making it.
+    bool JudgeAmends(int nIndex, int nResult, const QString& strComment) const;
+    bool ObserveAmends(int nIndex, PerformanceCriteria::Observed nObserved, const QString& strEffect,
+                       std::optional<double> effectSeconds) const;
+    bool JudgeAllAmends(int nResult, PerformanceCriteria::Observed nObserved) const;
+    bool DeleteCommentsAmends() const;
+
+    // Approves the ended run by strBy, who is not its operator: the record
+    // names the seal approved. False, with the reason, otherwise.
+    bool Approve(const QString& strBy, QString& strError);
+    // The journal's seal once the run has ended; empty before.
+    QByteArray Seal() const;
+    // The seal, "unsealed" before the run's end, or "no journal".
+    QString SealText() const;
 
     // The step whose test is under way: started, not ended; -1 for none.
     int StepUnderWay() const { return m_nUnderWay; }
@@ -134,6 +173,15 @@ signals:
 
 private:
     void Write(QJsonObject record);
+    // Writes record, as an amendment when changes touch an ended step;
+    // false, writing nothing, when an amendment lacks its amender.
+    bool WriteChange(QJsonObject record, const QJsonArray& changes, const Amender& amender);
+    bool Amends(const QJsonArray& changes) const;
+    QJsonArray JudgeChanges(int nIndex, int nResult, const QString& strComment) const;
+    QJsonArray ObserveChanges(int nIndex, PerformanceCriteria::Observed nObserved, const QString& strEffect,
+                              std::optional<double> effectSeconds) const;
+    QJsonArray JudgeAllChanges(int nResult, PerformanceCriteria::Observed nObserved) const;
+    QJsonArray DeleteCommentsChanges() const;
     QList<QJsonObject> StartRecords() const;
     void SetResult(int nIndex, int nResult);
     EutObservation* EutObservationOf(int nId);
@@ -160,4 +208,7 @@ private:
     bool m_bResultsExist = false;
     bool m_bEnded = false;
     bool m_bIncomplete = false;
+    bool m_bRunEnded = false; // the kept run this record continues had ended
+    QSet<int> m_endedSteps;
+    RunAudit m_audit;
 };

@@ -78,3 +78,14 @@ std::array<uint8_t, 32> Sha256(const void* pData, size_t nBytes)
     }
     return digest;
 }
+
+void Sha256Hex(const void* pData, size_t nBytes, char (&szHex)[65])
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const std::array<uint8_t, 32> digest = Sha256(pData, nBytes);
+    for (size_t i = 0; i < digest.size(); ++i) {
+        szHex[2 * i] = kDigits[digest[i] >> 4];
+        szHex[2 * i + 1] = kDigits[digest[i] & 0xf];
+    }
+    szHex[64] = '\0';
+}

@@ -6,6 +6,7 @@
 #include "data/NumberText.h"
 #include "report/CMsExcelControl.h"
 #include "records/CTestProperty.h"
+#include "records/RunAudit.h"
 #include "report/GetSettingItemTitle.h"
 #include "report/OverallResult.h"
 #include "report/ReportFolder.h"
@@ -154,6 +155,13 @@ CReportWriter::CReportWriter(const CSettingData& setting, const CExecList& steps
 {
 }
 
+void CReportWriter::SetAudit(const RunAudit* pAudit, const QString& strRun, const QString& strSeal)
+{
+    m_pAudit = pAudit;
+    m_strRun = strRun;
+    m_strSeal = strSeal;
+}
+
 CReportResult CReportWriter::NotWritten(const CMsExcelControl& excel, const QString& strFolder) const
 {
     if (m_bCancelled)
@@ -255,13 +263,61 @@ void CReportWriter::WriteCondition(CMsExcelControl& excel) const
         }
     }
     WriteSettingFields(excel, kConditionFields, m_setting);
-    if (!m_pNotes)
+    if (m_pNotes) {
+        excel.SetCellText("B30", "Required criterion");
+        excel.SetCellText("C30", TextEntry(PerformanceCriteria::Text(m_nCriterion) + QStringLiteral(": ")
+                                          + PerformanceCriteria::Meaning(m_nCriterion)));
+        excel.SetCellText("B31", "Decision rule");
+        excel.SetCellText("C31", TextEntry(PerformanceCriteria::RuleText(m_nCriterion)));
+    }
+    WriteAudit(excel);
+}
+
+// Below the criterion: the record's name and seal, the people, the
+// equipment, then the amendments one a row. Rows go out in order.
+void CReportWriter::WriteAudit(CMsExcelControl& excel) const
+{
+    if (!m_pAudit)
         return;
-    excel.SetCellText("B30", "Required criterion");
-    excel.SetCellText("C30", TextEntry(PerformanceCriteria::Text(m_nCriterion) + QStringLiteral(": ")
-                                      + PerformanceCriteria::Meaning(m_nCriterion)));
-    excel.SetCellText("B31", "Decision rule");
-    excel.SetCellText("C31", TextEntry(PerformanceCriteria::RuleText(m_nCriterion)));
+    const RunAudit& audit = *m_pAudit;
+    const QString strStart = m_property.m_timeTest == 0
+        ? QString()
+        : QStringLiteral(" on ") + QDateTime::fromSecsSinceEpoch(m_property.m_timeTest).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    QStringList equipment;
+    const QDate runDay = m_property.m_timeTest == 0 ? QDate::currentDate()
+                                                    : QDateTime::fromSecsSinceEpoch(m_property.m_timeTest).date();
+    for (const EquipmentRegister::Item& item : audit.equipment)
+        equipment << item.Text() + (item.IsOverdue(runDay) ? QStringLiteral(" OVERDUE") : QString());
+    const QString strGenerator = audit.generator
+        ? QStringLiteral("%1, \"%2\", firmware %3, port %4")
+              .arg(audit.generator->strModel, audit.generator->strIdentity, audit.generator->strFirmware,
+                   audit.generator->strPort)
+        : QStringLiteral("not recorded");
+    const std::pair<const char*, QString> rows[] = {
+        {"Run", m_strRun},
+        {"Seal", m_strSeal},
+        {"Performed by", audit.PerformerText() + strStart},
+        {"Approved by", audit.ApprovalText()},
+        {"Generator", strGenerator},
+        {"Equipment", equipment.isEmpty() ? QStringLiteral("none recorded") : equipment.join(u'\n')},
+    };
+    uint32_t nRow = 33;
+    for (const auto& [szTitle, strValue] : rows) {
+        excel.SetCellText(QStringLiteral("B%1").arg(nRow), QLatin1String(szTitle));
+        excel.SetCellText(QStringLiteral("C%1").arg(nRow++), TextEntry(strValue));
+    }
+    ++nRow;
+    excel.SetCellText(QStringLiteral("B%1").arg(nRow), "Amendments");
+    if (audit.amendments.isEmpty())
+        excel.SetCellText(QStringLiteral("C%1").arg(nRow), TextEntry(QStringLiteral("none")));
+    for (const RunAudit::Amendment& amendment : audit.amendments) {
+        excel.SetCellText(QStringLiteral("C%1").arg(nRow),
+                          TextEntry(amendment.time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+                                    + QStringLiteral(", ") + amendment.strBy
+                                    + (amendment.strLogin.isEmpty() ? QString() : " (" + amendment.strLogin + ")")));
+        excel.SetCellText(QStringLiteral("D%1").arg(nRow), TextEntry(amendment.ChangeTexts().join(u'\n')));
+        excel.SetCellText(QStringLiteral("G%1").arg(nRow++), TextEntry(QStringLiteral("reason: ") + amendment.strReason));
+    }
 }
 
 // Rows 2 and 3 hold the overall result beside the burst parameters, so it is

@@ -11,6 +11,7 @@
 class CMsExcelControl;
 class CSettingData;
 class CTestProperty;
+struct RunAudit;
 
 // The test report workbook of a setting and its steps: the sheets
 // "Condition" (header record and setting), "Content" (burst parameters, one
@@ -28,11 +29,16 @@ public:
     void AddPort(const QString& strPort, CReportWriter& port);
     CReportResult SaveInFolder(const QString& strFolder, const QDateTime& time) override;
     CReportResult CreateAt(const QString& strPath) override;
+    // The record of the run on "Condition": its name and seal (strSeal, or
+    // why there is none), who performed and approved it, the equipment and
+    // the amendments.
+    void SetAudit(const RunAudit* pAudit, const QString& strRun, const QString& strSeal);
 
 private:
     bool Write(CMsExcelControl& excel);
     bool WriteSheets(CMsExcelControl& excel, const QString& strSuffix);
     void WriteCondition(CMsExcelControl& excel) const;
+    void WriteAudit(CMsExcelControl& excel) const;
     bool WriteContent(CMsExcelControl& excel);
     bool WriteSteps(CMsExcelControl& excel);
     void WriteNotes(CMsExcelControl& excel, uint32_t nRow, RunNotes::const_iterator notes) const;
@@ -41,6 +47,9 @@ private:
     const CSettingData& m_setting;
     const CExecList& m_steps;
     const CTestProperty& m_property;
+    const RunAudit* m_pAudit = nullptr;
+    QString m_strRun;
+    QString m_strSeal;
     QString m_strNote;
     std::vector<std::pair<QString, CReportWriter*>> m_ports; // sheet name suffix, writer
 };

@@ -31,11 +31,18 @@ void ReportJob::SetFormats(Formats nFormats, PdfReportInput input)
     m_input = std::move(input);
 }
 
+void ReportJob::SetAudit(const RunAudit& audit, const QString& strRun, const QString& strSeal)
+{
+    m_audit = audit;
+    m_strRun = strRun;
+    m_strSeal = strSeal;
+}
+
 void ReportJob::StartInFolder(const QString& strFolder, const QDateTime& time)
 {
     m_pThread.reset(QThread::create([this, strFolder, time] {
         BlockTerminationSignals();
-        const auto write = [this, &strFolder, &time](ReportWriterBase&& writer) {
+        const auto write = [this, &strFolder, &time](ReportWriterBase& writer) {
             writer.SetNotes(&m_notes, m_nCriterion);
             writer.SetProgress([this](int64_t nWritten, int64_t nRows) {
                 QMetaObject::invokeMethod(this, [this, nWritten, nRows] { emit Progress(nWritten, nRows); },
@@ -44,10 +51,16 @@ void ReportJob::StartInFolder(const QString& strFolder, const QDateTime& time)
             writer.SetCancelled([this] { return m_bCancel.load(); });
             m_results << writer.SaveInFolder(strFolder, time);
         };
-        if (m_nFormats & FORMAT_WORKBOOK)
-            write(CReportWriter(m_setting, m_steps, m_header));
-        if (m_nFormats & FORMAT_PDF)
-            write(PdfReportWriter(m_setting, m_steps, m_header, m_input));
+        if (m_nFormats & FORMAT_WORKBOOK) {
+            CReportWriter workbook(m_setting, m_steps, m_header);
+            if (m_audit)
+                workbook.SetAudit(&*m_audit, m_strRun, m_strSeal);
+            write(workbook);
+        }
+        if (m_nFormats & FORMAT_PDF) {
+            PdfReportWriter document(m_setting, m_steps, m_header, m_input);
+            write(document);
+        }
     }));
     connect(m_pThread.get(), &QThread::finished, this, &ReportJob::OnThreadFinished, Qt::QueuedConnection);
     m_pThread->start();

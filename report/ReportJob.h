@@ -3,6 +3,7 @@
 #include "data/CExecData.h"
 #include "data/CSettingData.h"
 #include "records/CTestProperty.h"
+#include "records/RunAudit.h"
 #include "records/StepNotes.h"
 #include "report/CReportResult.h"
 #include "report/PdfReportInput.h"
@@ -12,6 +13,7 @@
 #include <QObject>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -31,6 +33,8 @@ public:
 
     // The document too, or in place of the workbook; by default the workbook only.
     void SetFormats(Formats nFormats, PdfReportInput input);
+    // The run's record for the report, copied: before StartInFolder.
+    void SetAudit(const RunAudit& audit, const QString& strRun, const QString& strSeal);
     // Saves into strFolder under new names made from time.
     void StartInFolder(const QString& strFolder, const QDateTime& time);
     // Nothing more is saved; Finished tells the results, REPORT_CANCELLED
@@ -54,6 +58,9 @@ private:
     const PerformanceCriteria::Criterion m_nCriterion;
     Formats m_nFormats = FORMAT_WORKBOOK;
     PdfReportInput m_input;
+    std::optional<RunAudit> m_audit;
+    QString m_strRun;
+    QString m_strSeal;
     std::unique_ptr<QThread> m_pThread;
     std::atomic_bool m_bCancel{false};
     QList<CReportResult> m_results; // the thread's, read once it has ended

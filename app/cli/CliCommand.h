@@ -15,6 +15,7 @@ struct CliCommand {
     int (*run)(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
     const char* positionalHelp = "The setting file.";
     QString (*moreHelp)() = nullptr; // told by --help after the options
+    int nMaxPositional = 1; // an action and its object: 2
 };
 
 // Options that several commands share.

@@ -16,6 +16,7 @@ enum ExitCode {
     EXIT_TEST_STOPPED = 11,
     EXIT_NOTHING_TO_RUN = 12,
     EXIT_RECORD_INCOMPLETE = 13,
+    EXIT_NOT_VERIFIED = 14,
 };
 
 struct ExitCodeInfo {
@@ -38,4 +39,5 @@ inline constexpr ExitCodeInfo kExitCodes[] = {
     {EXIT_TEST_STOPPED, "the test was stopped"},
     {EXIT_NOTHING_TO_RUN, "the setting has no steps to run"},
     {EXIT_RECORD_INCOMPLETE, "the run's journal could not be kept: its record is incomplete or missing"},
+    {EXIT_NOT_VERIFIED, "the run's record does not verify, is not sealed, or cannot be approved"},
 };

@@ -6,6 +6,7 @@
 #include "data/ItemText.h"
 #include "records/CTestProperty.h"
 #include "records/JournalFolder.h"
+#include "records/People.h"
 #include "records/RunRecord.h"
 
 #include <optional>
@@ -21,6 +22,7 @@ const QString kDuration = QStringLiteral("duration");
 const QString kResult = QStringLiteral("result");
 const QString kReason = QStringLiteral("reason");
 const QString kComment = QStringLiteral("comment");
+const QString kBy = QStringLiteral("by");
 
 // What the command line asks; fields not given keep what the step has.
 struct Asked {
@@ -92,6 +94,28 @@ Outcome OutcomeOf(const Asked& asked, const StepNotes& notes, int nResult, Crite
     return {nFinal, nRule != RESULT_NONE && nFinal != nRule};
 }
 
+// Who amends and why, when the change is an amendment; none, told, when either is missing.
+std::optional<RunRecord::Amender> Amender(const QCommandLineParser& args, const Asked& asked, bool bAmends,
+                                          QTextStream& err)
+{
+    if (!bAmends)
+        return RunRecord::Amender{};
+    QString strError;
+    const std::optional<People> people = People::Load(strError);
+    const People::Person* pBy = people ? people->Find(args.value(kBy)) : nullptr;
+    if (!pBy) {
+        err << "kestrix-cli judge: the step has ended, so this is an amendment: --by names a person of the list "
+               "(see people list)"
+            << (strError.isEmpty() ? QString() : QStringLiteral(": ") + strError) << '\n';
+        return std::nullopt;
+    }
+    if (asked.strReason.isEmpty()) {
+        err << "kestrix-cli judge: the step has ended, so this is an amendment: it needs --reason\n";
+        return std::nullopt;
+    }
+    return RunRecord::Amender{pBy->strName, asked.strReason};
+}
+
 } // namespace
 
 QList<QCommandLineOption> JudgeCommand::Options()
@@ -103,8 +127,11 @@ QList<QCommandLineOption> JudgeCommand::Options()
         {kDuration, QStringLiteral("How long the effect lasted, in seconds."), QStringLiteral("S")},
         {kResult, QStringLiteral("The result; against the decision rule it needs --reason."),
          QStringLiteral("PASS|FAIL|------")},
-        {kReason, QStringLiteral("Why the result departs from the decision rule."), QStringLiteral("TEXT")},
+        {kReason,
+         QStringLiteral("Why the result departs from the decision rule, or why a step that has ended is changed."),
+         QStringLiteral("TEXT")},
         {kComment, QStringLiteral("The step's comment."), QStringLiteral("TEXT")},
+        {kBy, QStringLiteral("Who changes a step that has ended (see people list)."), QStringLiteral("NAME")},
     };
 }
 
@@ -140,15 +167,23 @@ int JudgeCommand::Judge(const QCommandLineParser& args, QTextStream& out, QTextS
     }
     CTestProperty header = run.m_header;
     RunRecord record(*doc, header);
+    const Observed nObserved = asked->observed.value_or(notes.nObserved);
+    const QString strEffect = asked->effect.value_or(notes.strEffect);
+    const std::optional<double> seconds = asked->seconds ? asked->seconds : notes.effectSeconds;
+    const QString strComment = asked->comment.value_or(step.m_strComment);
     if (!record.ContinueJournal(run)) {
         err << "The run " << strRun << " could not be written: " << record.ErrorString() << '\n';
         return EXIT_FILE_ERROR;
     }
+    const bool bAmends = (asked->Observes() && record.ObserveAmends(nIndex, nObserved, strEffect, seconds))
+                         || ((asked->result || asked->comment) && record.JudgeAmends(nIndex, outcome.nResult, strComment));
+    std::optional<RunRecord::Amender> amender = Amender(args, *asked, bAmends, err);
+    if (!amender)
+        return EXIT_USAGE;
     if (asked->Observes())
-        record.Observe(nIndex, asked->observed.value_or(notes.nObserved), asked->effect.value_or(notes.strEffect),
-                       asked->seconds ? asked->seconds : notes.effectSeconds);
+        record.Observe(nIndex, nObserved, strEffect, seconds, *amender);
     if (asked->result || asked->comment)
-        record.Judge(nIndex, outcome.nResult, asked->comment.value_or(step.m_strComment), asked->strReason);
+        record.Judge(nIndex, outcome.nResult, strComment, asked->strReason, *amender);
     out << "Step " << asked->nStep << ": " << step.GetItemText(ITEM_RESULT);
     if (const Observed nObserved = record.Notes().value(nIndex).nObserved; nObserved != Observed::None)
         out << " (observed " << Text(nObserved) << ')';

@@ -136,8 +136,10 @@ int ReportCommand::Report(const QCommandLineParser& args, QTextStream& out, QTex
 
     const QString strOut = args.value(CliOptions::kOut);
     CReportWriter writer(doc.m_Setting, doc.m_listExecData, header);
-    if (run)
+    if (run) {
         writer.SetNotes(&run->m_notes, run->m_criterion);
+        writer.SetAudit(&run->m_audit, run->Name(), run->SealText());
+    }
     const CReportResult result = strOut.isEmpty()
         ? writer.CreateInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime(), OpenWithDesktop)
         : writer.CreateAt(strOut);

@@ -12,6 +12,8 @@
 #include "report/CReportWriter.h"
 #include "records/CTestProperty.h"
 #include "report/PlanWorkbook.h"
+#include "records/EquipmentRegister.h"
+#include "records/People.h"
 #include "report/ReportFolder.h"
 #include "run/EutWatch.h"
 #include "app/DataFolders.h"
@@ -37,6 +39,46 @@ const QString kMonitor = QStringLiteral("monitor");
 const QString kMonitorInterval = QStringLiteral("monitor-interval");
 const QString kPauseOnEutFail = QStringLiteral("pause-on-eut-fail");
 const QString kSkip = QStringLiteral("skip");
+const QString kEquipment = QStringLiteral("equipment");
+const QString kAllowOverdue = QStringLiteral("allow-overdue");
+
+// The register's items named by --equipment; none, told, for a serial not
+// there or, without --allow-overdue, an item past its calibration due date.
+std::optional<QList<EquipmentRegister::Item>> EquipmentOf(const QCommandLineParser& args, QTextStream& err)
+{
+    QList<EquipmentRegister::Item> items;
+    if (!args.isSet(kEquipment))
+        return items;
+    QString strError;
+    const std::optional<EquipmentRegister> reg = EquipmentRegister::Load(strError);
+    if (!reg) {
+        err << strError << '\n';
+        return std::nullopt;
+    }
+    for (const QString& strSerial : args.values(kEquipment)) {
+        const EquipmentRegister::Item* pItem = reg->Find(strSerial);
+        if (!pItem) {
+            err << "--equipment " << strSerial << ": no item of the equipment register has that serial number\n";
+            return std::nullopt;
+        }
+        if (pItem->IsOverdue(QDate::currentDate()) && !args.isSet(kAllowOverdue)) {
+            err << "The " << pItem->Text() << " is past its calibration due date; --allow-overdue runs with it all the "
+                   "same.\n";
+            return std::nullopt;
+        }
+        items.append(*pItem);
+    }
+    return items;
+}
+
+// The person of the list named (by name or initials), or the name as typed.
+QString OperatorOf(const QString& strName)
+{
+    QString strError;
+    const std::optional<People> people = People::Load(strError);
+    const People::Person* pPerson = people ? people->Find(strName) : nullptr;
+    return pPerson ? pPerson->strName : strName.trimmed();
+}
 
 struct RunArguments {
     QString strPath;
@@ -124,6 +166,10 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
     if (!monitors)
         return std::nullopt;
     parsed.session.monitors = std::move(*monitors);
+    const std::optional<QList<EquipmentRegister::Item>> equipment = EquipmentOf(args, err);
+    if (!equipment)
+        return std::nullopt;
+    parsed.session.equipment = *equipment;
     return parsed;
 }
 
@@ -134,6 +180,7 @@ int WriteReport(const CKestrixDoc& doc, const CTestProperty& header, const RunRe
 {
     CReportWriter writer(doc.m_Setting, doc.m_listExecData, header);
     writer.SetNotes(&record.Notes(), record.RequiredCriterion());
+    writer.SetAudit(&record.Audit(), record.Name(), record.SealText());
     const CReportResult result = strPath.isEmpty()
         ? writer.SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime())
         : writer.CreateAt(strPath);
@@ -244,12 +291,16 @@ QList<QCommandLineOption> RunCommand::Options()
         {kSkip, QStringLiteral("A test plan: do not run the port NAME, for the reason given, which is recorded. "
                                "May be given for several ports."),
          QStringLiteral("NAME=REASON")},
+        {kEquipment, QStringLiteral("An item of the equipment register the run uses, by its serial number "
+                                    "(repeatable)."),
+         QStringLiteral("SERIAL")},
+        {kAllowOverdue, QStringLiteral("Run with equipment past its calibration due date.")},
     } + HeaderOptions::Options();
 }
 
 int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
 {
-    const std::optional<RunArguments> parsed = ArgumentsOf(args, err);
+    std::optional<RunArguments> parsed = ArgumentsOf(args, err);
     if (!parsed)
         return EXIT_USAGE;
     if (IsPlan(parsed->strPath))
@@ -277,6 +328,8 @@ int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStrea
     std::signal(SIGPIPE, SIG_IGN);
     RunEventPrinter printer(out, args.isSet(kJson) ? RunEventPrinter::FORMAT_JSON : RunEventPrinter::FORMAT_TEXT);
     CTestProperty header = HeaderOptions::Apply(args, ReportHeaderSettings::Load());
+    // The header's operator (--operator) performs the run.
+    parsed->session.strOperator = OperatorOf(header.m_strOperator);
     RunSession session(doc, header, parsed->strPath, parsed->session, err);
     QObject::connect(&session, &RunSession::Event, [&printer](const RunEvent& event) { printer.Print(event); });
     const int nExit = session.Exec();

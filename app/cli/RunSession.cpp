@@ -138,6 +138,7 @@ void RunSession::OnFound(const CDiduzovIntl::Found& found)
         m_err << CDocFileResult::Refused(LOAD_OTHER_MACHINE).m_strMessage << '\n';
         return Refuse(End::Refused, EXIT_OTHER_MACHINE);
     }
+    m_found = found;
     StartSequencer();
 }
 
@@ -183,6 +184,10 @@ bool RunSession::StartJournal()
             [this](const QString& strMessage) { emit Event(RunEvent::Journal(m_record.Name(), false, strMessage)); });
     if (m_record.StartJournal(DataFolders::RunJournals())) {
         emit Event(RunEvent::Journal(m_record.Name(), true, {}));
+        m_record.SetOperator(m_options.strOperator);
+        m_record.SetGenerator(RunAudit::GeneratorOf(m_found.nMachineType.value_or(0), m_found.strIdentityText,
+                                                    m_found.strDevice));
+        m_record.SetEquipment(m_options.equipment);
         return true;
     }
     const QString strMessage = m_record.NotStartedMessage();

@@ -45,6 +45,8 @@ public:
         PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None;
         std::vector<MonitorSpec> monitors; // of the EUT, started with the run
         QString strPort; // the port of a test plan that the run tests
+        QString strOperator; // who performs the run
+        QList<EquipmentRegister::Item> equipment; // beside the generator
     };
 
     // How long a stop may take before "CB" is sent past the sequencer.
@@ -115,6 +117,7 @@ private:
     QTimer m_stopWait;
     std::unique_ptr<QThread> m_pHashing;
     std::optional<KeptRun> m_restored; // the unfinished run this one goes on from
+    CDiduzovIntl::Found m_found;       // the instrument the run uses
 
     std::optional<End> m_end;     // how the session ended, once it has
     std::optional<int> m_nRefused; // the exit status of a run refused before it started

@@ -9,6 +9,7 @@
 #include "app/cli/JudgeCommand.h"
 #include "app/cli/LinkCommands.h"
 #include "app/cli/PlanCommand.h"
+#include "app/cli/RegisterCommands.h"
 #include "app/cli/ReportCommand.h"
 #include "app/cli/RunCommand.h"
 #include "app/cli/RunEvent.h"
@@ -55,11 +56,20 @@ const QList<CliCommand>& Commands()
         {"plan", "ACTION FILE",
          "Make a test plan (new), add a port to it from the standard's presets (add-port), or show it (show).",
          PlanCommand::Options(), PlanCommand::Plan, "new, add-port or show, then the plan file (.ksp)."},
-        {"journal", "list", "List the runs kept in the run journals: name, start, file, steps done, outcome.", {},
-         JournalCommand::Journal, "list: the runs kept."},
+        {"journal", "list|verify RUN|approve RUN",
+         "List the runs kept in the run journals (name, start, file, steps done, outcome, seal), verify the seal "
+         "of one, or approve a finished one.",
+         JournalCommand::Options(), JournalCommand::Journal,
+         "list: the runs kept; verify RUN: check its chain and seal; approve RUN: approve it.", nullptr, 2},
         {"judge", "RUN",
          "Record what was observed of one step of a kept run, or its judgement, as the judgement dialog does.",
          JudgeCommand::Options(), JudgeCommand::Judge, "The kept run (see journal list)."},
+        {"people", "list|add NAME|remove NAME", "List, add or remove the lab's people, who perform and approve runs.",
+         RegisterCommands::PeopleOptions(), RegisterCommands::People, "list, add NAME or remove NAME.", nullptr, 2},
+        {"equipment", "list|add|remove SERIAL",
+         "List, add or remove the lab's equipment (networks, clamps, attenuators) with its calibration due date.",
+         RegisterCommands::EquipmentOptions(), RegisterCommands::Equipment, "list, add, or remove SERIAL.", nullptr,
+         2},
     };
     return commands;
 }
@@ -105,13 +115,18 @@ QString PositionalError(const CliCommand& command, const QStringList& positional
 {
     if (command.positional[0] == '[' && positional.size() <= 1)
         return {};
-    // One argument for each word of the synopsis.
-    const qsizetype nExpected = QLatin1String(command.positional).count(u' ') + 1;
-    if (*command.positional)
-        return positional.size() == nExpected
+    if (!*command.positional)
+        return positional.isEmpty() ? QString() : QStringLiteral("unexpected argument: %1").arg(positional.first());
+    // An action that may take an object; otherwise one argument for each word of the synopsis.
+    if (command.nMaxPositional > 1) {
+        return !positional.isEmpty() && positional.size() <= command.nMaxPositional
             ? QString()
-            : QStringLiteral("expected %1%2").arg(nExpected == 1 ? "one " : "", QLatin1String(command.positional));
-    return positional.isEmpty() ? QString() : QStringLiteral("unexpected argument: %1").arg(positional.first());
+            : QStringLiteral("expected %1").arg(QLatin1String(command.positional));
+    }
+    const qsizetype nExpected = QLatin1String(command.positional).count(u' ') + 1;
+    return positional.size() == nExpected
+        ? QString()
+        : QStringLiteral("expected %1%2").arg(nExpected == 1 ? "one " : "", QLatin1String(command.positional));
 }
 
 int Execute(const CliCommand& command, const QStringList& args, QTextStream& out, QTextStream& err)

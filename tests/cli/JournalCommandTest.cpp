@@ -133,7 +133,8 @@ TEST_F(JournalCommandTest, WhatARunClaimsCostsNoMemory)
                   + JournalLine::Encode({{"event", "step-ended"}, {"step", 1999999}, {"result", "PASS"}}));
     const CliRun run = Cli({"journal", "list"}, MemoryLimit(rlim_t(1) << 30));
     EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString();
-    EXPECT_EQ(run.strOut.count("\t/lab/big.ksx\t1/2000000\tunfinished\n"), 50) << run.strOut.toStdString();
+    EXPECT_EQ(run.strOut.count("\t/lab/big.ksx\t1/2000000\tunfinished\tno chain (written before records were sealed)\n"), 50)
+        << run.strOut.toStdString();
 }
 
 // A full disk behind standard output: the command fails with the reason

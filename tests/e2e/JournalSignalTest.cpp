@@ -203,4 +203,28 @@ TEST_F(JournalSignalTest, TheRestoreIsAskedOrToldAndNoSetsItAside)
     }
 }
 
+// Killed outright: the chain holds up to the last whole record and the run
+// is unsealed; the run set aside later seals it.
+TEST_F(JournalSignalTest, AKilledRunVerifiesUpToItsLastWholeRecord)
+{
+    ASSERT_GE(KilledRun(), 3);
+    const QString strRun = OnlyRun().Name();
+    const auto verify = [this, &strRun] {
+        QProcess process;
+        process.setProcessEnvironment(JournalDriver::Environment(DataHome(), sim.devicePath()));
+        process.start(QStringLiteral(KESTRIX_CLI), {"journal", "verify", strRun});
+        const int nExit = ExitStatus(process, 30000);
+        return std::make_pair(nExit, QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput()));
+    };
+    const auto [nKilled, strKilled] = verify();
+    EXPECT_EQ(nKilled, 14);
+    EXPECT_TRUE(strKilled.contains("is unsealed: it has no end. Its records hold together up to record "))
+        << strKilled.toStdString();
+    EXPECT_TRUE(OnlyRun().m_chain.Holds()) << OnlyRun().m_chain.Why().toStdString();
+
+    Run({"--no-resume", "--no-report", "--yes"});
+    const auto [nSetAside, strSetAside] = verify();
+    EXPECT_EQ(nSetAside, 0) << strSetAside.toStdString();
+}
+
 } // namespace

@@ -249,8 +249,9 @@ TEST_F(PlanRunTest, ASkippedPortIsRecordedWithItsReason)
     const QDir plans(JournalsPath() + "/plans");
     QFile journal(plans.filePath(plans.entryList(QDir::Files).value(0)));
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(journal.readAll().contains(
-        "{\"event\":\"port-skipped\",\"index\":2,\"port\":\"PE\",\"reason\":\"No PE terminal on this variant\""));
+    const QByteArray records = journal.readAll();
+    EXPECT_TRUE(records.contains("\"event\":\"port-skipped\",\"index\":2,\"port\":\"PE\","));
+    EXPECT_TRUE(records.contains("\"reason\":\"No PE terminal on this variant\""));
 }
 
 } // namespace

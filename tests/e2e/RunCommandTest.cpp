@@ -334,16 +334,23 @@ TEST_F(RunCommandTest, ARunWithACriterionIsJudgedByTheRule)
     EXPECT_TRUE(run.strOut.contains(R"("observed":"a")"));
     const QMap<QString, QString> before = XlsxWorkbook(m_strReport).SheetTexts("Content");
     const QString strRun = NewestRun();
+    ASSERT_EQ(Cli({"people", "add", "Ann Smith"}).nExit, 0);
 
     const struct {
         QStringList args;
         int nExit;
         QString strOut;
     } steps[] = {
-        {{"--step", "2", "--class", "b", "--effect", "display flickered", "--duration", "3"}, 0, "Step 2: PASS (observed b)\n"},
-        {{"--step", "3", "--class", "c", "--effect", "EUT rebooted", "--duration", "12"}, 0, "Step 3: FAIL (observed c)\n"},
-        {{"--step", "3", "--result", "PASS"}, 5, ""},
-        {{"--step", "3", "--result", "PASS", "--reason", "a reboot is allowed"}, 0, "Step 3: PASS (observed c)\n"},
+        // The run has ended: each change is an amendment, with who and why.
+        {{"--step", "2", "--class", "b", "--effect", "display flickered", "--duration", "3", "--by", "Ann Smith",
+          "--reason", "seen on the video"},
+         0, "Step 2: PASS (observed b)\n"},
+        {{"--step", "3", "--class", "c", "--effect", "EUT rebooted", "--duration", "12", "--by", "AS", "--reason",
+          "seen on the video"},
+         0, "Step 3: FAIL (observed c)\n"},
+        {{"--step", "3", "--result", "PASS", "--by", "Ann Smith"}, 5, ""},
+        {{"--step", "3", "--result", "PASS", "--reason", "a reboot is allowed", "--by", "Ann Smith"}, 0,
+         "Step 3: PASS (observed c)\n"},
         {{"--step", "4", "--class", "e"}, 5, ""},
         {{"--step", "4", "--duration", "-1"}, 5, ""},
         {{"--step", "9", "--class", "a"}, 5, ""},

@@ -4,7 +4,9 @@
 #include "exec/CExecDlg.h"
 #include "report/ReportFolder.h"
 #include "run/RunGuard.h"
+#include "records/EquipmentRegister.h"
 #include "records/JournalFolder.h"
+#include "records/People.h"
 #include "support/FakeRun.h"
 #include "support/LargestSetting.h"
 #include "support/QtPrinters.h"
@@ -784,6 +786,81 @@ TEST_F(CExecDlgTest, AMonitorThatCannotStartRefusesTheStart)
         << user.messages[0].toStdString();
     QTest::qWait(30);
     EXPECT_FALSE(run.instrument.IsRunning());
+}
+
+// Who performs, with what, who amends and who approves: the operator and
+// the equipment are recorded at START, overdue equipment is asked about, a
+// change to an ended step asks who and why, and Approve Run ends the run.
+TEST_F(CExecDlgTest, TheRunIsPerformedAmendedAndApprovedByPeopleOfTheList)
+{
+    QString strError;
+    People people;
+    ASSERT_TRUE(people.Add("Ann Smith", {}, strError) && people.Add("Bob Jones", {}, strError));
+    ASSERT_TRUE(people.Save(strError)) << strError.toStdString();
+    EquipmentRegister reg;
+    ASSERT_TRUE(reg.Add({"clamp", "KCC 1", "C-17", QDate::currentDate().addDays(-1)}, strError));
+    ASSERT_TRUE(reg.Save(strError));
+
+    Open(2);
+    ASSERT_TRUE(WaitForIdle());
+    pDialog->findChild<QComboBox*>("operatorCombo")->setCurrentText("Ann Smith");
+    auto* pEquipment = pDialog->findChild<QListWidget*>("equipmentList");
+    ASSERT_EQ(pEquipment->count(), 1);
+    pEquipment->item(0)->setCheckState(Qt::Checked);
+    user.answer(MessageService::AnswerNo); // not with overdue equipment
+    QTest::mouseClick(Button("startButton"), Qt::LeftButton);
+    EXPECT_TRUE(user.messages.last().startsWith("This equipment is past its calibration due date:"));
+    EXPECT_FALSE(pDialog->Record().AnyStarted());
+
+    run.instrument.SetStepPolls(2);
+    user.answer(MessageService::AnswerYes);
+    user.answer(MessageService::AnswerOk);
+    QTest::mouseClick(Button("startButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.size() == 4; })); // through "Test has been completed."
+    ASSERT_TRUE(WaitForIdle());
+
+    user.then([](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("resultCombo")->setCurrentIndex(1); // FAIL
+        dialog.findChild<QPushButton*>("okButton")->click();
+        return dialog.result();
+    });
+    user.then([](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), "amendDialog");
+        EXPECT_EQ(dialog.findChild<QComboBox*>("byCombo")->currentText(), "Ann Smith");
+        dialog.findChild<QLineEdit*>("reasonEdit")->setText("seen on the video");
+        dialog.accept();
+        return dialog.result();
+    });
+    DoubleClickRow(0);
+    EXPECT_EQ(Row(0)[4], "FAIL");
+
+    ASSERT_TRUE(Button("approveButton")->isEnabled());
+    user.then([](QDialog& dialog) {
+        auto* pBy = dialog.findChild<QComboBox*>("byCombo");
+        EXPECT_EQ(pBy->findText("Ann Smith"), -1); // not the operator
+        pBy->setCurrentText("Bob Jones");
+        dialog.accept();
+        return dialog.result();
+    });
+    user.answer(MessageService::AnswerOk);
+    Button("approveButton")->click();
+    EXPECT_TRUE(user.messages.last().startsWith("The run is approved by Bob Jones.")) << user.messages.last().toStdString();
+    EXPECT_FALSE(Button("startButton")->isEnabled());
+
+    const KeptRun kept = run.journals.Find(pDialog->Record().Name());
+    EXPECT_EQ(kept.m_audit.performer.strName, "Ann Smith");
+    ASSERT_EQ(kept.m_audit.equipment.size(), 1);
+    EXPECT_EQ(kept.m_audit.equipment.front().strSerial, "C-17");
+    ASSERT_EQ(kept.m_audit.amendments.size(), 1);
+    EXPECT_EQ(kept.m_audit.amendments.front().strReason, "seen on the video");
+    EXPECT_EQ(kept.m_audit.ApprovalText().left(9), "Bob Jones");
+    EXPECT_TRUE(kept.m_chain.Holds());
+    EXPECT_EQ(kept.m_chain.Seal(), pDialog->Record().Seal());
+
+    // The registers go with the test: other tests of this process start without them.
+    EquipmentRegister::KeepChosen({});
+    QFile::remove(People::FilePath());
+    QFile::remove(EquipmentRegister::FilePath());
 }
 
 } // namespace

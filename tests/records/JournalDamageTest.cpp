@@ -91,7 +91,7 @@ TEST_F(JournalDamageTest, ABitFlippedAnywhereCostsAtMostTheRecordItLandsIn)
     {
         const std::unique_ptr<RunRecord> pRecord = Record();
         RunSteps(*pRecord, 3);
-        pRecord->Judge(1, RESULT_FAIL, "arc");
+        pRecord->Judge(1, RESULT_FAIL, "arc", {}, {"Bob Jones", "arc seen"});
     } // killed: no end
     const QByteArray whole = Bytes();
     ASSERT_EQ(JournalReader::Read(JournalPath()).StepsDone(), 3);

@@ -240,7 +240,7 @@ TEST_F(JournalTest, WhatARunWritesReadsBackTheSame)
         pRecord->TestEnded(5, RunRecord::TestEnd::Stopped);
         EXPECT_NE(header.m_timeTest, 0); // stamped at the first confirmed start
 
-        pRecord->Judge(1, RESULT_FAIL, "arc at 510 V\nsecond line");
+        pRecord->Judge(1, RESULT_FAIL, "arc at 510 V\nsecond line", {}, {"Bob Jones", "arc seen on the video"});
         pRecord->Judge(6, RESULT_NONE, "not run: ünïcödé");
         pRecord->End("closed");
     }
@@ -289,7 +289,7 @@ TEST_F(JournalTest, ARecordCutShortIsPassedOverAtEveryByte)
     {
         const std::unique_ptr<RunRecord> pRecord = Record();
         RunSteps(*pRecord, 2);
-        pRecord->Judge(0, RESULT_PASS, "kept");
+        pRecord->Judge(0, RESULT_PASS, "kept", {}, {"Bob Jones", "note added"});
         QFile file(JournalPath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         before = file.readAll();

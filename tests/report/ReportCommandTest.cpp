@@ -5,6 +5,7 @@
 #include "app/ReportHeaderSettings.h"
 #include "data/CKestrixDoc.h"
 #include "records/CTestProperty.h"
+#include "records/People.h"
 #include "records/RunRecord.h"
 #include "report/PdfDocument.h"
 #include "report/SweepSetting.h"
@@ -189,19 +190,24 @@ protected:
         CTestProperty runHeader = header;
         RunRecord record(doc, runHeader);
         EXPECT_TRUE(record.StartJournal(JournalFolder()));
+        record.SetOperator("Ann Smith");
+        record.SetGenerator({"KESTRIX LUX", "ORVANTEC, DIDUZOVI KESTRIX V1.20", "V1.20", "/dev/ttyUSB0"});
+        record.SetEquipment({{"clamp", "KCC 1", "C-17", QDate(2026, 1, 31)}});
         for (int i = 0; i < 3; ++i) {
             record.StepStarted(i);
             if (i < 2)
                 record.StepEnded(i);
         }
         record.TestEnded(2, RunRecord::TestEnd::Stopped);
-        record.Judge(1, RESULT_FAIL, "flashover");
+        record.Judge(1, RESULT_FAIL, "flashover", {}, {"Bob Jones", "seen on the video"});
         record.End("closed");
         m_timeTest = runHeader.m_timeTest;
+        m_seal = record.Seal();
         return record.Name();
     }
 
     int64_t m_timeTest = 0;
+    QByteArray m_seal;
 };
 
 TEST_F(RunReportTest, TheKeptHeaderReachesTheReportAndOptionsOverrideIt)
@@ -237,11 +243,12 @@ TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComme
     const CliRun list = Cli({"journal", "list"});
     ASSERT_EQ(list.nExit, 0) << list.strErr.toStdString();
     const QStringList fields = list.strOut.trimmed().split('\t');
-    ASSERT_EQ(fields.size(), 5) << list.strOut.toStdString();
+    ASSERT_EQ(fields.size(), 6) << list.strOut.toStdString();
     EXPECT_EQ(fields[0], strRun);
     EXPECT_EQ(fields[2], m_strSetting);
     EXPECT_EQ(fields[3], "2/8");
     EXPECT_EQ(fields[4], "stopped");
+    EXPECT_EQ(fields[5], QString::fromLatin1(m_seal));
 
     const CliRun run = Run({"--out", m_strOut, "--journal", strRun});
     ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString();
@@ -256,6 +263,40 @@ TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComme
     EXPECT_EQ(content["H12"], "flashover");
     EXPECT_EQ(content["G13"], "------");
     EXPECT_EQ(content["N3"], "FAIL");
+
+    // The record: name and seal, people, equipment, amendments.
+    const QString strStart = QDateTime::fromSecsSinceEpoch(m_timeTest).toString("yyyy/MM/dd HH:mm:ss");
+    const std::pair<const char*, QString> cells[] = {
+        {"B33", "Run"},
+        {"C33", strRun},
+        {"B34", "Seal"},
+        {"C34", QString::fromLatin1(m_seal)},
+        {"B35", "Performed by"},
+        {"B36", "Approved by"},
+        {"C36", "not approved"},
+        {"C37", "KESTRIX LUX, \"ORVANTEC, DIDUZOVI KESTRIX V1.20\", firmware V1.20, port /dev/ttyUSB0"},
+        {"C38", "clamp KCC 1 (serial C-17, calibration due 2026-01-31) OVERDUE"},
+        {"B40", "Amendments"},
+        {"G40", "reason: seen on the video"},
+    };
+    for (const auto& [szCell, strText] : cells)
+        EXPECT_EQ(condition[szCell], strText) << szCell;
+    EXPECT_TRUE(condition["C35"].startsWith("Ann Smith (")) << condition["C35"].toStdString();
+    EXPECT_TRUE(condition["C35"].endsWith(" on " + strStart)) << condition["C35"].toStdString();
+    EXPECT_TRUE(condition["C40"].endsWith(", Bob Jones (" + People::LoginName() + ")")) << condition["C40"].toStdString();
+    EXPECT_EQ(condition["D40"], "step 2 result: \"PASS\" -> \"FAIL\"\nstep 2 comment: \"\" -> \"flashover\"");
+
+    // A journal whose chain is broken is still reported, and says so.
+    QFile journal(JournalFolder() + "/" + strRun + ".journal");
+    ASSERT_TRUE(journal.open(QIODevice::ReadWrite));
+    QByteArray bytes = journal.readAll();
+    bytes.replace("\"step\":1,", "\"step\":3,");
+    journal.seek(0);
+    journal.write(bytes);
+    journal.close();
+    QFile::remove(m_strOut);
+    ASSERT_EQ(Run({"--out", m_strOut, "--journal", strRun}).nExit, 0);
+    EXPECT_TRUE(XlsxWorkbook(m_strOut).SheetTexts("Condition")["C34"].startsWith("record does not verify (line "));
 }
 
 // The document comes from kestrix-pdf, started by kestrix-cli with the same arguments.

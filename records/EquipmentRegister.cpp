@@ -1,0 +1,131 @@
+#include "records/EquipmentRegister.h"
+
+#include "records/RegisterFile.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kFormat = QStringLiteral("kestrix-equipment");
+const QString kKind = QStringLiteral("kind");
+const QString kType = QStringLiteral("type");
+const QString kSerial = QStringLiteral("serial");
+const QString kDue = QStringLiteral("due");
+
+} // namespace
+
+QString EquipmentRegister::Item::Text() const
+{
+    return QStringLiteral("%1 %2 (serial %3, calibration due %4)")
+        .arg(strKind, strType, strSerial, due.toString(Qt::ISODate));
+}
+
+QJsonObject EquipmentRegister::Item::ToJson() const
+{
+    return {{kKind, strKind}, {kType, strType}, {kSerial, strSerial}, {kDue, due.toString(Qt::ISODate)}};
+}
+
+EquipmentRegister::Item EquipmentRegister::Item::FromJson(const QJsonObject& object)
+{
+    return {object.value(kKind).toString(), object.value(kType).toString(), object.value(kSerial).toString(),
+            DateFromText(object.value(kDue).toString())};
+}
+
+QString EquipmentRegister::FilePath()
+{
+    return RegisterFile::Folder() + QStringLiteral("/equipment.json");
+}
+
+std::optional<EquipmentRegister> EquipmentRegister::Load(QString& strError)
+{
+    const std::optional<QJsonArray> items = RegisterFile::Load(FilePath(), kFormat, strError);
+    if (!items)
+        return std::nullopt;
+    EquipmentRegister reg;
+    for (const QJsonValue& value : *items) {
+        const Item item = Item::FromJson(value.toObject());
+        if (!item.strSerial.isEmpty())
+            reg.m_items.append(item);
+    }
+    return reg;
+}
+
+bool EquipmentRegister::Save(QString& strError) const
+{
+    QJsonArray items;
+    for (const Item& item : m_items)
+        items.append(item.ToJson());
+    return RegisterFile::Save(FilePath(), kFormat, items, strError);
+}
+
+const EquipmentRegister::Item* EquipmentRegister::Find(const QString& strSerial) const
+{
+    for (const Item& item : m_items) {
+        if (item.strSerial == strSerial.trimmed())
+            return &item;
+    }
+    return nullptr;
+}
+
+bool EquipmentRegister::Add(const Item& item, QString& strError)
+{
+    if (item.strKind.trimmed().isEmpty() || item.strType.trimmed().isEmpty() || item.strSerial.trimmed().isEmpty()) {
+        strError = QStringLiteral("An item of equipment needs its kind, type and serial number.");
+        return false;
+    }
+    if (!item.due.isValid()) {
+        strError = QStringLiteral("The calibration due date is a date as YYYY-MM-DD.");
+        return false;
+    }
+    if (Find(item.strSerial)) {
+        strError = QStringLiteral("The serial number %1 is already in the equipment register.").arg(item.strSerial);
+        return false;
+    }
+    m_items.append({item.strKind.trimmed(), item.strType.trimmed(), item.strSerial.trimmed(), item.due});
+    return true;
+}
+
+bool EquipmentRegister::Remove(const QString& strSerial, QString& strError)
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].strSerial == strSerial.trimmed()) {
+            m_items.removeAt(i);
+            return true;
+        }
+    }
+    strError = QStringLiteral("The serial number %1 is not in the equipment register.").arg(strSerial);
+    return false;
+}
+
+namespace {
+
+const QString kChosenFormat = QStringLiteral("kestrix-equipment-chosen");
+
+QString ChosenPath()
+{
+    return RegisterFile::Folder() + QStringLiteral("/equipment-chosen.json");
+}
+
+} // namespace
+
+QStringList EquipmentRegister::LastChosen()
+{
+    QString strError;
+    QStringList serials;
+    for (const QJsonValue& value : RegisterFile::Load(ChosenPath(), kChosenFormat, strError).value_or(QJsonArray()))
+        serials << value.toString();
+    return serials;
+}
+
+void EquipmentRegister::KeepChosen(const QStringList& serials)
+{
+    QString strError;
+    RegisterFile::Save(ChosenPath(), kChosenFormat, QJsonArray::fromStringList(serials), strError);
+}
+
+QDate EquipmentRegister::DateFromText(const QString& strText)
+{
+    static const QRegularExpression kIsoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return kIsoDate.match(strText.trimmed()).hasMatch() ? QDate::fromString(strText.trimmed(), Qt::ISODate) : QDate();
+}

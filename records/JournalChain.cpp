@@ -1,0 +1,113 @@
+#include "records/JournalChain.h"
+
+#include "records/JournalRecords.h"
+#include "records/Sha256.h"
+
+using namespace JournalRecords;
+
+namespace {
+
+constexpr QByteArrayView kLinkStart = R"({"prev":")";
+// {"prev":"HEX", : where the record's own fields start
+constexpr qsizetype kLinkBytes = kLinkStart.size() + JournalChain::kHexDigits + 2;
+
+bool IsHex(QByteArrayView text)
+{
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+bool Seals(const QString& strEvent)
+{
+    return strEvent == kRunEnded || strEvent == kAmended || strEvent == kApproved;
+}
+
+} // namespace
+
+QByteArray JournalChain::Hash(QByteArrayView bytes)
+{
+    char szHex[kHexDigits + 1];
+    Sha256Hex(bytes.data(), size_t(bytes.size()), szHex);
+    return QByteArray(szHex, kHexDigits);
+}
+
+QByteArray JournalChain::Linked(const QByteArray& json, QByteArrayView prevHex)
+{
+    const QByteArray link = kLinkStart.toByteArray() + prevHex.toByteArray() + '"';
+    if (json == "{}")
+        return link + '}';
+    return link + ',' + json.sliced(1);
+}
+
+QByteArrayView JournalChain::LinkOf(QByteArrayView json)
+{
+    if (json.size() < kLinkBytes || !json.startsWith(kLinkStart))
+        return {};
+    const QByteArrayView link = json.sliced(kLinkStart.size(), kHexDigits);
+    const char cAfter = json[kLinkStart.size() + kHexDigits + 1];
+    return IsHex(link) && json[kLinkStart.size() + kHexDigits] == '"' && (cAfter == ',' || cAfter == '}')
+        ? link
+        : QByteArrayView();
+}
+
+QByteArrayView JournalChain::FieldsOf(QByteArrayView json)
+{
+    return LinkOf(json).isEmpty() ? json.sliced(qMin<qsizetype>(1, json.size())) : json.sliced(kLinkBytes);
+}
+
+void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEvent, const QString& strIdentity)
+{
+    const QByteArrayView link = LinkOf(json);
+    const bool bFirst = m_bFirst;
+    m_bFirst = false;
+    m_head = Hash(json);
+    if (bFirst) {
+        m_bChained = !link.isEmpty();
+        if (!m_bChained)
+            return;
+        if (m_nPending != 0)
+            return Break(m_nPending, QStringLiteral("it is damaged"));
+        if (strEvent != kRunStarted || strIdentity.isEmpty() || link != Hash(strIdentity.toUtf8()))
+            return Break(nLine, QStringLiteral("it is not the start of the run it claims"));
+    } else if (!m_bChained || !Holds()) {
+        return;
+    } else if (link != m_expected) {
+        if (m_nPending != 0)
+            return Break(m_nPending, QStringLiteral("it was changed or damaged"));
+        if (!m_seals.isEmpty() && m_seals.last().nLine == m_nLastFitting)
+            return Break(nLine, QStringLiteral("it was appended after the seal"));
+        return Break(nLine, QStringLiteral("it does not follow the record before it: a record was changed, "
+                                           "removed or moved"));
+    } else if (!m_seals.isEmpty() && !Seals(strEvent)) {
+        return Break(nLine, QStringLiteral("it was appended after the seal"));
+    }
+    m_nPending = 0; // a line the chain passes over: cut short by a crash, or set apart
+    m_expected = m_head;
+    m_nLastFitting = nLine;
+    if (Seals(strEvent) && (strEvent == kRunEnded || !m_seals.isEmpty()))
+        m_seals.append({nLine, m_head});
+}
+
+void JournalChain::OnDamaged(int nLine)
+{
+    if (m_nPending == 0)
+        m_nPending = nLine;
+}
+
+void JournalChain::Break(int nLine, const QString& strWhy)
+{
+    m_nBrokenAt = nLine;
+    m_strWhy = strWhy;
+}
+
+int JournalChain::SealedAt(const QByteArray& strSeal) const
+{
+    for (const Sealed& sealed : m_seals) {
+        if (sealed.hash == strSeal.toLower())
+            return sealed.nLine;
+    }
+    return -1;
+}

@@ -1,0 +1,159 @@
+// The lab's registers and the sealed record from the command line: people
+// and equipment kept for both programs, bad input refused with nothing
+// written, a run refused with overdue equipment, and a kept run verified,
+// amended with who and why, and approved by another person.
+#include "data/CKestrixDoc.h"
+#include "records/CTestProperty.h"
+#include "records/RunRecord.h"
+#include "support/CliRun.h"
+#include "support/QtPrinters.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AuditCommandsTest : public ::testing::Test
+{
+protected:
+    AuditCommandsTest()
+    {
+        QDir(ConfigFolder()).removeRecursively();
+        m_doc.OnNewDocument(1, 0);
+        EXPECT_TRUE(m_doc.SaveFile(SettingFile()).Ok());
+        m_doc.MakeExecList();
+    }
+
+    QString SettingFile() const { return m_dir.filePath("setting.ksx"); }
+    static QString ConfigFolder() { return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Orvantec/KESTRIX"; }
+    static QString JournalFolder() { return qEnvironmentVariable("XDG_DATA_HOME") + "/Orvantec/KESTRIX/journal"; }
+
+    // A run of one step, ended, performed by Ann Smith; its name.
+    QString KeptRun()
+    {
+        CTestProperty header;
+        RunRecord record(m_doc, header);
+        EXPECT_TRUE(record.StartJournal(JournalFolder()));
+        record.SetOperator("Ann Smith");
+        record.StepStarted(0);
+        record.StepEnded(0);
+        record.End("closed");
+        return record.Name();
+    }
+
+    static QString Today(int nDays) { return QDate::currentDate().addDays(nDays).toString(Qt::ISODate); }
+
+    QTemporaryDir m_dir;
+    CKestrixDoc m_doc;
+};
+
+TEST_F(AuditCommandsTest, PeopleAreAddedListedAndRemoved)
+{
+    EXPECT_EQ(Cli({"people", "add", "Ann Smith"}).nExit, 0);
+    EXPECT_EQ(Cli({"people", "add", "Bob Jones", "--initials", "BJ2"}).nExit, 0);
+    EXPECT_EQ(Cli({"people", "list"}).strOut, "Ann Smith\tAS\nBob Jones\tBJ2\n");
+
+    const CliRun duplicate = Cli({"people", "add", "ann smith"});
+    EXPECT_EQ(duplicate.nExit, 5);
+    EXPECT_EQ(duplicate.strErr, "Ann Smith is already in the list of people.\n");
+    EXPECT_EQ(Cli({"people", "remove", "Nobody"}).nExit, 5);
+    EXPECT_EQ(Cli({"people", "remove", "Ann Smith"}).nExit, 0);
+    EXPECT_EQ(Cli({"people", "list"}).strOut, "Bob Jones\tBJ2\n");
+
+    // A damaged register is refused whole, never written over.
+    QFile file(ConfigFolder() + "/people.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"format\":\"kestrix-people\",\"version\":1,\"items\":");
+    file.close();
+    const CliRun damaged = Cli({"people", "add", "Cy Young"});
+    EXPECT_EQ(damaged.nExit, 6);
+    EXPECT_TRUE(damaged.strErr.contains("is damaged or not a register of kestrix-people")) << damaged.strErr.toStdString();
+}
+
+TEST_F(AuditCommandsTest, EquipmentIsRegisteredAndBadInputWritesNothing)
+{
+    EXPECT_EQ(Cli({"equipment", "add", "--kind", "clamp", "--type", "KCC 1", "--serial", "C-17", "--due", Today(-1)}).nExit,
+              0);
+    struct Case {
+        QStringList args;
+        const char* szTold;
+    };
+    const Case cases[] = {
+        {{"--kind", "CDN", "--type", "K3", "--serial", "C-17", "--due", Today(30)},
+         "The serial number C-17 is already in the equipment register.\n"},
+        {{"--kind", "CDN", "--type", "K3", "--serial", "N-1", "--due", "2027-13-01"},
+         "The calibration due date is a date as YYYY-MM-DD.\n"},
+        {{"--kind", "CDN", "--type", "K3", "--serial", "N-1", "--due", "1.1.2027"},
+         "The calibration due date is a date as YYYY-MM-DD.\n"},
+        {{"--kind", "CDN", "--serial", "N-1", "--due", Today(30)},
+         "An item of equipment needs its kind, type and serial number.\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(QStringList{"equipment", "add"} + c.args);
+        EXPECT_EQ(run.nExit, 5) << c.szTold;
+        EXPECT_EQ(run.strErr, c.szTold);
+    }
+    EXPECT_EQ(Cli({"equipment", "list"}).strOut, "clamp\tKCC 1\tC-17\t" + Today(-1) + "\toverdue\n");
+
+    // A run with it is refused before anything else, unless told to go on.
+    const CliRun refused = Cli({"run", "--equipment", "C-17", "--yes", SettingFile()});
+    EXPECT_EQ(refused.nExit, 5);
+    EXPECT_TRUE(refused.strErr.contains("The clamp KCC 1 (serial C-17, calibration due " + Today(-1)
+                                        + ") is past its calibration due date; --allow-overdue"))
+        << refused.strErr.toStdString();
+    EXPECT_EQ(Cli({"run", "--equipment", "X-9", "--yes", SettingFile()}).nExit, 5);
+
+    EXPECT_EQ(Cli({"equipment", "remove", "C-17"}).nExit, 0);
+    EXPECT_EQ(Cli({"equipment", "remove", "C-17"}).nExit, 5);
+}
+
+TEST_F(AuditCommandsTest, AKeptRunIsVerifiedAmendedAndApproved)
+{
+    ASSERT_EQ(Cli({"people", "add", "Ann Smith"}).nExit, 0);
+    ASSERT_EQ(Cli({"people", "add", "Bob Jones"}).nExit, 0);
+    const QString strRun = KeptRun();
+    const CliRun verified = Cli({"journal", "verify", strRun});
+    ASSERT_EQ(verified.nExit, 0) << verified.strErr.toStdString();
+    const QString strSeal = verified.strOut.split('\n').value(1);
+    EXPECT_EQ(strSeal.size(), 64);
+    EXPECT_EQ(Cli({"journal", "verify", strRun, "--seal", strSeal}).nExit, 0);
+
+    // Refused, nothing written.
+    EXPECT_EQ(Cli({"journal", "approve", strRun, "--by", "Ann Smith"}).nExit, 14); // the operator
+    EXPECT_EQ(Cli({"journal", "approve", strRun, "--by", "Nobody"}).nExit, 5);
+    EXPECT_EQ(Cli({"judge", strRun, "--step", "1", "--result", "FAIL", "--by", "Bob Jones"}).nExit, 5);
+    EXPECT_EQ(Cli({"judge", strRun, "--step", "1", "--result", "FAIL", "--reason", "why"}).nExit, 5);
+    EXPECT_EQ(Cli({"journal", "verify", strRun, "--seal", strSeal}).nExit, 0);
+
+    const CliRun approved = Cli({"journal", "approve", strRun, "--by", "BJ"});
+    ASSERT_EQ(approved.nExit, 0) << approved.strErr.toStdString();
+    EXPECT_TRUE(approved.strOut.startsWith("The run " + strRun + " is approved by Bob Jones.\n" + strSeal));
+
+    const CliRun amended =
+        Cli({"judge", strRun, "--step", "1", "--result", "FAIL", "--by", "Bob Jones", "--reason", "log reviewed"});
+    ASSERT_EQ(amended.nExit, 0) << amended.strErr.toStdString();
+    EXPECT_TRUE(Cli({"journal", "list"}).strOut.contains("approval void: amended after approval"));
+    // The issued report's seal no longer matches: the amendment came after it.
+    const CliRun stale = Cli({"journal", "verify", strRun, "--seal", strSeal});
+    EXPECT_EQ(stale.nExit, 14);
+    EXPECT_TRUE(stale.strErr.contains("was appended after the seal")) << stale.strErr.toStdString();
+    EXPECT_EQ(Cli({"journal", "verify", strRun}).nExit, 0);
+
+    // A byte changed is named.
+    const QString strPath = JournalFolder() + "/" + strRun + ".journal";
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    bytes.replace("\"result\":\"PASS\"", "\"result\":\"FAIL\"");
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    const CliRun tampered = Cli({"journal", "verify", strRun});
+    EXPECT_EQ(tampered.nExit, 14);
+    EXPECT_TRUE(tampered.strErr.contains("does not verify: record ")) << tampered.strErr.toStdString();
+}
+
+} // namespace

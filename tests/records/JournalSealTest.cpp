@@ -1,0 +1,260 @@
+// The sealed journal: its records form a chain that the end seals; every
+// kind of tampering is named by the first line that does not fit; a run
+// cut short verifies up to its last whole record; amendments carry who and
+// why, and one after an approval voids it.
+#include "records/JournalChain.h"
+#include "records/JournalFixture.h"
+#include "records/JournalFolder.h"
+#include "records/JournalLine.h"
+#include "records/JournalReader.h"
+#include "support/QtPrinters.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using PerformanceCriteria::Observed;
+
+class JournalSealTest : public JournalFixture
+{
+protected:
+    // A run of three steps, ended; its seal.
+    QByteArray EndedRun()
+    {
+        const std::unique_ptr<RunRecord> pRecord = Record();
+        pRecord->SetOperator("Ann Smith");
+        RunSteps(*pRecord, 3);
+        pRecord->StepEnded(3);
+        pRecord->End("closed");
+        return pRecord->Seal();
+    }
+
+    QList<QByteArray> Lines() const
+    {
+        QFile file(JournalPath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        lines.removeLast(); // after the last line feed
+        return lines;
+    }
+
+    void WriteLines(const QList<QByteArray>& lines) const
+    {
+        QFile file(JournalPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join('\n') + '\n');
+    }
+
+    // The line re-encoded with its fields changed by change, its link kept
+    // and its check made to fit: a careful forger's work.
+    static QByteArray Forged(const QByteArray& line, const std::function<void(QJsonObject&)>& change)
+    {
+        QJsonObject record = *JournalLine::Decode(line);
+        const QByteArray link = JournalChain::LinkOf(JournalLine::JsonOf(line)).toByteArray();
+        record.remove("prev");
+        change(record);
+        return JournalLine::Encode(record, link).chopped(1);
+    }
+
+    KeptRun Read() const { return JournalReader::Read(JournalPath()); }
+};
+
+TEST_F(JournalSealTest, ARunsRecordsHoldTogetherAndItsEndSealsThem)
+{
+    const QByteArray seal = EndedRun();
+    const KeptRun run = Read();
+    EXPECT_TRUE(run.m_chain.HasChain());
+    EXPECT_TRUE(run.m_chain.Holds()) << run.m_chain.Why().toStdString();
+    EXPECT_EQ(seal.size(), 64);
+    EXPECT_EQ(run.m_chain.Seal(), seal);
+    EXPECT_EQ(run.SealText(), QString::fromLatin1(seal));
+    EXPECT_EQ(run.m_chain.LastFitting(), Lines().size());
+    EXPECT_EQ(run.m_audit.performer.strName, "Ann Smith");
+    EXPECT_FALSE(run.m_audit.performer.strLogin.isEmpty());
+}
+
+TEST_F(JournalSealTest, EachKindOfTamperingIsNamedByItsFirstLine)
+{
+    EndedRun();
+    const QList<QByteArray> original = Lines();
+    const qsizetype nLast = original.size(); // the end, from 1
+    struct Case {
+        const char* szWhat;
+        std::function<QList<QByteArray>(QList<QByteArray>)> tamper;
+        int nLine; // named by verify
+        const char* szWhy;
+    };
+    const Case cases[] = {
+        {"a byte changed in an old record",
+         [](QList<QByteArray> lines) {
+             lines[5].replace("\"step\":1", "\"step\":2");
+             return lines;
+         },
+         6, "changed or damaged"},
+        {"an old record changed, its check made to fit",
+         [](QList<QByteArray> lines) {
+             lines[6] = Forged(lines[6], [](QJsonObject& record) { record["result"] = "FAIL"; });
+             return lines;
+         },
+         8, "does not follow"},
+        {"a record removed",
+         [](QList<QByteArray> lines) {
+             lines.removeAt(6);
+             return lines;
+         },
+         7, "does not follow"},
+        {"two records swapped",
+         [](QList<QByteArray> lines) {
+             lines.swapItemsAt(6, 7);
+             return lines;
+         },
+         7, "does not follow"},
+        {"a record appended after the seal",
+         [](QList<QByteArray> lines) {
+             const QByteArray link = JournalChain::Hash(JournalLine::JsonOf(lines.last()));
+             lines << JournalLine::Encode({{"event", "judged"}, {"step", 1}, {"result", "FAIL"}}, link).chopped(1);
+             return lines;
+         },
+         int(nLast) + 1, "appended after the seal"},
+        {"an unlinked record appended after the seal",
+         [](QList<QByteArray> lines) {
+             lines << JournalLine::Encode({{"event", "judged"}, {"step", 1}, {"result", "FAIL"}}).chopped(1);
+             return lines;
+         },
+         int(nLast) + 1, "appended after the seal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        WriteLines(c.tamper(original));
+        const KeptRun run = Read();
+        EXPECT_TRUE(run.IsRun()); // still listed and reported
+        EXPECT_FALSE(run.m_chain.Holds());
+        EXPECT_EQ(run.m_chain.BrokenAt(), c.nLine);
+        EXPECT_TRUE(run.m_chain.Why().contains(QLatin1String(c.szWhy))) << run.m_chain.Why().toStdString();
+        EXPECT_TRUE(run.m_chain.Seal().isEmpty());
+        EXPECT_TRUE(run.SealText().startsWith("record does not verify")) << run.SealText().toStdString();
+    }
+}
+
+TEST_F(JournalSealTest, ARunCutShortVerifiesUpToItsLastWholeRecordAndItsEndSealsIt)
+{
+    {
+        const std::unique_ptr<RunRecord> pRecord = Record();
+        RunSteps(*pRecord, 2);
+    }
+    QList<QByteArray> lines = Lines();
+    const qsizetype nWhole = lines.size() - 1;
+    lines.last().chop(20); // the last record cut short by a crash
+    QFile file(JournalPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join('\n'));
+    file.close();
+
+    KeptRun run = Read();
+    EXPECT_TRUE(run.m_chain.Holds());
+    EXPECT_TRUE(run.m_chain.Seal().isEmpty());
+    EXPECT_EQ(run.m_chain.LastFitting(), nWhole);
+    EXPECT_EQ(run.SealText(), "unsealed");
+
+    // Set aside: its end links past the cut line and seals the run.
+    QString strError;
+    ASSERT_TRUE(JournalFolder(Folder()).SetAside(run, "declined", strError)) << strError.toStdString();
+    run = Read();
+    EXPECT_TRUE(run.m_chain.Holds()) << run.m_chain.Why().toStdString();
+    EXPECT_EQ(run.m_chain.Seal().size(), 64);
+}
+
+TEST_F(JournalSealTest, TheEndWrittenOnTheWayOutSealsTheChainToo)
+{
+    const std::unique_ptr<RunRecord> pRecord = Record();
+    RunSteps(*pRecord, 1);
+    pRecord->EndAtExit("SIGTERM");
+    const KeptRun run = Read();
+    EXPECT_TRUE(run.m_chain.Holds()) << run.m_chain.Why().toStdString();
+    EXPECT_EQ(run.m_chain.Seal(), pRecord->Seal());
+    EXPECT_EQ(run.m_strCause, "SIGTERM");
+}
+
+TEST_F(JournalSealTest, JournalsWrittenBeforeTheChainStillReadAndSaySo)
+{
+    QDir().mkpath(Folder());
+    QFile file(QDir(Folder()).filePath("run-2026-01-01-000000.000Z-01.journal"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(JournalLine::Encode({{"event", "run-started"}, {"steps", 2}, {"file", "/lab/old.ksx"}})
+               + JournalLine::Encode({{"event", "step-ended"}, {"step", 1}, {"result", "PASS"}})
+               + JournalLine::Encode({{"event", "run-ended"}, {"how", "completed"}}));
+    file.close();
+    const KeptRun run = Read();
+    EXPECT_TRUE(run.IsRun());
+    EXPECT_EQ(run.StepsDone(), 1);
+    EXPECT_FALSE(run.m_chain.HasChain());
+    EXPECT_TRUE(run.SealText().startsWith("no chain"));
+}
+
+TEST_F(JournalSealTest, AChangeToAnEndedStepIsAnAmendmentWithWhoAndWhy)
+{
+    const std::unique_ptr<RunRecord> pRecord = Record();
+    pRecord->SetOperator("Ann Smith");
+    RunSteps(*pRecord, 2); // steps 1 and 2 ended, step 3 under way
+    const qsizetype nBefore = Lines().size();
+    EXPECT_TRUE(pRecord->JudgeAmends(0, RESULT_FAIL, {}));
+    EXPECT_FALSE(pRecord->JudgeAmends(0, RESULT_PASS, {})); // nothing changes
+    EXPECT_FALSE(pRecord->JudgeAmends(4, RESULT_FAIL, "not run yet"));
+    // Without a reason, or without a name, nothing is written.
+    EXPECT_FALSE(pRecord->Judge(0, RESULT_FAIL, {}, {}, {"Bob Jones", " "}));
+    EXPECT_FALSE(pRecord->Observe(1, Observed::c, "rebooted", 12, {"", "reset seen late"}));
+    EXPECT_EQ(Lines().size(), nBefore);
+    EXPECT_EQ(doc.m_listExecData[0].m_nResult, RESULT_PASS);
+
+    EXPECT_TRUE(pRecord->Judge(0, RESULT_FAIL, "display froze", {}, {"Bob Jones", "seen on the video"}));
+    EXPECT_TRUE(pRecord->Judge(4, RESULT_FAIL, "before the run")); // not ended: a judgement
+    const KeptRun run = Read();
+    EXPECT_EQ(run.m_steps.At(0).nResult, RESULT_FAIL);
+    EXPECT_EQ(run.m_steps.At(0).strComment, "display froze");
+    ASSERT_EQ(run.m_audit.amendments.size(), 1);
+    const RunAudit::Amendment& amendment = run.m_audit.amendments.front();
+    EXPECT_EQ(amendment.strBy, "Bob Jones");
+    EXPECT_EQ(amendment.strReason, "seen on the video");
+    EXPECT_TRUE(amendment.time.isValid());
+    EXPECT_EQ(amendment.ChangeTexts(),
+              QStringList({"step 1 result: \"PASS\" -> \"FAIL\"", "step 1 comment: \"\" -> \"display froze\""}));
+    EXPECT_EQ(run.m_steps.At(4).nResult, RESULT_FAIL);
+}
+
+TEST_F(JournalSealTest, AnApprovalNamesTheSealAndAnAmendmentAfterItVoidsIt)
+{
+    std::unique_ptr<RunRecord> pRecord = Record();
+    pRecord->SetOperator("Ann Smith");
+    RunSteps(*pRecord, 1);
+    QString strError;
+    EXPECT_FALSE(pRecord->Approve("Bob Jones", strError)); // not finished
+    EXPECT_EQ(strError, "Only a finished run can be approved.");
+    pRecord->StepEnded(1);
+    pRecord->End("closed");
+    EXPECT_FALSE(pRecord->Approve("ann smith", strError)); // the operator himself
+    EXPECT_TRUE(strError.contains("another person"));
+    const QByteArray seal = pRecord->Seal();
+    ASSERT_TRUE(pRecord->Approve("Bob Jones", strError)) << strError.toStdString();
+
+    KeptRun run = Read();
+    ASSERT_TRUE(run.m_audit.approval.has_value());
+    EXPECT_EQ(run.m_audit.approval->seal, seal);
+    EXPECT_FALSE(run.m_audit.approval->bVoid);
+    EXPECT_TRUE(run.m_audit.ApprovalText().startsWith("Bob Jones"));
+    EXPECT_TRUE(run.m_chain.Holds()) << run.m_chain.Why().toStdString();
+    EXPECT_NE(run.m_chain.Seal(), seal); // the approval seals anew
+
+    // An amendment after the end, as kestrix-cli judge makes it.
+    pRecord.reset(); // its journal is let go
+    RunRecord later(doc, header);
+    ASSERT_TRUE(later.ContinueJournal(run));
+    EXPECT_TRUE(later.IsAmendment(0));
+    EXPECT_TRUE(later.Judge(0, RESULT_FAIL, {}, {}, {"Bob Jones", "reviewed the log"}));
+    run = Read();
+    EXPECT_TRUE(run.m_chain.Holds()) << run.m_chain.Why().toStdString();
+    EXPECT_EQ(run.m_audit.ApprovalText(), "approval void: amended after approval");
+    EXPECT_TRUE(run.Outcome().endsWith("approval void: amended after approval")) << run.Outcome().toStdString();
+}
+
+} // namespace
