@@ -6,6 +6,7 @@
 #include "records/RunRecord.h"
 #include "report/MandatoryFields.h"
 #include "report/ReportFolder.h"
+#include "report/RunReportInput.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
 
@@ -22,7 +23,9 @@ ReportJob* MakeReportJob(const CKestrixDoc& doc, const RunServices& services, co
                 CReportResult::NotCreated(ReportFolder::DefaultPath(), MandatoryFields::Refusal(missing)).Message());
             return nullptr;
         }
-        input.strRunName = record.Name();
+        if (services.testProperty.m_timeTest != 0)
+            input.testStarted = QDateTime::fromSecsSinceEpoch(services.testProperty.m_timeTest);
+        AddAuditToReportInput(record.Audit(), record.Name(), record.SealText(), input);
         if (services.identifyReport)
             services.identifyReport(input.strRunName, input);
         input.issued = QDateTime::currentDateTime();

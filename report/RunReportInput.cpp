@@ -2,6 +2,7 @@
 
 #include "records/JournalRecords.h"
 #include "records/KeptRun.h"
+#include "records/RunAudit.h"
 
 #include <QList>
 #include <algorithm>
@@ -19,4 +20,29 @@ void AddRunToReportInput(const KeptRun& run, PdfReportInput& input)
     }
     if (const QString strOutcome = run.Outcome(); strOutcome != JournalRecords::kHowCompleted)
         input.runDeviations << "The run ended: " + strOutcome + ".";
+    AddAuditToReportInput(run.m_audit, run.Name(), run.SealText(), input);
+}
+
+void AddAuditToReportInput(const RunAudit& audit, const QString& strRun, const QString& strSeal,
+                           PdfReportInput& input)
+{
+    input.strRunName = strRun;
+    input.strSeal = strSeal;
+    if (!audit.performer.strName.isEmpty())
+        input.performed = PdfReportInput::Signature{audit.PerformerText(), input.testStarted};
+    if (audit.approval && !audit.approval->bVoid) {
+        input.approved = PdfReportInput::Signature{
+            QStringLiteral("%1 (%2)").arg(audit.approval->strBy, audit.approval->strLogin), audit.approval->time};
+    }
+    if (audit.generator) {
+        input.strGenerator = QStringLiteral("%1, %2, firmware %3, on %4")
+                                 .arg(audit.generator->strModel, audit.generator->strIdentity,
+                                      audit.generator->strFirmware, audit.generator->strPort);
+    }
+    for (const EquipmentRegister::Item& item : audit.equipment)
+        input.equipment.push_back({item.strKind + u' ' + item.strType, item.strSerial, item.due});
+    for (const RunAudit::Amendment& amendment : audit.amendments) {
+        input.amendments.push_back(
+            {amendment.time, amendment.strBy, amendment.ChangeTexts().join(QStringLiteral("; ")) + QStringLiteral(". Reason: ") + amendment.strReason});
+    }
 }

@@ -3,7 +3,9 @@
 #include "data/ItemText.h"
 #include "records/CTestProperty.h"
 #include "report/PdfDocument.h"
+#include "records/RunAudit.h"
 #include "report/PdfReportWriter.h"
+#include "report/RunReportInput.h"
 #include "report/SweepSetting.h"
 #include "support/QtPrinters.h"
 
@@ -184,6 +186,43 @@ TEST_F(PdfReportWriterTest, IsPublishedWithoutReplacingAnythingAndLeavesNothingW
     writer.SetCancelled([] { return true; });
     EXPECT_EQ(writer.SaveInFolder(strFolder, time).m_nCode, CReportResult::REPORT_CANCELLED);
     EXPECT_EQ(QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The run's sealed record as the document gets it: an approval voided by a
+// later amendment leaves the document a draft, the amendment listed with its reason.
+TEST(RunReportInput, TheSealedRecordFillsTheDocumentsSections)
+{
+    RunAudit audit;
+    audit.performer = {"Ann Smith", "ann"};
+    audit.generator = RunAudit::Generator{"KESTRIX ORB", "ID 1", "V1.20", "/dev/ttyUSB0"};
+    audit.equipment = {{"clamp", "KCC 1", "C-17", QDate(2027, 1, 31)}};
+    RunAudit::Amendment amendment;
+    amendment.time = QDateTime(QDate(2026, 12, 16), QTime(9, 30), Qt::UTC);
+    amendment.strBy = "Bob Jones";
+    amendment.strReason = "typing error";
+    audit.amendments = {amendment};
+    audit.approval = RunAudit::Approval{QDateTime::currentDateTime(), "Bob Jones", "bob", "ab12", false};
+
+    PdfReportInput input;
+    AddAuditToReportInput(audit, "run-1", "ab12", input);
+    EXPECT_EQ(input.strRunName, "run-1");
+    EXPECT_EQ(input.strSeal, "ab12");
+    ASSERT_TRUE(input.performed && input.approved);
+    EXPECT_EQ(input.approved->strName, "Bob Jones (bob)");
+    EXPECT_EQ(input.strGenerator, "KESTRIX ORB, ID 1, firmware V1.20, on /dev/ttyUSB0");
+    ASSERT_EQ(input.equipment.size(), 1u);
+    EXPECT_EQ(input.equipment[0].strSerial, "C-17");
+    ASSERT_EQ(input.amendments.size(), 1u);
+    EXPECT_TRUE(input.amendments[0].strText.endsWith("Reason: typing error"));
+
+    audit.approval->bVoid = true;
+    PdfReportInput draft;
+    AddAuditToReportInput(audit, "run-1", "cd34", draft);
+    EXPECT_FALSE(draft.approved);
 }
 
 } // namespace
