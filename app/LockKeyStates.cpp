@@ -27,6 +27,24 @@ LockKeyStates LockKeyStates::Read()
             IndicatorOn(pDisplay, "Scroll Lock")};
 }
 
+// Xlib's macros end with this file, so what a build puts after it sees Qt's names.
+#undef None
+#undef Bool
+#undef True
+#undef False
+#undef Status
+#undef KeyPress
+#undef KeyRelease
+#undef FocusIn
+#undef FocusOut
+#undef FontChange
+#undef Expose
+#undef Unsorted
+#undef Always
+#undef Success
+#undef CursorShape
+#undef GrayScale
+
 #else
 
 LockKeyStates LockKeyStates::Read()

@@ -7,11 +7,11 @@
 
 namespace {
 
-const QString kFormat = QStringLiteral("kestrix-equipment");
-const QString kKind = QStringLiteral("kind");
-const QString kType = QStringLiteral("type");
-const QString kSerial = QStringLiteral("serial");
-const QString kDue = QStringLiteral("due");
+const QString kEquipmentFormat = QStringLiteral("kestrix-equipment");
+const QString kEquipmentKind = QStringLiteral("kind");
+const QString kEquipmentType = QStringLiteral("type");
+const QString kEquipmentSerial = QStringLiteral("serial");
+const QString kEquipmentDue = QStringLiteral("due");
 
 } // namespace
 
@@ -23,13 +23,13 @@ QString EquipmentRegister::Item::Text() const
 
 QJsonObject EquipmentRegister::Item::ToJson() const
 {
-    return {{kKind, strKind}, {kType, strType}, {kSerial, strSerial}, {kDue, due.toString(Qt::ISODate)}};
+    return {{kEquipmentKind, strKind}, {kEquipmentType, strType}, {kEquipmentSerial, strSerial}, {kEquipmentDue, due.toString(Qt::ISODate)}};
 }
 
 EquipmentRegister::Item EquipmentRegister::Item::FromJson(const QJsonObject& object)
 {
-    return {object.value(kKind).toString(), object.value(kType).toString(), object.value(kSerial).toString(),
-            DateFromText(object.value(kDue).toString())};
+    return {object.value(kEquipmentKind).toString(), object.value(kEquipmentType).toString(), object.value(kEquipmentSerial).toString(),
+            DateFromText(object.value(kEquipmentDue).toString())};
 }
 
 QString EquipmentRegister::FilePath()
@@ -39,7 +39,7 @@ QString EquipmentRegister::FilePath()
 
 std::optional<EquipmentRegister> EquipmentRegister::Load(QString& strError)
 {
-    const std::optional<QJsonArray> items = RegisterFile::Load(FilePath(), kFormat, strError);
+    const std::optional<QJsonArray> items = RegisterFile::Load(FilePath(), kEquipmentFormat, strError);
     if (!items)
         return std::nullopt;
     EquipmentRegister reg;
@@ -56,7 +56,7 @@ bool EquipmentRegister::Save(QString& strError) const
     QJsonArray items;
     for (const Item& item : m_items)
         items.append(item.ToJson());
-    return RegisterFile::Save(FilePath(), kFormat, items, strError);
+    return RegisterFile::Save(FilePath(), kEquipmentFormat, items, strError);
 }
 
 const EquipmentRegister::Item* EquipmentRegister::Find(const QString& strSerial) const

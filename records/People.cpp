@@ -9,9 +9,9 @@
 
 namespace {
 
-const QString kFormat = QStringLiteral("kestrix-people");
-const QString kName = QStringLiteral("name");
-const QString kInitials = QStringLiteral("initials");
+const QString kPeopleFormat = QStringLiteral("kestrix-people");
+const QString kPersonName = QStringLiteral("name");
+const QString kPersonInitials = QStringLiteral("initials");
 
 // Initials made of the first letter of each part of a name.
 QString InitialsOf(const QString& strName)
@@ -31,15 +31,15 @@ QString People::FilePath()
 
 std::optional<People> People::Load(QString& strError)
 {
-    const std::optional<QJsonArray> items = RegisterFile::Load(FilePath(), kFormat, strError);
+    const std::optional<QJsonArray> items = RegisterFile::Load(FilePath(), kPeopleFormat, strError);
     if (!items)
         return std::nullopt;
     People people;
     for (const QJsonValue& value : *items) {
         const QJsonObject item = value.toObject();
-        const QString strName = item.value(kName).toString().trimmed();
+        const QString strName = item.value(kPersonName).toString().trimmed();
         if (!strName.isEmpty())
-            people.m_people.append({strName, item.value(kInitials).toString()});
+            people.m_people.append({strName, item.value(kPersonInitials).toString()});
     }
     return people;
 }
@@ -48,8 +48,8 @@ bool People::Save(QString& strError) const
 {
     QJsonArray items;
     for (const Person& person : m_people)
-        items.append(QJsonObject{{kName, person.strName}, {kInitials, person.strInitials}});
-    return RegisterFile::Save(FilePath(), kFormat, items, strError);
+        items.append(QJsonObject{{kPersonName, person.strName}, {kPersonInitials, person.strInitials}});
+    return RegisterFile::Save(FilePath(), kPeopleFormat, items, strError);
 }
 
 const People::Person* People::Find(const QString& strNameOrInitials) const

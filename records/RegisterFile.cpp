@@ -12,9 +12,9 @@
 
 namespace {
 
-const QString kFormat = QStringLiteral("format");
-const QString kVersion = QStringLiteral("version");
-const QString kItems = QStringLiteral("items");
+const QString kRegisterFormat = QStringLiteral("format");
+const QString kRegisterVersion = QStringLiteral("version");
+const QString kRegisterItems = QStringLiteral("items");
 constexpr int kVersionNow = 1;
 
 } // namespace
@@ -38,12 +38,12 @@ std::optional<QJsonArray> RegisterFile::Load(const QString& strPath, const QStri
         return std::nullopt;
     }
     const QJsonObject document = QJsonDocument::fromJson(bytes).object();
-    if (document.value(kFormat).toString() != strFormat || document.value(kVersion).toInt() != kVersionNow
-        || !document.value(kItems).isArray()) {
+    if (document.value(kRegisterFormat).toString() != strFormat || document.value(kRegisterVersion).toInt() != kVersionNow
+        || !document.value(kRegisterItems).isArray()) {
         strError = QStringLiteral("%1 is damaged or not a register of %2.").arg(strNative, strFormat);
         return std::nullopt;
     }
-    return document.value(kItems).toArray();
+    return document.value(kRegisterItems).toArray();
 }
 
 bool RegisterFile::Save(const QString& strPath, const QString& strFormat, const QJsonArray& items, QString& strError)
@@ -55,7 +55,7 @@ bool RegisterFile::Save(const QString& strPath, const QString& strFormat, const 
     }
     QDir().mkpath(QFileInfo(strPath).absolutePath());
     QSaveFile file(strPath);
-    const QJsonObject document{{kFormat, strFormat}, {kVersion, kVersionNow}, {kItems, items}};
+    const QJsonObject document{{kRegisterFormat, strFormat}, {kRegisterVersion, kVersionNow}, {kRegisterItems, items}};
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(document).toJson()) < 0 || !file.commit()) {
         strError = QStringLiteral("%1: %2").arg(strNative, file.errorString());
         return false;

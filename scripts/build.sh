@@ -3,5 +3,6 @@
 # e.g. -DBUILD_TESTING=ON for the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# A unity build: sources compiled in batches, so the headers are read once a batch.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON "$@" >/dev/null
 cmake --build build --parallel "$(nproc)"

@@ -8,11 +8,11 @@
 
 namespace {
 
-const QString kInitials = QStringLiteral("initials");
-const QString kKind = QStringLiteral("kind");
-const QString kType = QStringLiteral("type");
-const QString kSerial = QStringLiteral("serial");
-const QString kDue = QStringLiteral("due");
+const QString kInitialsOption = QStringLiteral("initials");
+const QString kKindOption = QStringLiteral("kind");
+const QString kTypeOption = QStringLiteral("type");
+const QString kSerialOption = QStringLiteral("serial");
+const QString kDueOption = QStringLiteral("due");
 
 // The register loaded, changed by change and saved; the exit status.
 template <typename Register, typename Change>
@@ -49,7 +49,7 @@ std::optional<Register> Loaded(QTextStream& err)
 
 QList<QCommandLineOption> RegisterCommands::PeopleOptions()
 {
-    return {{kInitials, QStringLiteral("add: the person's initials (else the first letters of the name)."),
+    return {{kInitialsOption, QStringLiteral("add: the person's initials (else the first letters of the name)."),
              QStringLiteral("XY")}};
 }
 
@@ -67,7 +67,7 @@ int RegisterCommands::People(const QCommandLineParser& args, QTextStream& out, Q
     }
     if (strAction == QLatin1String("add") && !strName.isEmpty())
         return Edit<::People>(err, [&](::People& people, QString& strError) {
-            return people.Add(strName, args.value(kInitials), strError);
+            return people.Add(strName, args.value(kInitialsOption), strError);
         });
     if (strAction == QLatin1String("remove") && !strName.isEmpty())
         return Edit<::People>(err, [&](::People& people, QString& strError) { return people.Remove(strName, strError); });
@@ -78,10 +78,10 @@ int RegisterCommands::People(const QCommandLineParser& args, QTextStream& out, Q
 QList<QCommandLineOption> RegisterCommands::EquipmentOptions()
 {
     return {
-        {kKind, QStringLiteral("add: what it is, e.g. CDN, clamp, attenuator."), QStringLiteral("KIND")},
-        {kType, QStringLiteral("add: the maker's type."), QStringLiteral("TYPE")},
-        {kSerial, QStringLiteral("add: its serial number, which no other item has."), QStringLiteral("SERIAL")},
-        {kDue, QStringLiteral("add: its calibration due date."), QStringLiteral("YYYY-MM-DD")},
+        {kKindOption, QStringLiteral("add: what it is, e.g. CDN, clamp, attenuator."), QStringLiteral("KIND")},
+        {kTypeOption, QStringLiteral("add: the maker's type."), QStringLiteral("TYPE")},
+        {kSerialOption, QStringLiteral("add: its serial number, which no other item has."), QStringLiteral("SERIAL")},
+        {kDueOption, QStringLiteral("add: its calibration due date."), QStringLiteral("YYYY-MM-DD")},
     };
 }
 
@@ -101,8 +101,8 @@ int RegisterCommands::Equipment(const QCommandLineParser& args, QTextStream& out
     }
     if (strAction == QLatin1String("add") && strSerial.isEmpty())
         return Edit<EquipmentRegister>(err, [&](EquipmentRegister& reg, QString& strError) {
-            return reg.Add({args.value(kKind), args.value(kType), args.value(kSerial),
-                            EquipmentRegister::DateFromText(args.value(kDue))},
+            return reg.Add({args.value(kKindOption), args.value(kTypeOption), args.value(kSerialOption),
+                            EquipmentRegister::DateFromText(args.value(kDueOption))},
                            strError);
         });
     if (strAction == QLatin1String("remove") && !strSerial.isEmpty())

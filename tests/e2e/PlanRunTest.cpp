@@ -20,7 +20,7 @@
 
 namespace {
 
-struct Finished {
+struct PlanCliRun {
     int nExit = -1;
     QString strOut;
     QString strErr;
@@ -42,7 +42,7 @@ protected:
                  QStringList{"--name", "PE", "--kind", "pe", "--level", "3"},
                  QStringList{"--name", "Ethernet", "--kind", "signal", "--level", "2", "--criterion", "B"},
              }) {
-            const Finished added = Cli(QStringList{"plan", "add-port", m_strPlan, "--time", "2"} + port);
+            const PlanCliRun added = Cli(QStringList{"plan", "add-port", m_strPlan, "--time", "2"} + port);
             EXPECT_EQ(added.nExit, 0) << added.strErr.toStdString();
         }
     }
@@ -75,7 +75,7 @@ protected:
         process.closeWriteChannel();
     }
 
-    Finished Cli(const QStringList& args, const QByteArray& input = {})
+    PlanCliRun Cli(const QStringList& args, const QByteArray& input = {})
     {
         QProcess process;
         Start(process, args, input);
@@ -156,7 +156,7 @@ protected:
 
 TEST_F(PlanRunTest, ThePlanShowsItsPortsAndPresets)
 {
-    const Finished shown = Cli({"plan", "show", m_strPlan});
+    const PlanCliRun shown = Cli({"plan", "show", m_strPlan});
     ASSERT_EQ(shown.nExit, 0) << shown.strErr.toStdString();
     EXPECT_TRUE(shown.strOut.contains("\n1\tAC mains\tAC power\tcdn:L1,N,PE\t3\t2\t5.0\t+/-\t2\tnone\t2\t"
                                       "time per polarity 2 s (preset 60 s)\n"))
@@ -179,7 +179,7 @@ TEST_F(PlanRunTest, ThePlanShowsItsPortsAndPresets)
         {{"--name", "Mains 2", "--kind", "ac", "--level", "1", "--coupling", "cdn:L1,L7"}, 5, "--coupling: the lines"},
     };
     for (const Refusal& refusal : refusals) {
-        const Finished refused = Cli(QStringList{"plan", "add-port", m_strPlan} + refusal.args);
+        const PlanCliRun refused = Cli(QStringList{"plan", "add-port", m_strPlan} + refusal.args);
         EXPECT_EQ(refused.nExit, refusal.nExit) << refusal.message;
         EXPECT_TRUE(refused.strErr.contains(refusal.message)) << refused.strErr.toStdString();
     }
@@ -189,7 +189,7 @@ TEST_F(PlanRunTest, ThePlanShowsItsPortsAndPresets)
 TEST_F(PlanRunTest, ThreePortsRunInOrderEachWithItsParameters)
 {
     StartSim();
-    const Finished run = Cli({"run", "--yes", "--report", m_strReport, m_strPlan});
+    const PlanCliRun run = Cli({"run", "--yes", "--report", m_strReport, m_strPlan});
     ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString() << run.strOut.toStdString();
     EXPECT_EQ(SimCommands(), Expected({0, 1, 2}));
     for (const char* szPrompt : {"Question: Connect 'AC mains' to the coupling network on L1, N, PE, then press OK",
@@ -208,7 +208,7 @@ TEST_F(PlanRunTest, AKillBetweenPortsGoesOnAtTheNextPort)
     EXPECT_EQ(SimCommands(), Expected({0}));
 
     StartSim();
-    const Finished second = Cli({"run", "--yes", "--resume", "--report", m_strReport, m_strPlan});
+    const PlanCliRun second = Cli({"run", "--yes", "--resume", "--report", m_strReport, m_strPlan});
     ASSERT_EQ(second.nExit, 0) << second.strErr.toStdString();
     EXPECT_TRUE(second.strOut.startsWith("Question: An unfinished run of this plan ("));
     EXPECT_TRUE(second.strOut.contains(") reached port 2 \"PE\". Go on from there?\nAnswer: yes\nPort 2 of 3: PE"))
@@ -226,7 +226,7 @@ TEST_F(PlanRunTest, AKillInAPortGoesOnAtItsStep)
     SimCommands();
 
     StartSim();
-    const Finished second = Cli({"run", "--yes", "--resume", "--report", m_strReport, m_strPlan});
+    const PlanCliRun second = Cli({"run", "--yes", "--resume", "--report", m_strReport, m_strPlan});
     ASSERT_EQ(second.nExit, 0) << second.strErr.toStdString();
     EXPECT_TRUE(second.strOut.contains(") reached port 2 \"PE\". Go on from there?\nAnswer: yes\nPort 2 of 3: PE"));
     EXPECT_TRUE(second.strOut.contains("Restored: run-")) << second.strOut.toStdString();
@@ -238,7 +238,7 @@ TEST_F(PlanRunTest, AKillInAPortGoesOnAtItsStep)
 TEST_F(PlanRunTest, ASkippedPortIsRecordedWithItsReason)
 {
     StartSim();
-    const Finished run =
+    const PlanCliRun run =
         Cli({"run", "--report", m_strReport, "--skip", "PE=No PE terminal on this variant", m_strPlan}, "y\ny\ny\ny\n");
     ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString() << run.strOut.toStdString();
     EXPECT_TRUE(run.strOut.contains("\nPort 2 of 3 skipped: PE (No PE terminal on this variant)\nPort 3 of 3: Ethernet"));
