@@ -5,48 +5,48 @@
 namespace {
 
 const QString kMonitorsGroup = QStringLiteral("Monitors");
-const QString kSpec = QStringLiteral("spec");
+const QString kSetup = QStringLiteral("setup");
 const QString kInterval = QStringLiteral("intervalMs");
 const QString kPause = QStringLiteral("pauseOnFail");
 
 } // namespace
 
 // A kept monitor that no longer reads is left out, not guessed at.
-std::vector<MonitorSpec> MonitorSettings::Load() const
+std::vector<MonitorSetup> MonitorSettings::Load() const
 {
-    std::vector<MonitorSpec> specs;
+    std::vector<MonitorSetup> setups;
     const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
     if (!pProfile)
-        return specs;
+        return setups;
     QSettings& settings = *pProfile;
     const int nCount = settings.beginReadArray(kMonitorsGroup);
     for (int i = 0; i < nCount; ++i) {
         settings.setArrayIndex(i);
         QString strError;
-        std::optional<MonitorSpec> spec = MonitorSpec::Parse(settings.value(kSpec).toString(), strError);
-        if (!spec)
+        std::optional<MonitorSetup> setup = MonitorSetup::Parse(settings.value(kSetup).toString(), strError);
+        if (!setup)
             continue;
-        spec->nIntervalMs = std::max(100, settings.value(kInterval, MonitorSpec::kDefaultIntervalMs).toInt());
-        spec->bPauseOnFail = settings.value(kPause).toBool();
-        specs.push_back(*spec);
+        setup->nIntervalMs = std::max(100, settings.value(kInterval, MonitorSetup::kDefaultIntervalMs).toInt());
+        setup->bPauseOnFail = settings.value(kPause).toBool();
+        setups.push_back(*setup);
     }
     settings.endArray();
-    return specs;
+    return setups;
 }
 
-void MonitorSettings::Save(const std::vector<MonitorSpec>& specs)
+void MonitorSettings::Save(const std::vector<MonitorSetup>& setups)
 {
     const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
     if (!pProfile)
         return;
     QSettings& settings = *pProfile;
     settings.remove(kMonitorsGroup);
-    settings.beginWriteArray(kMonitorsGroup, int(specs.size()));
-    for (int i = 0; i < int(specs.size()); ++i) {
+    settings.beginWriteArray(kMonitorsGroup, int(setups.size()));
+    for (int i = 0; i < int(setups.size()); ++i) {
         settings.setArrayIndex(i);
-        settings.setValue(kSpec, specs[size_t(i)].strText);
-        settings.setValue(kInterval, specs[size_t(i)].nIntervalMs);
-        settings.setValue(kPause, specs[size_t(i)].bPauseOnFail);
+        settings.setValue(kSetup, setups[size_t(i)].strText);
+        settings.setValue(kInterval, setups[size_t(i)].nIntervalMs);
+        settings.setValue(kPause, setups[size_t(i)].bPauseOnFail);
     }
     settings.endArray();
 }

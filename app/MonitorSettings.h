@@ -6,6 +6,6 @@
 class MonitorSettings : public MonitorStore
 {
 public:
-    std::vector<MonitorSpec> Load() const override;
-    void Save(const std::vector<MonitorSpec>& specs) override;
+    std::vector<MonitorSetup> Load() const override;
+    void Save(const std::vector<MonitorSetup>& setups) override;
 };

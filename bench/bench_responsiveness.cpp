@@ -188,11 +188,11 @@ void BM_ExecRunWithThreeMonitors(benchmark::State& state)
     });
     flood.start(5);
     QString strError;
-    for (const QString& strSpec : {QStringLiteral("tcp:127.0.0.1:9"), QStringLiteral("cmd:false"),
+    for (const QString& strSetup : {QStringLiteral("tcp:127.0.0.1:9"), QStringLiteral("cmd:false"),
                                    QStringLiteral("serial:%1:115200:ERROR").arg(QString::fromLocal8Bit(::ptsname(fdConsole)))}) {
-        std::optional<MonitorSpec> spec = MonitorSpec::Parse(strSpec, strError);
-        spec->nIntervalMs = 200;
-        instrument.m_monitors.specs.push_back(*spec);
+        std::optional<MonitorSetup> setup = MonitorSetup::Parse(strSetup, strError);
+        setup->nIntervalMs = 200;
+        instrument.m_monitors.setups.push_back(*setup);
     }
     qint64 nLongest = 0;
     for (auto _ : state)

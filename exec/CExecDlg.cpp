@@ -182,7 +182,7 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     , m_sequencer(doc, m_record, services.instrument, services.link, m_operator, timing)
     , m_guard(m_sequencer, services.link, m_record)
     , m_watch(m_record, m_sequencer)
-    , m_monitorSpecs(services.monitors.Load())
+    , m_monitorSetups(services.monitors.Load())
 {
     setObjectName(QStringLiteral("execDialog"));
     setWindowTitle(QStringLiteral("EXEC"));
@@ -327,11 +327,11 @@ void CExecDlg::OnStartButton()
     if (!m_pAudit->BeforeStart())
         return;
     if (m_sequencer.GetState() == RunState::Idle && !m_watch.MonitorsRunning()) {
-        if (const QString strProblem = EutWatch::Problem(m_monitorSpecs); !strProblem.isEmpty()) {
+        if (const QString strProblem = EutWatch::Problem(m_monitorSetups); !strProblem.isEmpty()) {
             MessageService::Show(strProblem);
             return;
         }
-        m_watch.StartMonitors(m_monitorSpecs);
+        m_watch.StartMonitors(m_monitorSetups);
     }
     m_sequencer.OnStart();
 }
@@ -339,11 +339,11 @@ void CExecDlg::OnStartButton()
 // Monitors change for the next run; those of a run under way go on.
 void CExecDlg::OnMonitorsButton()
 {
-    CMonitorsDlg dialog(m_monitorSpecs, this);
+    CMonitorsDlg dialog(m_monitorSetups, this);
     if (ModalRunner::Run(dialog) != QDialog::Accepted)
         return;
-    m_monitorSpecs = dialog.Specs();
-    m_services.monitors.Save(m_monitorSpecs);
+    m_monitorSetups = dialog.Setups();
+    m_services.monitors.Save(m_monitorSetups);
 }
 
 void CExecDlg::InitResultList()

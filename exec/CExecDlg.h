@@ -4,7 +4,7 @@
 #include "records/RunRecord.h"
 #include "run/CRunSequencer.h"
 #include "run/EutWatch.h"
-#include "run/MonitorSpec.h"
+#include "run/MonitorSetup.h"
 #include "run/RunGuard.h"
 
 #include <QDialog>
@@ -85,7 +85,7 @@ private:
     CRunSequencer m_sequencer;
     RunGuard m_guard;
     EutWatch m_watch;
-    std::vector<MonitorSpec> m_monitorSpecs; // started with the run
+    std::vector<MonitorSetup> m_monitorSetups; // started with the run
     ReportJob* m_pReport = nullptr; // while a report is written
     bool m_bCloseAfterReport = false;
 

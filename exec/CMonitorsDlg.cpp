@@ -14,7 +14,7 @@
 
 namespace {
 
-enum Column { SPEC_COLUMN, PAUSE_COLUMN };
+enum Column { MONITOR_COLUMN, PAUSE_COLUMN };
 
 QPushButton* AddButton(QBoxLayout& layout, const QString& strText, const QString& strName)
 {
@@ -27,9 +27,9 @@ QPushButton* AddButton(QBoxLayout& layout, const QString& strText, const QString
 
 } // namespace
 
-CMonitorsDlg::CMonitorsDlg(const std::vector<MonitorSpec>& specs, QWidget* pParent)
+CMonitorsDlg::CMonitorsDlg(const std::vector<MonitorSetup>& setups, QWidget* pParent)
     : QDialog(pParent)
-    , m_specs(specs)
+    , m_setups(setups)
 {
     setObjectName(QStringLiteral("monitorsDialog"));
     setWindowTitle(QStringLiteral("Monitors"));
@@ -38,17 +38,17 @@ CMonitorsDlg::CMonitorsDlg(const std::vector<MonitorSpec>& specs, QWidget* pPare
     m_pTable->setObjectName(QStringLiteral("monitorTable"));
     m_pTable->setAccessibleName(QStringLiteral("Monitors"));
     m_pTable->setHorizontalHeaderLabels({QStringLiteral("Monitor"), QStringLiteral("Pause the run when the EUT fails")});
-    m_pTable->horizontalHeader()->setSectionResizeMode(SPEC_COLUMN, QHeaderView::Stretch);
+    m_pTable->horizontalHeader()->setSectionResizeMode(MONITOR_COLUMN, QHeaderView::Stretch);
     m_pTable->horizontalHeader()->setSectionResizeMode(PAUSE_COLUMN, QHeaderView::ResizeToContents);
     m_pTable->setTabKeyNavigation(false);
     m_pTable->setMinimumSize(560, 160);
-    for (const MonitorSpec& spec : specs)
-        AddRow(spec.strText, spec.bPauseOnFail);
+    for (const MonitorSetup& setup : setups)
+        AddRow(setup.strText, setup.bPauseOnFail);
 
     auto* pRows = new QHBoxLayout;
     connect(AddButton(*pRows, QStringLiteral("&Add"), QStringLiteral("addButton")), &QPushButton::clicked, this, [this] {
         AddRow({}, false);
-        m_pTable->setCurrentCell(m_pTable->rowCount() - 1, SPEC_COLUMN);
+        m_pTable->setCurrentCell(m_pTable->rowCount() - 1, MONITOR_COLUMN);
         m_pTable->setFocus();
         m_pTable->editItem(m_pTable->currentItem());
     });
@@ -60,7 +60,7 @@ CMonitorsDlg::CMonitorsDlg(const std::vector<MonitorSpec>& specs, QWidget* pPare
     m_pInterval->setRange(100, 60000);
     m_pInterval->setSingleStep(100);
     m_pInterval->setSuffix(QStringLiteral(" ms"));
-    m_pInterval->setValue(specs.empty() ? MonitorSpec::kDefaultIntervalMs : specs.front().nIntervalMs);
+    m_pInterval->setValue(setups.empty() ? MonitorSetup::kDefaultIntervalMs : setups.front().nIntervalMs);
     auto* pForm = new QFormLayout;
     pForm->addRow(QStringLiteral("Check every"), m_pInterval);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -76,11 +76,11 @@ CMonitorsDlg::CMonitorsDlg(const std::vector<MonitorSpec>& specs, QWidget* pPare
     pLayout->addWidget(pButtons);
 }
 
-void CMonitorsDlg::AddRow(const QString& strSpec, bool bPause)
+void CMonitorsDlg::AddRow(const QString& strSetup, bool bPause)
 {
     const int nRow = m_pTable->rowCount();
     m_pTable->insertRow(nRow);
-    m_pTable->setItem(nRow, SPEC_COLUMN, new QTableWidgetItem(strSpec));
+    m_pTable->setItem(nRow, MONITOR_COLUMN, new QTableWidgetItem(strSetup));
     auto* pPause = new QTableWidgetItem;
     pPause->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     pPause->setCheckState(bPause ? Qt::Checked : Qt::Unchecked);
@@ -89,22 +89,22 @@ void CMonitorsDlg::AddRow(const QString& strSpec, bool bPause)
 
 void CMonitorsDlg::accept()
 {
-    std::vector<MonitorSpec> specs;
+    std::vector<MonitorSetup> setups;
     for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
-        const QString strText = m_pTable->item(nRow, SPEC_COLUMN)->text().trimmed();
+        const QString strText = m_pTable->item(nRow, MONITOR_COLUMN)->text().trimmed();
         if (strText.isEmpty())
             continue;
         QString strError;
-        std::optional<MonitorSpec> spec = MonitorSpec::Parse(strText, strError);
-        if (!spec) {
+        std::optional<MonitorSetup> setup = MonitorSetup::Parse(strText, strError);
+        if (!setup) {
             MessageService::Show(QStringLiteral("The monitor %1 does not read: %2").arg(strText, strError));
-            m_pTable->setCurrentCell(nRow, SPEC_COLUMN);
+            m_pTable->setCurrentCell(nRow, MONITOR_COLUMN);
             return;
         }
-        spec->nIntervalMs = m_pInterval->value();
-        spec->bPauseOnFail = m_pTable->item(nRow, PAUSE_COLUMN)->checkState() == Qt::Checked;
-        specs.push_back(*spec);
+        setup->nIntervalMs = m_pInterval->value();
+        setup->bPauseOnFail = m_pTable->item(nRow, PAUSE_COLUMN)->checkState() == Qt::Checked;
+        setups.push_back(*setup);
     }
-    m_specs = std::move(specs);
+    m_setups = std::move(setups);
     QDialog::accept();
 }

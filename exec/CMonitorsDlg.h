@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/MonitorSpec.h"
+#include "run/MonitorSetup.h"
 
 #include <QDialog>
 #include <vector>
@@ -16,15 +16,15 @@ class CMonitorsDlg : public QDialog
     Q_OBJECT
 
 public:
-    explicit CMonitorsDlg(const std::vector<MonitorSpec>& specs, QWidget* pParent = nullptr);
+    explicit CMonitorsDlg(const std::vector<MonitorSetup>& setups, QWidget* pParent = nullptr);
 
-    std::vector<MonitorSpec> Specs() const { return m_specs; }
+    std::vector<MonitorSetup> Setups() const { return m_setups; }
     void accept() override;
 
 private:
-    void AddRow(const QString& strSpec, bool bPause);
+    void AddRow(const QString& strSetup, bool bPause);
 
     QTableWidget* m_pTable = nullptr;
     QSpinBox* m_pInterval = nullptr;
-    std::vector<MonitorSpec> m_specs;
+    std::vector<MonitorSetup> m_setups;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/MonitorSpec.h"
+#include "run/MonitorSetup.h"
 
 #include <vector>
 
@@ -10,6 +10,6 @@ class MonitorStore
 {
 public:
     virtual ~MonitorStore() = default;
-    virtual std::vector<MonitorSpec> Load() const = 0;
-    virtual void Save(const std::vector<MonitorSpec>& specs) = 0;
+    virtual std::vector<MonitorSetup> Load() const = 0;
+    virtual void Save(const std::vector<MonitorSetup>& setups) = 0;
 };

@@ -3,9 +3,9 @@
 #include "data/BlockTerminationSignals.h"
 #include "run/MonitorWorker.h"
 
-EutMonitor::EutMonitor(MonitorSpec spec, QObject* pParent)
+EutMonitor::EutMonitor(MonitorSetup setup, QObject* pParent)
     : QObject(pParent)
-    , m_spec(std::move(spec))
+    , m_setup(std::move(setup))
 {
     m_thread.setObjectName(QStringLiteral("monitor"));
 }
@@ -25,7 +25,7 @@ void EutMonitor::Start()
     if (m_thread.isRunning())
         return;
     m_thread.start();
-    m_pWorker = new MonitorWorker(m_spec); // deleted on its thread when the monitor goes
+    m_pWorker = new MonitorWorker(m_setup); // deleted on its thread when the monitor goes
     m_pWorker->moveToThread(&m_thread);
     connect(m_pWorker, &MonitorWorker::Failed, this, &EutMonitor::Failed);
     connect(m_pWorker, &MonitorWorker::Recovered, this, &EutMonitor::Recovered);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/MonitorSpec.h"
+#include "run/MonitorSetup.h"
 
 #include <QObject>
 #include <QThread>
@@ -18,11 +18,11 @@ class EutMonitor : public QObject
     Q_OBJECT
 
 public:
-    explicit EutMonitor(MonitorSpec spec, QObject* pParent = nullptr);
+    explicit EutMonitor(MonitorSetup setup, QObject* pParent = nullptr);
     // Stops the checks and waits for the thread; a program still running is killed.
     ~EutMonitor() override;
 
-    const MonitorSpec& Spec() const { return m_spec; }
+    const MonitorSetup& Setup() const { return m_setup; }
     void Start();
 
 signals:
@@ -31,7 +31,7 @@ signals:
     void Recovered();
 
 private:
-    const MonitorSpec m_spec;
+    const MonitorSetup m_setup;
     QThread m_thread;
     MonitorWorker* m_pWorker = nullptr; // lives on m_thread, deleted there
 };

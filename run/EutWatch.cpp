@@ -13,21 +13,21 @@ EutWatch::EutWatch(RunRecord& record, CRunSequencer& sequencer, QObject* pParent
 
 EutWatch::~EutWatch() = default;
 
-QString EutWatch::Problem(const std::vector<MonitorSpec>& specs)
+QString EutWatch::Problem(const std::vector<MonitorSetup>& setups)
 {
-    for (const MonitorSpec& spec : specs) {
-        if (const QString strProblem = spec.Problem(); !strProblem.isEmpty())
-            return QStringLiteral("The monitor %1 cannot start: %2").arg(spec.strText, strProblem);
+    for (const MonitorSetup& setup : setups) {
+        if (const QString strProblem = setup.Problem(); !strProblem.isEmpty())
+            return QStringLiteral("The monitor %1 cannot start: %2").arg(setup.strText, strProblem);
     }
     return {};
 }
 
-void EutWatch::StartMonitors(const std::vector<MonitorSpec>& specs)
+void EutWatch::StartMonitors(const std::vector<MonitorSetup>& setups)
 {
     if (MonitorsRunning())
         return;
-    for (const MonitorSpec& spec : specs) {
-        auto pMonitor = std::make_unique<EutMonitor>(spec);
+    for (const MonitorSetup& setup : setups) {
+        auto pMonitor = std::make_unique<EutMonitor>(setup);
         const EutMonitor* pKey = pMonitor.get();
         connect(pMonitor.get(), &EutMonitor::Failed, this,
                 [this, pKey](const QString& strText, int nUntold) { OnFailed(pKey, strText, nUntold); });
@@ -67,16 +67,16 @@ void EutWatch::NeededReset()
 void EutWatch::OnFailed(const EutMonitor* pMonitor, const QString& strText, int nUntold)
 {
     const QString strSeen = nUntold > 0 ? QStringLiteral("%1 (and %2 more)").arg(strText).arg(nUntold) : strText;
-    const int nId = m_record.OpenEutObservation(pMonitor->Spec().strText, strSeen);
+    const int nId = m_record.OpenEutObservation(pMonitor->Setup().strText, strSeen);
     if (nId < 0)
         return;
-    if (pMonitor->Spec().nKind == MonitorSpec::Kind::Serial)
+    if (pMonitor->Setup().nKind == MonitorSetup::Kind::Serial)
         m_record.CloseEutObservation(nId); // a console line is a moment, not a state
     else
         m_openByMonitor.insert(pMonitor, nId);
-    if (pMonitor->Spec().bPauseOnFail && m_sequencer.GetState() == RunState::Running) {
+    if (pMonitor->Setup().bPauseOnFail && m_sequencer.GetState() == RunState::Running) {
         m_sequencer.OnStart(); // pauses the burst
-        emit PausedForEut(QStringLiteral("The run was paused: %1 saw the EUT fail: %2").arg(pMonitor->Spec().strText, strSeen));
+        emit PausedForEut(QStringLiteral("The run was paused: %1 saw the EUT fail: %2").arg(pMonitor->Setup().strText, strSeen));
     }
 }
 

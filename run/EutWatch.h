@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/MonitorSpec.h"
+#include "run/MonitorSetup.h"
 
 #include <QHash>
 #include <QObject>
@@ -24,10 +24,10 @@ public:
     EutWatch(RunRecord& record, CRunSequencer& sequencer, QObject* pParent = nullptr);
     ~EutWatch() override;
 
-    // Why a monitor of specs cannot start, naming it; empty when all can.
-    static QString Problem(const std::vector<MonitorSpec>& specs);
+    // Why a monitor of setups cannot start, naming it; empty when all can.
+    static QString Problem(const std::vector<MonitorSetup>& setups);
     // Starts the monitors (those running go on); each runs until the watch goes.
-    void StartMonitors(const std::vector<MonitorSpec>& specs);
+    void StartMonitors(const std::vector<MonitorSetup>& setups);
     bool MonitorsRunning() const { return !m_monitors.empty(); }
 
     // The operator: something is seen now (F2), what it is, it is over (F3),

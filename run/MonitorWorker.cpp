@@ -11,9 +11,9 @@ constexpr qsizetype kMaxLine = 4096;
 
 } // namespace
 
-MonitorWorker::MonitorWorker(const MonitorSpec& spec)
-    : m_spec(spec)
-    , m_pattern(spec.strPattern)
+MonitorWorker::MonitorWorker(const MonitorSetup& setup)
+    : m_setup(setup)
+    , m_pattern(setup.strPattern)
 {
 }
 
@@ -24,14 +24,14 @@ void MonitorWorker::Start()
     m_pInterval = new QTimer(this);
     m_pInterval->setSingleShot(true);
     connect(m_pInterval, &QTimer::timeout, this, &MonitorWorker::Check);
-    if (m_spec.nKind != MonitorSpec::Kind::Serial) {
+    if (m_setup.nKind != MonitorSetup::Kind::Serial) {
         Check();
         return;
     }
-    m_pConsole = std::make_unique<QSerialPort>(m_spec.strDevice);
-    m_pConsole->setBaudRate(m_spec.nBaud);
+    m_pConsole = std::make_unique<QSerialPort>(m_setup.strDevice);
+    m_pConsole->setBaudRate(m_setup.nBaud);
     if (!m_pConsole->open(QIODevice::ReadOnly)) {
-        Tell(QStringLiteral("%1: %2").arg(m_spec.strDevice, m_pConsole->errorString()));
+        Tell(QStringLiteral("%1: %2").arg(m_setup.strDevice, m_pConsole->errorString()));
         return;
     }
     connect(m_pConsole.get(), &QSerialPort::readyRead, this, &MonitorWorker::OnConsoleLines);
@@ -40,21 +40,21 @@ void MonitorWorker::Start()
 // A check, then the next after the interval: checks never pile up.
 void MonitorWorker::Check()
 {
-    const QString strFailure = m_spec.nKind == MonitorSpec::Kind::Tcp ? TryConnection() : RunProgram();
+    const QString strFailure = m_setup.nKind == MonitorSetup::Kind::Tcp ? TryConnection() : RunProgram();
     if (!strFailure.isEmpty()) {
         Tell(strFailure);
     } else if (m_bFailing) {
         m_bFailing = false;
         emit Recovered();
     }
-    m_pInterval->start(m_spec.nIntervalMs);
+    m_pInterval->start(m_setup.nIntervalMs);
 }
 
 QString MonitorWorker::TryConnection() const
 {
     QTcpSocket socket;
-    socket.connectToHost(m_spec.strHost, m_spec.nPort);
-    if (socket.waitForConnected(m_spec.TimeoutMs())) {
+    socket.connectToHost(m_setup.strHost, m_setup.nPort);
+    if (socket.waitForConnected(m_setup.TimeoutMs())) {
         socket.abort();
         return {};
     }
@@ -67,18 +67,18 @@ QString MonitorWorker::RunProgram() const
 {
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(m_spec.strProgram, m_spec.arguments);
-    if (!program.waitForStarted(m_spec.TimeoutMs()))
-        return QStringLiteral("%1: %2").arg(m_spec.strProgram, program.errorString());
-    if (!program.waitForFinished(m_spec.TimeoutMs())) {
+    program.start(m_setup.strProgram, m_setup.arguments);
+    if (!program.waitForStarted(m_setup.TimeoutMs()))
+        return QStringLiteral("%1: %2").arg(m_setup.strProgram, program.errorString());
+    if (!program.waitForFinished(m_setup.TimeoutMs())) {
         program.kill();
         program.waitForFinished(-1);
-        return QStringLiteral("%1: no answer within %2 s").arg(m_spec.strProgram).arg(m_spec.TimeoutMs() / 1000.0);
+        return QStringLiteral("%1: no answer within %2 s").arg(m_setup.strProgram).arg(m_setup.TimeoutMs() / 1000.0);
     }
     if (program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0)
         return {};
     const QString strFirst = QString::fromLocal8Bit(program.readAll().left(kMaxLine)).section(u'\n', 0, 0).trimmed();
-    return strFirst.isEmpty() ? QStringLiteral("%1: failed (%2)").arg(m_spec.strProgram).arg(program.exitCode()) : strFirst;
+    return strFirst.isEmpty() ? QStringLiteral("%1: failed (%2)").arg(m_setup.strProgram).arg(program.exitCode()) : strFirst;
 }
 
 void MonitorWorker::OnConsoleLines()
@@ -98,7 +98,7 @@ void MonitorWorker::OnConsoleLines()
 // At most one failure a second is told; the others are counted with the next.
 void MonitorWorker::Tell(const QString& strFailure)
 {
-    if (m_bFailing && m_spec.nKind != MonitorSpec::Kind::Serial)
+    if (m_bFailing && m_setup.nKind != MonitorSetup::Kind::Serial)
         return; // still failing: one observation until it recovers
     m_bFailing = true;
     if (!m_nextTold.hasExpired()) {

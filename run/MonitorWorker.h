@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/MonitorSpec.h"
+#include "run/MonitorSetup.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -17,7 +17,7 @@ class MonitorWorker : public QObject
     Q_OBJECT
 
 public:
-    explicit MonitorWorker(const MonitorSpec& spec);
+    explicit MonitorWorker(const MonitorSetup& setup);
     ~MonitorWorker() override;
 
     // On the worker's thread.
@@ -35,7 +35,7 @@ private:
     void OnConsoleLines();
     void Tell(const QString& strFailure);
 
-    const MonitorSpec m_spec;
+    const MonitorSetup m_setup;
     QTimer* m_pInterval = nullptr; // made on the worker's thread
     std::unique_ptr<QSerialPort> m_pConsole;
     QRegularExpression m_pattern;

@@ -89,9 +89,9 @@ struct RunArguments {
 };
 
 // The monitors of the EUT as given, each able to start here and now.
-std::optional<std::vector<MonitorSpec>> MonitorsOf(const QCommandLineParser& args, QTextStream& err)
+std::optional<std::vector<MonitorSetup>> MonitorsOf(const QCommandLineParser& args, QTextStream& err)
 {
-    int nIntervalMs = MonitorSpec::kDefaultIntervalMs;
+    int nIntervalMs = MonitorSetup::kDefaultIntervalMs;
     if (args.isSet(kMonitorInterval)) {
         bool bNumber = false;
         const double dSeconds = args.value(kMonitorInterval).toDouble(&bNumber);
@@ -101,23 +101,23 @@ std::optional<std::vector<MonitorSpec>> MonitorsOf(const QCommandLineParser& arg
         }
         nIntervalMs = int(dSeconds * 1000);
     }
-    std::vector<MonitorSpec> specs;
+    std::vector<MonitorSetup> setups;
     for (const QString& strText : args.values(kMonitor)) {
         QString strError;
-        std::optional<MonitorSpec> spec = MonitorSpec::Parse(strText, strError);
-        if (!spec) {
+        std::optional<MonitorSetup> setup = MonitorSetup::Parse(strText, strError);
+        if (!setup) {
             err << "The monitor " << strText << " does not read: " << strError << '\n';
             return std::nullopt;
         }
-        spec->nIntervalMs = nIntervalMs;
-        spec->bPauseOnFail = args.isSet(kPauseOnEutFail);
-        specs.push_back(*spec);
+        setup->nIntervalMs = nIntervalMs;
+        setup->bPauseOnFail = args.isSet(kPauseOnEutFail);
+        setups.push_back(*setup);
     }
-    if (const QString strProblem = EutWatch::Problem(specs); !strProblem.isEmpty()) {
+    if (const QString strProblem = EutWatch::Problem(setups); !strProblem.isEmpty()) {
         err << strProblem << '\n';
         return std::nullopt;
     }
-    return specs;
+    return setups;
 }
 
 std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStream& err)
@@ -162,7 +162,7 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
         parsed.session.resume = args.isSet(kResume);
     if (args.isSet(kFrom))
         parsed.session.from = parsed.nFrom - 1;
-    std::optional<std::vector<MonitorSpec>> monitors = MonitorsOf(args, err);
+    std::optional<std::vector<MonitorSetup>> monitors = MonitorsOf(args, err);
     if (!monitors)
         return std::nullopt;
     parsed.session.monitors = std::move(*monitors);
@@ -281,11 +281,11 @@ QList<QCommandLineOption> RunCommand::Options()
         {kResume, QStringLiteral("Go on from an unfinished run of the same file's bytes, if there is one, "
                                  "without asking.")},
         {kNoResume, QStringLiteral("Do not go on from an unfinished run: set it aside without asking.")},
-        {kMonitor, QStringLiteral("Watch the EUT during the run; SPEC is tcp:HOST:PORT (a connection tried), "
+        {kMonitor, QStringLiteral("Watch the EUT during the run; MONITOR is tcp:HOST:PORT (a connection tried), "
                                   "cmd:PROGRAM [ARGS] (a program run, no shell; it fails with a non-zero exit) or "
                                   "serial:DEVICE:BAUD:PATTERN (the EUT's console, a line matching PATTERN). "
                                   "May be given more than once."),
-         QStringLiteral("SPEC")},
+         QStringLiteral("MONITOR")},
         {kMonitorInterval, QStringLiteral("Check the monitors every SECONDS (default 1)."), QStringLiteral("SECONDS")},
         {kPauseOnEutFail, QStringLiteral("Pause the run when a monitor sees the EUT fail.")},
         {kSkip, QStringLiteral("A test plan: do not run the port NAME, for the reason given, which is recorded. "

@@ -43,7 +43,7 @@ public:
         std::optional<bool> resume; // the answer to the restore question, asked when none
         std::optional<int> from;    // the step to start at (an index), when given
         PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None;
-        std::vector<MonitorSpec> monitors; // of the EUT, started with the run
+        std::vector<MonitorSetup> monitors; // of the EUT, started with the run
         QString strPort; // the port of a test plan that the run tests
         QString strOperator; // who performs the run
         QList<EquipmentRegister::Item> equipment; // beside the generator

@@ -777,7 +777,7 @@ TEST_F(ExecKeyboardTest, ObservationsByKeyFillTheJudgementOfTheirStep)
 TEST_F(CExecDlgTest, AMonitorThatCannotStartRefusesTheStart)
 {
     QString strError;
-    run.monitors.specs = {*MonitorSpec::Parse("cmd:/nonexistent/eut-check", strError)};
+    run.monitors.setups = {*MonitorSetup::Parse("cmd:/nonexistent/eut-check", strError)};
     Open(2);
     ASSERT_TRUE(WaitForIdle());
     Button("startButton")->click();

@@ -40,13 +40,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return sequencer.GetState() == RunState::Running; }));
     }
 
-    MonitorSpec Spec(const QString& strText, int nIntervalMs = 100)
+    MonitorSetup Setup(const QString& strText, int nIntervalMs = 100)
     {
         QString strError;
-        std::optional<MonitorSpec> spec = MonitorSpec::Parse(strText, strError);
-        EXPECT_TRUE(spec) << strError.toStdString();
-        spec->nIntervalMs = nIntervalMs;
-        return *spec;
+        std::optional<MonitorSetup> setup = MonitorSetup::Parse(strText, strError);
+        EXPECT_TRUE(setup) << strError.toStdString();
+        setup->nIntervalMs = nIntervalMs;
+        return *setup;
     }
 
     std::vector<EutObservation> Seen(int nStep) const { return record.Notes().value(nStep).eut; }
@@ -73,7 +73,7 @@ TEST_F(EutWatchTest, ALostConnectionIsOneObservationAsLongAsItLasted)
     ASSERT_TRUE(eut.listen(QHostAddress::LocalHost));
     const quint16 nPort = eut.serverPort();
     StartStep();
-    watch.StartMonitors({Spec(QStringLiteral("tcp:127.0.0.1:%1").arg(nPort))});
+    watch.StartMonitors({Setup(QStringLiteral("tcp:127.0.0.1:%1").arg(nPort))});
     QTest::qWait(300);
     eut.close();
     ASSERT_TRUE(WaitForSeen(0, 1));
@@ -96,8 +96,8 @@ TEST_F(EutWatchTest, ProgramsAndConsolesOpenObservations)
     ASSERT_EQ(::unlockpt(nMaster), 0);
     const QString strConsole = QString::fromLocal8Bit(::ptsname(nMaster));
     StartStep();
-    watch.StartMonitors({Spec("cmd:sh -c \"echo EUT lost its link; exit 3\""), Spec("cmd:sleep 10", 300),
-                         Spec(QStringLiteral("serial:%1:115200:ERROR").arg(strConsole))});
+    watch.StartMonitors({Setup("cmd:sh -c \"echo EUT lost its link; exit 3\""), Setup("cmd:sleep 10", 300),
+                         Setup(QStringLiteral("serial:%1:115200:ERROR").arg(strConsole))});
     QTest::qWait(200);
     const QByteArray lines = "boot ok\nERROR watchdog reset\n";
     ASSERT_EQ(::write(nMaster, lines.constData(), size_t(lines.size())), lines.size());
@@ -114,7 +114,7 @@ TEST_F(EutWatchTest, AMonitorMayPauseTheRunWhenTheEutFails)
 {
     StartStep();
     instrument.ClearCommands();
-    MonitorSpec failing = Spec("cmd:false");
+    MonitorSetup failing = Setup("cmd:false");
     failing.bPauseOnFail = true;
     QStringList why;
     QObject::connect(&watch, &EutWatch::PausedForEut, [&why](const QString& strWhy) { why << strWhy; });
@@ -127,13 +127,13 @@ TEST_F(EutWatchTest, AMonitorMayPauseTheRunWhenTheEutFails)
 
 TEST_F(EutWatchTest, AMonitorThatCannotStartIsRefusedWithItsReason)
 {
-    EXPECT_EQ(EutWatch::Problem({Spec("tcp:localhost:1"), Spec("cmd:/no/such/program")}),
+    EXPECT_EQ(EutWatch::Problem({Setup("tcp:localhost:1"), Setup("cmd:/no/such/program")}),
               "The monitor cmd:/no/such/program cannot start: /no/such/program: no such program");
-    EXPECT_TRUE(EutWatch::Problem({Spec("serial:/no/such/device:9600:x")}).contains("/no/such/device"));
-    EXPECT_TRUE(EutWatch::Problem({Spec("serial:/dev/null:9600:(")}).contains("cannot start"));
+    EXPECT_TRUE(EutWatch::Problem({Setup("serial:/no/such/device:9600:x")}).contains("/no/such/device"));
+    EXPECT_TRUE(EutWatch::Problem({Setup("serial:/dev/null:9600:(")}).contains("cannot start"));
     QString strError;
     for (const char* szBad : {"tcp:host", "tcp::80", "tcp:host:70000", "cmd:", "serial:/dev/x:fast:y", "udp:x:1"})
-        EXPECT_FALSE(MonitorSpec::Parse(szBad, strError)) << szBad;
+        EXPECT_FALSE(MonitorSetup::Parse(szBad, strError)) << szBad;
 }
 
 // F2 opens, the text follows, F3 closes, a reset marks it.

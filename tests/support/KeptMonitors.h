@@ -4,7 +4,7 @@
 
 // Monitors kept for the process's life only.
 struct KeptMonitors : MonitorStore {
-    std::vector<MonitorSpec> Load() const override { return specs; }
-    void Save(const std::vector<MonitorSpec>& saved) override { specs = saved; }
-    std::vector<MonitorSpec> specs;
+    std::vector<MonitorSetup> Load() const override { return setups; }
+    void Save(const std::vector<MonitorSetup>& saved) override { setups = saved; }
+    std::vector<MonitorSetup> setups;
 };

@@ -1,4 +1,4 @@
-#include "run/MonitorSpec.h"
+#include "run/MonitorSetup.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kMaxTimeoutMs = 5000;
 
-std::optional<MonitorSpec> Refused(QString& strError, const QString& strWhy)
+std::optional<MonitorSetup> Refused(QString& strError, const QString& strWhy)
 {
     strError = strWhy;
     return std::nullopt;
@@ -19,43 +19,43 @@ std::optional<MonitorSpec> Refused(QString& strError, const QString& strWhy)
 
 } // namespace
 
-std::optional<MonitorSpec> MonitorSpec::Parse(const QString& strText, QString& strError)
+std::optional<MonitorSetup> MonitorSetup::Parse(const QString& strText, QString& strError)
 {
-    MonitorSpec spec;
-    spec.strText = strText.trimmed();
-    const QString strKind = spec.strText.section(u':', 0, 0);
-    const QString strRest = spec.strText.section(u':', 1);
+    MonitorSetup setup;
+    setup.strText = strText.trimmed();
+    const QString strKind = setup.strText.section(u':', 0, 0);
+    const QString strRest = setup.strText.section(u':', 1);
     if (strKind == QLatin1String("tcp")) {
-        spec.nKind = Kind::Tcp;
-        spec.strHost = strRest.section(u':', 0, -2);
+        setup.nKind = Kind::Tcp;
+        setup.strHost = strRest.section(u':', 0, -2);
         bool bNumber = false;
         const uint nPort = strRest.section(u':', -1).toUInt(&bNumber);
-        if (spec.strHost.isEmpty() || !bNumber || nPort == 0 || nPort > 65535)
+        if (setup.strHost.isEmpty() || !bNumber || nPort == 0 || nPort > 65535)
             return Refused(strError, QStringLiteral("tcp needs HOST:PORT"));
-        spec.nPort = quint16(nPort);
+        setup.nPort = quint16(nPort);
     } else if (strKind == QLatin1String("cmd")) {
-        spec.nKind = Kind::Command;
+        setup.nKind = Kind::Command;
         QStringList words = QProcess::splitCommand(strRest);
         if (words.isEmpty())
             return Refused(strError, QStringLiteral("cmd needs a program"));
-        spec.strProgram = words.takeFirst();
-        spec.arguments = words;
+        setup.strProgram = words.takeFirst();
+        setup.arguments = words;
     } else if (strKind == QLatin1String("serial")) {
-        spec.nKind = Kind::Serial;
-        spec.strDevice = strRest.section(u':', 0, 0);
+        setup.nKind = Kind::Serial;
+        setup.strDevice = strRest.section(u':', 0, 0);
         bool bNumber = false;
-        spec.nBaud = strRest.section(u':', 1, 1).toInt(&bNumber);
-        spec.strPattern = strRest.section(u':', 2);
-        if (spec.strDevice.isEmpty() || !bNumber || spec.nBaud <= 0 || spec.strPattern.isEmpty())
+        setup.nBaud = strRest.section(u':', 1, 1).toInt(&bNumber);
+        setup.strPattern = strRest.section(u':', 2);
+        if (setup.strDevice.isEmpty() || !bNumber || setup.nBaud <= 0 || setup.strPattern.isEmpty())
             return Refused(strError, QStringLiteral("serial needs DEVICE:BAUD:PATTERN"));
     } else {
         return Refused(strError, QStringLiteral("a monitor is tcp:HOST:PORT, cmd:PROGRAM [ARGS] or "
                                                 "serial:DEVICE:BAUD:PATTERN"));
     }
-    return spec;
+    return setup;
 }
 
-QString MonitorSpec::Problem() const
+QString MonitorSetup::Problem() const
 {
     switch (nKind) {
     case Kind::Tcp:
@@ -77,7 +77,7 @@ QString MonitorSpec::Problem() const
     return {};
 }
 
-int MonitorSpec::TimeoutMs() const
+int MonitorSetup::TimeoutMs() const
 {
     return std::min(nIntervalMs, kMaxTimeoutMs);
 }

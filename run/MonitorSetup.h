@@ -10,7 +10,7 @@
 //   serial:DEVICE:BAUD:PATTERN     the EUT's console, lines matched against PATTERN
 // The program, host and device are the operator's; nothing the instrument
 // or the EUT says ever goes into them.
-struct MonitorSpec {
+struct MonitorSetup {
     enum class Kind { Tcp, Command, Serial };
 
     static constexpr int kDefaultIntervalMs = 1000;
@@ -27,8 +27,8 @@ struct MonitorSpec {
     int nIntervalMs = kDefaultIntervalMs;
     bool bPauseOnFail = false; // pause the run when this monitor sees the EUT fail
 
-    // The spec, or none with strError telling what is wrong with its text.
-    static std::optional<MonitorSpec> Parse(const QString& strText, QString& strError);
+    // The setup, or none with strError telling what is wrong with its text.
+    static std::optional<MonitorSetup> Parse(const QString& strText, QString& strError);
     // Why it cannot start here and now (no such program, no such device, a
     // device in use, a bad pattern); empty when it can.
     QString Problem() const;
