@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config mold
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6
   libxlsxwriter-dev libx11-dev fonts-dejavu-core
 )
