@@ -565,9 +565,9 @@ TEST_F(CExecDlgTest, TheDocumentMarksBlankFieldsNotApplicableAndIsRecordedInTheJ
     };
     const QString strFirst = issue();
     const QString strEnd = record.LastTestEnd().toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
+    EXPECT_TRUE(strFirst.contains(QRegularExpression("Ended +" + strEnd))) << strFirst.toStdString();
     for (const QString& strExpected : {QString("Report the prefix 1"), QString("N/A: internal test"),
-                                       QString("Ended ") , strEnd, QString("Step 2 was stopped before its end."),
-                                       QString("The run ended: stopped.")})
+                                       QString("Step 2 was stopped before its end."), QString("The run ended: stopped.")})
         EXPECT_TRUE(strFirst.contains(strExpected)) << strExpected.toStdString() << "\n" << strFirst.toStdString();
     EXPECT_FALSE(strFirst.contains("Supersedes"));
     EXPECT_EQ(run.reports.nFormats, ReportJob::FORMAT_PDF);

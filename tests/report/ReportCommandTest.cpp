@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -330,6 +331,10 @@ TEST_F(RunReportTest, TheDocumentOfAKeptRunTakesTheNextNumberAndSupersedesTheLas
                                        strRun, QString::fromLatin1(m_seal), QString("End of report")})
         EXPECT_TRUE(strText.contains(strExpected)) << strExpected.toStdString();
     EXPECT_FALSE(strText.contains("Supersedes"));
+    const QDateTime ended = Kept(strRun).m_testEnded; // step 3 stopped
+    ASSERT_TRUE(ended.isValid());
+    EXPECT_TRUE(strText.contains(QRegularExpression("Ended +" + ended.toLocalTime().toString("yyyy-MM-dd HH:mm:ss"))))
+        << strText.toStdString();
     EXPECT_EQ(XlsxWorkbook(m_strOut).SheetTexts("Condition")["C2"], "run company");
 
     ASSERT_EQ(Cli({"people", "add", "Carl Doe"}).nExit, 0);
