@@ -27,7 +27,10 @@ std::unique_ptr<RunRecord> HoldJournal(const KeptRun& run, CKestrixDoc& doc, CTe
 {
     auto pRecord = std::make_unique<RunRecord>(doc, header);
     if (!pRecord->ContinueJournal(run)) {
-        strError = QStringLiteral("the run journal cannot be written: %1").arg(pRecord->ErrorString());
+        QString strWhy = pRecord->ErrorString();
+        if (strWhy.endsWith(u'.'))
+            strWhy.chop(1); // the refusal ends the sentence
+        strError = QStringLiteral("the run journal cannot be written: %1").arg(strWhy);
         return nullptr;
     }
     if (JournalReader::Read(run.m_strPath).m_chain.Head() != run.m_chain.Head()) {

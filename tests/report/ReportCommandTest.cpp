@@ -184,8 +184,9 @@ protected:
     QByteArray m_configHome;
 
     // A run of the setting: steps 1 and 2 ended, step 2 judged FAIL with a
-    // comment, stopped at step 3; the name of its journal.
-    QString KeptRun(const CTestProperty& header)
+    // comment, stopped at step 3, strSeen observed of the EUT in step 3 when
+    // given; the name of its journal.
+    QString KeptRun(const CTestProperty& header, const QString& strSeen = {})
     {
         CKestrixDoc doc;
         EXPECT_TRUE(doc.OpenFile(m_strSetting, 1).Ok());
@@ -198,6 +199,8 @@ protected:
         record.SetEquipment({{"clamp", "KCC 1", "C-17", QDate(2026, 1, 31)}});
         for (int i = 0; i < 3; ++i) {
             record.StepStarted(i);
+            if (i == 2 && !strSeen.isEmpty())
+                record.OpenEutObservation("operator", strSeen);
             if (i < 2)
                 record.StepEnded(i);
         }
@@ -210,13 +213,13 @@ protected:
     }
 
     // The same, every header field "run KEY" but the report number prefix.
-    QString KeptRunWithEveryField(const QString& strPrefix)
+    QString KeptRunWithEveryField(const QString& strPrefix, const QString& strSeen = {})
     {
         CTestProperty header;
         for (const TestPropertyField& field : kTestPropertyFields)
             header.*field.pValue = QString("run %1").arg(field.szKey);
         header.m_strReportPrefix = strPrefix;
-        return KeptRun(header);
+        return KeptRun(header, strSeen);
     }
 
     static ::KeptRun Kept(const QString& strRun) { return ::JournalFolder(JournalFolder()).Find(strRun); }
@@ -378,11 +381,11 @@ TEST_F(RunReportTest, TheDocumentOfAKeptRunTakesTheNextNumberAndSupersedesTheLas
                                    "R-2026-0003 < LAB-7"}));
 }
 
-// A journal that cannot be written (here another program holds it) refuses
-// the document before it takes a number.
+// A journal that cannot be written (another program holds it, or it is past
+// the file size limit) refuses the document, which takes no number.
 TEST_F(RunReportTest, ADocumentOfARunWhoseJournalCannotBeWrittenIsRefused)
 {
-    const QString strRun = KeptRunWithEveryField("R-");
+    const QString strRun = KeptRunWithEveryField("R-", QString(256 * 1024, u'x')); // a journal larger than the document
     const QString strPdf = m_dir.filePath("report.pdf");
     {
         const ::KeptRun kept = Kept(strRun);
@@ -395,9 +398,18 @@ TEST_F(RunReportTest, ADocumentOfARunWhoseJournalCannotBeWrittenIsRefused)
         EXPECT_TRUE(refused.strErr.contains("is being written by a run that goes on")) << refused.strErr.toStdString();
         EXPECT_FALSE(QFile::exists(strPdf));
     }
+    // The document fits under the file size limit, the journal does not:
+    // the document is removed again, and its number goes back.
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    const CliRun full = Cli({"report", "--pdf", strPdf, "--journal", strRun}, FileSizeLimit(160 * 1024));
+    EXPECT_EQ(full.nExit, 7);
+    EXPECT_TRUE(full.strErr.contains(".journal could not be written: File too large.")) << full.strErr.toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot), before);
+
     const CliRun issued = Run({"--pdf", strPdf, "--journal", strRun});
     ASSERT_EQ(issued.nExit, 0) << issued.strErr.toStdString();
     EXPECT_TRUE(PdfDocument(strPdf).Text().contains("Report R-0001"));
+    EXPECT_EQ(Kept(strRun).m_audit.LastReportNumber(), "R-0001");
 }
 
 TEST_F(RunReportTest, ADocumentLackingMandatoryFieldsIsRefusedNamingThemUntilMarkedNotApplicable)
