@@ -2,7 +2,7 @@
 
 #include "app/InstanceLock.h"
 #include "app/MonitorSettings.h"
-#include "app/ReportNumbers.h"
+#include "app/ReportSettings.h"
 #include "app/TerminationSignals.h"
 #include "records/CTestProperty.h"
 #include "records/JournalFolder.h"
@@ -65,10 +65,8 @@ public:
     CTestProperty m_TestProperty; // the report's header texts, kept from one start to the next
     JournalFolder m_Journals;
     MonitorSettings m_Monitors;
-    const RunServices m_run{m_Cntl, m_Link, m_TestProperty, m_Journals, m_Monitors,
-                            [this](const QString& strRun, PdfReportInput& input) {
-                                ReportNumbers::Identify(m_TestProperty.m_strReportPrefix, strRun, input);
-                            }};
+    ReportSettings m_Reports;
+    const RunServices m_run{m_Cntl, m_Link, m_TestProperty, m_Journals, m_Monitors, m_Reports};
 
 signals:
     // Start-up has ended; false when the program ends (the user chose to exit).

@@ -7,34 +7,42 @@
 namespace {
 
 const QString kLast = QStringLiteral("Report Numbers/last");
-const QString kRunGroup = QStringLiteral("Report Numbers/runs/");
 const QString kDefaultPrefix = QStringLiteral("R-");
+
+QString NumberText(const QString& strPrefix, qint64 nNumber)
+{
+    return (strPrefix.isEmpty() ? kDefaultPrefix : strPrefix) + QString("%1").arg(nNumber, 4, 10, QChar('0'));
+}
 
 } // namespace
 
-ReportNumbers::Issued ReportNumbers::Issue(const QString& strPrefix, const QString& strRun)
+QString ReportNumbers::Issue(const QString& strPrefix, QString& strError)
 {
     const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
-    const qint64 nLast = pProfile ? pProfile->value(kLast, 0).toLongLong() : 0;
-    const QString strNumber = (strPrefix.isEmpty() ? kDefaultPrefix : strPrefix)
-                              + QString("%1").arg(nLast + 1, 4, 10, QChar('0'));
-    Issued issued{strNumber, {}};
-    if (!pProfile)
-        return issued;
-    pProfile->setValue(kLast, nLast + 1);
-    if (!strRun.isEmpty()) {
-        // Run names are file names: a character QSettings reads as a group separator would split them.
-        const QString strKey = kRunGroup + QString::fromLatin1(strRun.toUtf8().toHex());
-        issued.strSupersedes = pProfile->value(strKey).toString();
-        pProfile->setValue(strKey, strNumber);
+    if (pProfile) {
+        const qint64 nLast = pProfile->value(kLast, 0).toLongLong();
+        pProfile->setValue(kLast, nLast + 1);
+        pProfile->sync();
+        if (pProfile->status() == QSettings::NoError)
+            return NumberText(strPrefix, nLast + 1);
     }
-    return issued;
+    strError = QStringLiteral("the sequence of report numbers cannot be kept in %1").arg(ProgramSettings::FilePath());
+    return {};
 }
 
-void ReportNumbers::Identify(const QString& strPrefix, const QString& strRun, PdfReportInput& input)
+void ReportNumbers::Withdraw(const QString& strPrefix, const QString& strNumber)
 {
-    const Issued issued = Issue(strPrefix, strRun);
-    input.strNumber = issued.strNumber;
-    input.strSupersedes = issued.strSupersedes;
+    const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
+    if (!pProfile)
+        return;
+    const qint64 nLast = pProfile->value(kLast, 0).toLongLong();
+    if (nLast > 0 && NumberText(strPrefix, nLast) == strNumber)
+        pProfile->setValue(kLast, nLast - 1);
+}
+
+bool ReportNumbers::Identify(const QString& strPrefix, PdfReportInput& input, QString& strError)
+{
+    input.strNumber = Issue(strPrefix, strError);
     input.strProgram = QStringLiteral("KESTRIX %1").arg(QLatin1String(AppInfo::kVersion));
+    return !input.strNumber.isEmpty();
 }

@@ -6,21 +6,20 @@ struct PdfReportInput;
 
 // The numbers of issued reports: one sequence for the whole lab, kept in the
 // program's settings, each number the prefix and four digits or more
-// ("R-2026-0042" for the prefix "R-2026-"). The last number issued for a
-// run is kept beside it, so that issuing again names the report it supersedes.
+// ("R-2026-0042" for the prefix "R-2026-"). What a report supersedes is the
+// run journal's to tell, not the sequence's.
 namespace ReportNumbers {
 
-struct Issued {
-    QString strNumber;
-    QString strSupersedes; // empty for the run's first report
-};
+// Takes the next number of the sequence; empty, with the reason, when the
+// sequence cannot be kept: a number not kept would be issued again.
+QString Issue(const QString& strPrefix, QString& strError);
+// A number that was not issued after all (its report was refused or not
+// written) goes back to the sequence when no later one was taken, so that
+// the lab's numbers keep no gap.
+void Withdraw(const QString& strPrefix, const QString& strNumber);
 
-// Takes the next number of the sequence for the run strRun (empty: a
-// report of a setting file, which supersedes nothing).
-Issued Issue(const QString& strPrefix, const QString& strRun);
-
-// Puts the next number, the one it supersedes and the program's name and
-// version into the input of a report document.
-void Identify(const QString& strPrefix, const QString& strRun, PdfReportInput& input);
+// Puts the next number and the program's name and version into the input
+// of a report document; false, with the reason, as Issue.
+bool Identify(const QString& strPrefix, PdfReportInput& input, QString& strError);
 
 } // namespace ReportNumbers

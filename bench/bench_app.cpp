@@ -3,6 +3,7 @@
 // window_over_load is the window's time as a share of the load's. Reading
 // a value from a configuration file of 50 MB.
 #include "support/KeptMonitors.h"
+#include "support/KeptReports.h"
 #include "support/LargestSetting.h"
 #include "PeakMemory.h"
 #include "app/CChildFrame.h"
@@ -75,7 +76,8 @@ void BM_OpenWindow(benchmark::State& state)
     CTestProperty testProperty;
     JournalFolder journals(QDir::temp().filePath(QStringLiteral("kestrix-bench-journal")));
     KeptMonitors monitors;
-    const RunServices run{instrument, link, testProperty, journals, monitors};
+    KeptReports reports;
+    const RunServices run{instrument, link, testProperty, journals, monitors, reports};
     DocumentWindows documents(frame, nMachineType, nHWVersion, run);
     double dWindowSeconds = 0;
     double dLoadSeconds = 0;

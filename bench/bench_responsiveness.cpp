@@ -15,6 +15,7 @@
 #include "ui/MessageService.h"
 
 #include "support/KeptMonitors.h"
+#include "support/KeptReports.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -65,7 +66,8 @@ public:
     QTemporaryDir m_journalDir;
     JournalFolder m_journals{m_journalDir.filePath(QStringLiteral("journal"))};
     KeptMonitors m_monitors;
-    RunServices m_services{m_cntl, m_link, m_property, m_journals, m_monitors};
+    KeptReports m_reports;
+    RunServices m_services{m_cntl, m_link, m_property, m_journals, m_monitors, m_reports};
 
 private:
     std::unique_ptr<SimPtyServer> m_pServer;

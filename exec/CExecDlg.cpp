@@ -467,9 +467,10 @@ void CExecDlg::OnCreateReport()
         // Gone at once: its delayed showing could still come up over the
         // message, out of the keyboard's reach.
         delete pProgress;
+        const QList<CReportResult> issued = IssueReports(*m_pReport, m_services, m_record, results);
         m_pReport->deleteLater();
         m_pReport = nullptr;
-        for (const CReportResult& result : results)
+        for (const CReportResult& result : issued)
             OnReportFinished(result);
         if (std::exchange(m_bCloseAfterReport, false))
             accept();

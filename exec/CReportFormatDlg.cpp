@@ -5,14 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
-
-// Kept while the program runs.
-ReportJob::Formats g_nLastFormats = ReportJob::FORMAT_BOTH;
-
-} // namespace
-
-CReportFormatDlg::CReportFormatDlg(QWidget* pParent) : QDialog(pParent)
+CReportFormatDlg::CReportFormatDlg(ReportJob::Formats nFormats, QWidget* pParent) : QDialog(pParent)
 {
     setObjectName(QStringLiteral("reportFormatDialog"));
     setWindowTitle(QStringLiteral("Test Report"));
@@ -34,9 +27,9 @@ CReportFormatDlg::CReportFormatDlg(QWidget* pParent) : QDialog(pParent)
     form.Place(pCancel, {120, 72, 50, 14}, QStringLiteral("cancelButton"));
     connect(pOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);
-    (g_nLastFormats == ReportJob::FORMAT_PDF         ? m_pPdf
-     : g_nLastFormats == ReportJob::FORMAT_WORKBOOK ? m_pWorkbook
-                                                    : m_pBoth)
+    (nFormats == ReportJob::FORMAT_PDF         ? m_pPdf
+     : nFormats == ReportJob::FORMAT_WORKBOOK ? m_pWorkbook
+                                              : m_pBoth)
         ->setChecked(true);
 }
 
@@ -45,10 +38,4 @@ ReportJob::Formats CReportFormatDlg::Formats() const
     if (m_pPdf->isChecked())
         return ReportJob::FORMAT_PDF;
     return m_pWorkbook->isChecked() ? ReportJob::FORMAT_WORKBOOK : ReportJob::FORMAT_BOTH;
-}
-
-void CReportFormatDlg::accept()
-{
-    g_nLastFormats = Formats();
-    QDialog::accept();
 }

@@ -7,16 +7,15 @@
 class QRadioButton;
 
 // "Test Report": what the report is made of: the document (PDF), the
-// workbook, or both. The choice made last is offered first.
+// workbook, or both; nFormats, the choice made last, is offered first.
 class CReportFormatDlg : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit CReportFormatDlg(QWidget* pParent = nullptr);
+    explicit CReportFormatDlg(ReportJob::Formats nFormats, QWidget* pParent = nullptr);
 
     ReportJob::Formats Formats() const;
-    void accept() override;
 
 private:
     QRadioButton* m_pPdf = nullptr;

@@ -1,37 +1,80 @@
 #include "exec/ReportStart.h"
 
 #include "data/CKestrixDoc.h"
+#include "exec/CNotApplicableDlg.h"
 #include "exec/CReportFormatDlg.h"
+#include "exec/ReportStore.h"
 #include "exec/RunServices.h"
 #include "records/RunRecord.h"
 #include "report/MandatoryFields.h"
 #include "report/ReportFolder.h"
+#include "report/ReportIssue.h"
 #include "report/RunReportInput.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
 
+namespace {
+
+bool Refuse(const QString& strReason)
+{
+    MessageService::Show(CReportResult::NotCreated(ReportFolder::DefaultPath(), strReason).Message());
+    return false;
+}
+
+// A blank mandatory field is marked N/A with a reason, or the document is
+// refused naming the fields.
+bool MarkMissing(const CTestProperty& header, PdfReportInput& input, QWidget* pParent)
+{
+    const QStringList missing = MandatoryFields::MissingKeys(header, input.notApplicable);
+    if (missing.isEmpty())
+        return true;
+    CNotApplicableDlg marks(missing, pParent);
+    if (ModalRunner::Run(marks) != QDialog::Accepted)
+        return Refuse(MandatoryFields::Refusal(MandatoryFields::Missing(header, input.notApplicable)));
+    input.notApplicable = marks.Marks();
+    return true;
+}
+
+// What identifies the document and what the run adds to it; false, told,
+// when it cannot be issued.
+bool PrepareDocument(const RunServices& services, const RunRecord& record, PdfReportInput& input, QWidget* pParent)
+{
+    const CTestProperty& header = services.testProperty;
+    if (!MarkMissing(header, input, pParent))
+        return false;
+    if (QString strError; !services.reports.Identify(header.m_strReportPrefix, input, strError))
+        return Refuse(strError);
+    AddRunToReportInput(record, header, input);
+    input.strSupersedes = record.Audit().LastReportNumber();
+    input.issued = QDateTime::currentDateTime();
+    return true;
+}
+
+} // namespace
+
 ReportJob* MakeReportJob(const CKestrixDoc& doc, const RunServices& services, const RunRecord& record, QWidget* pParent)
 {
-    CReportFormatDlg format(pParent);
+    CReportFormatDlg format(services.reports.LastFormats(), pParent);
     if (ModalRunner::Run(format) != QDialog::Accepted)
         return nullptr;
+    services.reports.SaveFormats(format.Formats());
     PdfReportInput input;
-    if (format.Formats() & ReportJob::FORMAT_PDF) {
-        if (const QStringList missing = MandatoryFields::Missing(services.testProperty, input.notApplicable);
-            !missing.isEmpty()) {
-            MessageService::Show(
-                CReportResult::NotCreated(ReportFolder::DefaultPath(), MandatoryFields::Refusal(missing)).Message());
-            return nullptr;
-        }
-        if (services.testProperty.m_timeTest != 0)
-            input.testStarted = QDateTime::fromSecsSinceEpoch(services.testProperty.m_timeTest);
-        AddAuditToReportInput(record.Audit(), record.Name(), record.SealText(), input);
-        if (services.identifyReport)
-            services.identifyReport(input.strRunName, input);
-        input.issued = QDateTime::currentDateTime();
-    }
+    if ((format.Formats() & ReportJob::FORMAT_PDF) && !PrepareDocument(services, record, input, pParent))
+        return nullptr;
     auto* pJob = new ReportJob(doc.m_Setting, doc.m_listExecData, services.testProperty, record.Notes(),
                                record.RequiredCriterion(), pParent);
     pJob->SetFormats(format.Formats(), input);
     return pJob;
+}
+
+QList<CReportResult> IssueReports(const ReportJob& job, const RunServices& services, RunRecord& record,
+                                  QList<CReportResult> results)
+{
+    if (!(job.GetFormats() & ReportJob::FORMAT_PDF) || results.isEmpty())
+        return results;
+    CReportResult& document = results.last(); // the workbook's comes first
+    document = RecordIssuedReport(record, job.DocumentInput(), document);
+    if (!document.Saved())
+        services.reports.Withdraw(services.testProperty.m_strReportPrefix, job.DocumentInput());
+    return results;
 }

@@ -20,11 +20,6 @@ bool IsHex(QByteArrayView text)
     return true;
 }
 
-bool Seals(const QString& strEvent)
-{
-    return strEvent == kRunEnded || strEvent == kAmended || strEvent == kApproved;
-}
-
 } // namespace
 
 QByteArray JournalChain::Hash(QByteArrayView bytes)
@@ -81,14 +76,19 @@ void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEv
             return Break(nLine, QStringLiteral("it was appended after the seal"));
         return Break(nLine, QStringLiteral("it does not follow the record before it: a record was changed, "
                                            "removed or moved"));
-    } else if (!m_seals.isEmpty() && !Seals(strEvent)) {
+    } else if (!m_seals.isEmpty() && !Seals(strEvent, true) && strEvent != kReportIssued) {
         return Break(nLine, QStringLiteral("it was appended after the seal"));
     }
     m_nPending = 0; // a line the chain passes over: cut short by a crash, or set apart
     m_expected = m_head;
     m_nLastFitting = nLine;
-    if (Seals(strEvent) && (strEvent == kRunEnded || !m_seals.isEmpty()))
+    if (Seals(strEvent, !m_seals.isEmpty()))
         m_seals.append({nLine, m_head});
+}
+
+bool JournalChain::Seals(const QString& strEvent, bool bSealed)
+{
+    return strEvent == kRunEnded || (bSealed && (strEvent == kAmended || strEvent == kApproved));
 }
 
 void JournalChain::OnDamaged(int nLine)

@@ -10,6 +10,8 @@
 // that of the run's identity, which the start carries. The record that ends
 // the run seals the chain, and so does every amendment or approval after
 // it: the hash of the last of them is the run's seal, printed on its report.
+// A report issued follows the seal without changing it, so every report of
+// an unchanged run bears the same seal.
 // Anyone can recompute the hashes, so the seal proves nothing alone; a
 // journal matched with the seal of an issued report cannot be changed
 // unnoticed. Fed with a journal's lines in order, it tells whether they
@@ -25,6 +27,8 @@ public:
     static QByteArray Linked(const QByteArray& json, QByteArrayView prevHex);
     // The link of a record's JSON; empty when it has none.
     static QByteArrayView LinkOf(QByteArrayView json);
+    // Whether a record of strEvent seals the run, bSealed: after its end was sealed.
+    static bool Seals(const QString& strEvent, bool bSealed);
     // The JSON after its link's field, starting where the record's own fields start.
     static QByteArrayView FieldsOf(QByteArrayView json);
 

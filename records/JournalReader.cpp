@@ -212,7 +212,8 @@ void JournalReader::Apply(const QJsonObject& record)
     }
     if (!m_run.IsRun())
         return;
-    if (strEvent == kAmended || strEvent == kApproved || (RunAudit::IsAuditEvent(strEvent) && !m_run.m_bEnded)) {
+    if (strEvent == kAmended || strEvent == kApproved || strEvent == kReportIssued
+        || (RunAudit::IsAuditEvent(strEvent) && !m_run.m_bEnded)) {
         m_run.m_audit.Read(strEvent, record);
         if (strEvent == kAmended)
             ApplyAmended(record);
@@ -282,6 +283,7 @@ void JournalReader::OnRunStarted(const QJsonObject& record)
 void JournalReader::OnRestored(const QJsonObject& record)
 {
     ReadCriterion(record);
+    m_run.m_strRestoredFrom = record.value(kFrom).toString();
     const QDateTime firstStart = TimeOf(record, kFirstStart);
     if (firstStart.isValid())
         m_run.m_header.m_timeTest = firstStart.toSecsSinceEpoch();
@@ -325,6 +327,7 @@ void JournalReader::OnStep(const QString& strEvent, int nIndex, const QJsonObjec
         m_exposedSince = TimeOf(record, kTime);
     } else if (strEvent == kStepEnded) {
         StopExposure(record);
+        KeepTestEnd(record);
         if (record.contains(kClass)) {
             StepNotes& notes = m_run.m_notes[nIndex];
             const StepNotes suggested = StepNotes::ReadFrom(record);
@@ -366,6 +369,7 @@ void JournalReader::OnStep(const QString& strEvent, int nIndex, const QJsonObjec
 void JournalReader::OnTestEnded(const QString& strHow, const QJsonObject& record)
 {
     StopExposure(record);
+    KeepTestEnd(record);
     m_run.m_bTestUnderWay = false;
     m_run.m_strLastOutcome = strHow;
 }
@@ -432,4 +436,10 @@ void JournalReader::StopExposure(const QJsonObject& record)
     if (m_nUnderWay >= 0 && m_exposedSince.isValid() && time.isValid())
         m_run.m_notes[m_nUnderWay].nExposureMs += m_exposedSince.msecsTo(time);
     m_exposedSince = {};
+}
+
+void JournalReader::KeepTestEnd(const QJsonObject& record)
+{
+    if (const QDateTime time = TimeOf(record, kTime); time.isValid())
+        m_run.m_testEnded = time;
 }

@@ -39,6 +39,8 @@ private:
     void OnStep(const QString& strEvent, int nIndex, const QJsonObject& record);
     void OnTestEnded(const QString& strHow, const QJsonObject& record);
     void StopExposure(const QJsonObject& record);
+    // The time of a record that ends a test: the last end of the run so far.
+    void KeepTestEnd(const QJsonObject& record);
     void ReadCriterion(const QJsonObject& record);
     void OnEut(const QString& strEvent, const QJsonObject& record);
     void OnObserved(KeptRun::Step& step, StepNotes& notes, const QJsonObject& record);

@@ -43,6 +43,9 @@ inline const QString kEquipmentUsed = QStringLiteral("equipment");
 // approval of a finished run. Both may follow the run's end.
 inline const QString kAmended = QStringLiteral("amended");
 inline const QString kApproved = QStringLiteral("approved");
+// A report document issued of the run, by its number: it may follow the
+// run's end and its seal, and changes neither.
+inline const QString kReportIssued = QStringLiteral("report-issued");
 
 // Fields.
 inline const QString kEvent = QStringLiteral("event");
@@ -94,6 +97,8 @@ inline const QString kItems = QStringLiteral("items");
 inline const QString kModel = QStringLiteral("model");
 inline const QString kIdentity = QStringLiteral("identity");
 inline const QString kFirmware = QStringLiteral("firmware");
+inline const QString kNumber = QStringLiteral("number"); // of an issued report
+inline const QString kSupersedes = QStringLiteral("supersedes");
 inline const QString kGeneratorPort = QStringLiteral("generatorPort"); // the serial port the generator answered on
 
 // How a run ended.

@@ -63,6 +63,8 @@ public:
     int m_nStepCount = -1;
     CTestProperty m_header; // m_timeTest: the first confirmed start, 0 before
     QDateTime m_started;
+    QDateTime m_testEnded;     // when its last test ended; invalid before one did
+    QString m_strRestoredFrom; // the interrupted run it goes on from
     KeptSteps m_steps;
     RunNotes m_notes; // exposure, instrument errors and observations of the steps
     PerformanceCriteria::Criterion m_criterion = PerformanceCriteria::Criterion::None;

@@ -60,7 +60,7 @@ QString RunAudit::PerformerText() const
 bool RunAudit::IsAuditEvent(const QString& strEvent)
 {
     return strEvent == kOperator || strEvent == kGenerator || strEvent == kEquipmentUsed || strEvent == kAmended
-           || strEvent == kApproved;
+           || strEvent == kApproved || strEvent == kReportIssued;
 }
 
 void RunAudit::Read(const QString& strEvent, const QJsonObject& record)
@@ -82,6 +82,9 @@ void RunAudit::Read(const QString& strEvent, const QJsonObject& record)
     } else if (strEvent == kApproved) {
         approval = Approval{TimeOf(record), record.value(kBy).toString(), record.value(kLogin).toString(),
                             record.value(kSeal).toString().toLatin1(), false};
+    } else if (strEvent == kReportIssued) {
+        reports.append({TimeOf(record), record.value(kNumber).toString(), record.value(kSupersedes).toString(),
+                        record.value(kLogin).toString(), record.value(kSeal).toString().toLatin1()});
     }
 }
 
@@ -119,4 +122,14 @@ QJsonObject RunAudit::EquipmentRecord(const QList<EquipmentRegister::Item>& item
         array.append(object);
     }
     return {{kEvent, kEquipmentUsed}, {kItems, array}};
+}
+
+QJsonObject RunAudit::ReportRecord(const QString& strNumber, const QString& strSupersedes, const QByteArray& seal)
+{
+    QJsonObject record{{kEvent, kReportIssued}, {kNumber, strNumber}, {kLogin, People::LoginName()}};
+    if (!strSupersedes.isEmpty())
+        record.insert(kSupersedes, strSupersedes);
+    if (!seal.isEmpty())
+        record.insert(kSeal, QString::fromLatin1(seal));
+    return record;
 }

@@ -40,12 +40,23 @@ struct RunAudit {
         QByteArray seal; // the seal approved
         bool bVoid = false; // amended after it
     };
+    struct IssuedReport {
+        QDateTime time;
+        QString strNumber;
+        QString strSupersedes; // empty for the run's first
+        QString strLogin;
+        QByteArray seal; // the seal it bears; empty for a run not sealed
+    };
 
     Operator performer;
     std::optional<Generator> generator;
     QList<EquipmentRegister::Item> equipment; // as the register had them when the run used them
     QList<Amendment> amendments;
     std::optional<Approval> approval;
+    QList<IssuedReport> reports; // in the order issued
+
+    // The number of the last report issued, which the next one supersedes; empty for none.
+    QString LastReportNumber() const { return reports.isEmpty() ? QString() : reports.last().strNumber; }
 
     // "Approved by NAME (login) on TIME", "approval void: amended after
     // approval" or "not approved".
@@ -66,4 +77,5 @@ struct RunAudit {
     static QJsonObject OperatorRecord(const QString& strName);
     static QJsonObject GeneratorRecord(const Generator& generator);
     static QJsonObject EquipmentRecord(const QList<EquipmentRegister::Item>& items, const QDate& today);
+    static QJsonObject ReportRecord(const QString& strNumber, const QString& strSupersedes, const QByteArray& seal);
 };

@@ -131,6 +131,7 @@ bool RunRecord::ContinueJournal(const KeptRun& run)
     m_endedSteps = run.m_endedSteps;
     m_bRunEnded = run.m_bEnded;
     m_audit = run.m_audit;
+    m_seal = run.m_chain.Seal();
     return true;
 }
 
@@ -165,6 +166,12 @@ void RunRecord::Restore(const KeptRun& run)
     m_notes = run.m_notes;
     m_criterion = run.m_criterion;
     m_endedSteps = run.m_endedSteps;
+    for (int i = 0; i < run.m_nStepCount; ++i) {
+        if (run.m_steps.At(i).bDone)
+            m_doneSteps.insert(i);
+    }
+    m_lastTestEnd = run.m_testEnded;
+    m_strRestoredFrom = run.Name();
     for (auto it = m_notes.cbegin(); it != m_notes.cend(); ++it) {
         for (const EutObservation& observation : it->eut) {
             m_eutSteps.insert(observation.nId, it.key());
@@ -244,6 +251,8 @@ void RunRecord::StepEnded(int nIndex)
     StopExposure(now);
     m_nUnderWay = -1;
     m_endedSteps.insert(nIndex);
+    m_doneSteps.insert(nIndex);
+    m_lastTestEnd = now;
     SetResult(nIndex, nResult);
 }
 
@@ -412,6 +421,7 @@ void RunRecord::TestEnded(int nIndex, TestEnd nHow, const QString& strText, bool
     Write(record);
     StopExposure(now);
     m_nUnderWay = -1;
+    m_lastTestEnd = now;
     if (nIndex < 0)
         return;
     m_endedSteps.insert(nIndex);
@@ -604,19 +614,43 @@ bool RunRecord::Approve(const QString& strBy, QString& strError)
     const QJsonObject record{{kEvent, kApproved},
                              {kBy, strBy.trimmed()},
                              {kLogin, People::LoginName()},
-                             {kSeal, QString::fromLatin1(m_pJournal->ChainHead())},
+                             {kSeal, QString::fromLatin1(m_seal)},
                              {kTime, TimeText(QDateTime::currentDateTimeUtc())}};
     if (!m_pJournal->Append(record)) {
         strError = m_pJournal->ErrorString();
         return false;
     }
+    KeepSeal(kApproved);
     m_audit.Read(kApproved, record);
+    return true;
+}
+
+bool RunRecord::IssueReport(const QString& strNumber, const QString& strSupersedes, QString& strError)
+{
+    if (!m_pJournal) {
+        strError = QStringLiteral("the run has no journal");
+        return false;
+    }
+    QJsonObject record = RunAudit::ReportRecord(strNumber, strSupersedes, m_seal);
+    record.insert(kTime, TimeText(QDateTime::currentDateTimeUtc()));
+    if (!m_pJournal->Append(record)) {
+        strError = QStringLiteral("the run journal %1 could not be written: %2")
+                       .arg(QDir::toNativeSeparators(m_pJournal->FilePath()), m_pJournal->ErrorString());
+        return false;
+    }
+    m_audit.Read(kReportIssued, record);
     return true;
 }
 
 QByteArray RunRecord::Seal() const
 {
-    return m_pJournal && (m_bEnded || m_bRunEnded) ? m_pJournal->ChainHead() : QByteArray();
+    return m_bSealedAtExit ? m_pJournal->ChainHead() : m_seal;
+}
+
+void RunRecord::KeepSeal(const QString& strEvent)
+{
+    if (JournalChain::Seals(strEvent, !m_seal.isEmpty()))
+        m_seal = m_pJournal->ChainHead();
 }
 
 QString RunRecord::SealText() const
@@ -645,7 +679,7 @@ void RunRecord::EndAtExit(const char* szCause)
         return;
     m_bEnded = true;
     if (m_pJournal)
-        m_pJournal->AppendEndAtExit(TestUnderWay() ? "stopped" : m_lastOutcome.c_str(), szCause);
+        m_bSealedAtExit = m_pJournal->AppendEndAtExit(TestUnderWay() ? "stopped" : m_lastOutcome.c_str(), szCause);
     m_nUnderWay = -1;
 }
 
@@ -657,8 +691,14 @@ void RunRecord::Write(QJsonObject record)
     if (!m_strPort.isEmpty())
         record.insert(kPort, m_strPort);
     // Only amendments follow the run's end.
-    const bool bClosed = m_bEnded && record.value(kEvent) != kAmended;
-    if (!m_pJournal || bClosed || m_pJournal->Append(std::move(record)) || m_bIncomplete)
+    const QString strEvent = record.value(kEvent).toString();
+    if (!m_pJournal || (m_bEnded && strEvent != kAmended))
+        return;
+    if (m_pJournal->Append(std::move(record))) {
+        KeepSeal(strEvent);
+        return;
+    }
+    if (m_bIncomplete)
         return;
     m_bIncomplete = true;
     const QString strError = m_pJournal->ErrorString();

@@ -79,6 +79,14 @@ public:
 
     // The exposure and the instrument's errors of the steps that ran.
     const RunNotes& Notes() const { return m_notes; }
+    // Whether step nIndex ran to its end.
+    bool StepDone(int nIndex) const { return m_doneSteps.contains(nIndex); }
+    // How the last test ended ("not started" before one did).
+    QString LastOutcome() const { return QString::fromStdString(m_lastOutcome); }
+    // When the last test ended; invalid before one did.
+    QDateTime LastTestEnd() const { return m_lastTestEnd; }
+    // The interrupted run that this one goes on from; empty for none.
+    QString RestoredFrom() const { return m_strRestoredFrom; }
 
     // What is seen on the EUT, by the operator or by a monitor: opened at
     // once in the step under way (or the last one started), described and
@@ -138,6 +146,10 @@ public:
     // Approves the ended run by strBy, who is not its operator: the record
     // names the seal approved. False, with the reason, otherwise.
     bool Approve(const QString& strBy, QString& strError);
+    // Records in the journal that the report document strNumber was issued,
+    // superseding strSupersedes (empty for none); it changes no seal and
+    // voids no approval. False, with the reason, when it is not written.
+    bool IssueReport(const QString& strNumber, const QString& strSupersedes, QString& strError);
     // The journal's seal once the run has ended; empty before.
     QByteArray Seal() const;
     // The seal, "unsealed" before the run's end, or "no journal".
@@ -173,6 +185,8 @@ signals:
 
 private:
     void Write(QJsonObject record);
+    // After a record of strEvent was written: the journal's seal when it seals.
+    void KeepSeal(const QString& strEvent);
     // Writes record, as an amendment when changes touch an ended step;
     // false, writing nothing, when an amendment lacks its amender.
     bool WriteChange(QJsonObject record, const QJsonArray& changes, const Amender& amender);
@@ -210,5 +224,10 @@ private:
     bool m_bIncomplete = false;
     bool m_bRunEnded = false; // the kept run this record continues had ended
     QSet<int> m_endedSteps;
+    QSet<int> m_doneSteps; // ran to their end
+    QDateTime m_lastTestEnd;
+    QString m_strRestoredFrom;
     RunAudit m_audit;
+    QByteArray m_seal; // the hash of the record that sealed the journal last
+    bool m_bSealedAtExit = false; // by the end written on the way out, which keeps no hash
 };

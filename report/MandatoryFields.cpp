@@ -18,15 +18,23 @@ bool IsField(const QString& strKey)
 
 } // namespace
 
-QStringList MandatoryFields::Missing(const CTestProperty& header, const NotApplicable& notApplicable)
+QStringList MandatoryFields::MissingKeys(const CTestProperty& header, const NotApplicable& notApplicable)
 {
     QStringList missing;
     for (const std::string_view key : kMandatoryKeys) {
         const TestPropertyField& field = TestPropertyFieldOf(key);
         if ((header.*field.pValue).trimmed().isEmpty() && notApplicable.value(QLatin1String(field.szKey)).isEmpty())
-            missing << QLatin1String(field.szLabel);
+            missing << QLatin1String(field.szKey);
     }
     return missing;
+}
+
+QStringList MandatoryFields::Missing(const CTestProperty& header, const NotApplicable& notApplicable)
+{
+    QStringList labels;
+    for (const QString& strKey : MissingKeys(header, notApplicable))
+        labels << QLatin1String(TestPropertyFieldOf(strKey.toStdString()).szLabel);
+    return labels;
 }
 
 QString MandatoryFields::Refusal(const QStringList& missing)

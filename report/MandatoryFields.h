@@ -14,7 +14,9 @@ namespace MandatoryFields {
 // By header field key: why the field is not given.
 using NotApplicable = QHash<QString, QString>;
 
-// The labels of the mandatory fields that are blank and not marked N/A.
+// The keys of the mandatory fields that are blank and not marked N/A.
+QStringList MissingKeys(const CTestProperty& header, const NotApplicable& notApplicable);
+// Their labels.
 QStringList Missing(const CTestProperty& header, const NotApplicable& notApplicable);
 // The refusal naming them, e.g. for "Customer, Edition".
 QString Refusal(const QStringList& missing);

@@ -33,6 +33,9 @@ public:
 
     // The document too, or in place of the workbook; by default the workbook only.
     void SetFormats(Formats nFormats, PdfReportInput input);
+    Formats GetFormats() const { return m_nFormats; }
+    // What identifies the document.
+    const PdfReportInput& DocumentInput() const { return m_input; }
     // The run's record for the report, copied: before StartInFolder.
     void SetAudit(const RunAudit& audit, const QString& strRun, const QString& strSeal);
     // Saves into strFolder under new names made from time.

@@ -2,6 +2,7 @@
 
 #include "records/JournalRecords.h"
 #include "records/KeptRun.h"
+#include "records/RunRecord.h"
 #include "records/RunAudit.h"
 
 #include <QList>
@@ -9,18 +10,40 @@
 
 void AddRunToReportInput(const KeptRun& run, PdfReportInput& input)
 {
-    input.strRunName = run.Name();
     if (run.m_header.m_timeTest != 0)
         input.testStarted = QDateTime::fromSecsSinceEpoch(run.m_header.m_timeTest);
-    QList<int> steps = run.m_notes.keys();
+    input.testEnded = run.m_testEnded;
+    input.runDeviations = RunDeviations(
+        run.m_strRestoredFrom, run.m_notes, [&run](int nStep) { return run.m_steps.At(nStep).bDone; }, run.Outcome());
+    AddAuditToReportInput(run.m_audit, run.Name(), run.SealText(), input);
+}
+
+void AddRunToReportInput(const RunRecord& record, const CTestProperty& header, PdfReportInput& input)
+{
+    if (header.m_timeTest != 0)
+        input.testStarted = QDateTime::fromSecsSinceEpoch(header.m_timeTest);
+    input.testEnded = record.LastTestEnd();
+    input.runDeviations = RunDeviations(
+        record.RestoredFrom(), record.Notes(), [&record](int nStep) { return record.StepDone(nStep); },
+        record.LastOutcome());
+    AddAuditToReportInput(record.Audit(), record.Name(), record.SealText(), input);
+}
+
+QStringList RunDeviations(const QString& strRestoredFrom, const RunNotes& notes,
+                          const std::function<bool(int)>& stepDone, const QString& strOutcome)
+{
+    QStringList deviations;
+    if (!strRestoredFrom.isEmpty())
+        deviations << QString("The run goes on from the interrupted run %1.").arg(strRestoredFrom);
+    QList<int> steps = notes.keys();
     std::sort(steps.begin(), steps.end());
     for (const int nStep : steps) {
-        if (!run.m_steps.At(nStep).bDone)
-            input.runDeviations << QString("Step %1 was stopped before its end.").arg(nStep + 1);
+        if (!stepDone(nStep))
+            deviations << QString("Step %1 was stopped before its end.").arg(nStep + 1);
     }
-    if (const QString strOutcome = run.Outcome(); strOutcome != JournalRecords::kHowCompleted)
-        input.runDeviations << "The run ended: " + strOutcome + ".";
-    AddAuditToReportInput(run.m_audit, run.Name(), run.SealText(), input);
+    if (strOutcome != JournalRecords::kHowCompleted)
+        deviations << "The run ended: " + strOutcome + ".";
+    return deviations;
 }
 
 void AddAuditToReportInput(const RunAudit& audit, const QString& strRun, const QString& strSeal,

@@ -84,7 +84,7 @@ QList<QCommandLineOption> ReportCommand::Options()
                                   QStringLiteral("PATH")),
                QCommandLineOption(kPdf,
                                   QStringLiteral("Write the report document (PDF/A) to PATH, which must not exist. "
-                                                 "It takes the next report number."),
+                                                 "It takes the next report number, which the journal of the run records (with --journal)."),
                                   QStringLiteral("PATH")),
                QCommandLineOption(kNotApplicable,
                                   QStringLiteral("Mark the blank header field FIELD (e.g. customer) as not applicable, "

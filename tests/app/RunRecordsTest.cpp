@@ -8,6 +8,9 @@
 #include "app/DocumentWindows.h"
 #include "app/InstanceLock.h"
 #include "app/OpenDocument.h"
+#include "app/ProgramSettings.h"
+#include "app/ReportSettings.h"
+#include "report/PdfReportInput.h"
 #include "exec/CExecDlg.h"
 #include "records/JournalFolder.h"
 #include "support/AppStart.h"
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -170,6 +174,35 @@ TEST(ReportHeader, TheFieldsAreKeptFromOneStartToTheNext)
     EXPECT_EQ(app.m_TestProperty.m_strSerial, "");
     EXPECT_EQ(app.m_TestProperty.m_timeTest, 0);
     app.ExitInstance();
+}
+
+} // namespace
+
+namespace {
+
+// The documents chosen last are there again once the settings are read
+// anew; a number not issued goes back to the sequence when no later one was taken.
+TEST(ReportSettingsTest, TheChoiceIsKeptAndANumberNotIssuedLeavesNoGap)
+{
+    UseFreshUserProfile();
+    EXPECT_EQ(ReportSettings().LastFormats(), ReportJob::FORMAT_BOTH);
+    ReportSettings().SaveFormats(ReportJob::FORMAT_PDF);
+    EXPECT_EQ(ReportSettings().LastFormats(), ReportJob::FORMAT_PDF);
+    QSettings(ProgramSettings::FilePath(), QSettings::IniFormat).setValue("Report/formats", 7);
+    EXPECT_EQ(ReportSettings().LastFormats(), ReportJob::FORMAT_BOTH);
+
+    ReportSettings reports;
+    PdfReportInput first;
+    PdfReportInput second;
+    QString strError;
+    ASSERT_TRUE(reports.Identify("R-2026-", first, strError)) << strError.toStdString();
+    ASSERT_TRUE(reports.Identify("R-2026-", second, strError));
+    EXPECT_EQ(QStringList({first.strNumber, second.strNumber}), QStringList({"R-2026-0001", "R-2026-0002"}));
+    reports.Withdraw("R-2026-", first); // a later one was taken
+    reports.Withdraw("R-2026-", second);
+    PdfReportInput next;
+    ASSERT_TRUE(reports.Identify("R-2026-", next, strError));
+    EXPECT_EQ(next.strNumber, "R-2026-0002");
 }
 
 } // namespace

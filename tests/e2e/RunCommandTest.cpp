@@ -2,6 +2,7 @@
 // run prints, what reaches the instrument, the exit status and the report.
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
+#include "report/PdfDocument.h"
 #include "report/SweepSetting.h"
 #include "report/XlsxWorkbook.h"
 #include "records/JournalFolder.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,6 +159,41 @@ TEST_F(RunCommandTest, ACompletedRunPassesEveryStepAndReportsIt)
     const QMap<QString, QString> condition = report.SheetTexts("Condition");
     EXPECT_EQ(condition["C7"], "Tester");
     EXPECT_NE(condition["H5"], "----");
+}
+
+// The run's document, issued twice from its journal as a new user would:
+// both numbers are records of the journal, which still verifies.
+TEST_F(RunCommandTest, ARunsDocumentIsIssuedTwiceFromItsJournalWhichStillVerifies)
+{
+    StartSim({"--time-scale", "50"});
+    const Finished run = Run({"--yes", "--no-report", "--operator", "Tester", "--company", "Lab", "--address", "1 Main St",
+                              "--customer", "ACME", "--model", "M", "--serial", "S", "--edition", "2012"});
+    ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString();
+    const QString strRun = Journals().Runs().front().Name();
+    const auto cli = [](const QStringList& args) {
+        QProcess process;
+        process.start(QStringLiteral(KESTRIX_CLI_PATH), args);
+        const int nExit = ExitStatus(process, 60000);
+        return Finished{nExit, QString::fromUtf8(process.readAllStandardOutput()),
+                        QString::fromUtf8(process.readAllStandardError())};
+    };
+    const QString strFirst = m_dir.filePath("first.pdf");
+    const QString strSecond = m_dir.filePath("second.pdf");
+    for (const QString& strPdf : {strFirst, strSecond}) {
+        const Finished report = cli({"report", "--pdf", strPdf, "--journal", strRun});
+        ASSERT_EQ(report.nExit, 0) << report.strErr.toStdString();
+    }
+    const Finished verified = cli({"journal", "verify", strRun});
+    EXPECT_EQ(verified.nExit, 0) << verified.strErr.toStdString();
+
+    const KeptRun kept = Journals().Find(strRun);
+    ASSERT_EQ(kept.m_audit.reports.size(), 2);
+    const QString strText = PdfDocument(strSecond).Text();
+    EXPECT_TRUE(strText.contains("Report " + kept.m_audit.reports[1].strNumber)) << strText.toStdString();
+    EXPECT_TRUE(strText.contains("Supersedes " + kept.m_audit.reports[0].strNumber)) << strText.toStdString();
+    EXPECT_TRUE(strText.contains(QRegularExpression(
+        "Ended +" + kept.m_testEnded.toLocalTime().toString("yyyy-MM-dd HH:mm:ss"))))
+        << strText.toStdString();
 }
 
 TEST_F(RunCommandTest, JsonEventsOfARunFromAGivenStep)

@@ -7,6 +7,7 @@
 #include "records/EquipmentRegister.h"
 #include "records/JournalFolder.h"
 #include "records/People.h"
+#include "report/PdfDocument.h"
 #include "support/FakeRun.h"
 #include "support/LargestSetting.h"
 #include "support/QtPrinters.h"
@@ -15,6 +16,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -498,6 +500,7 @@ TEST_F(CExecDlgTest, TheReportIsTheDocumentTheWorkbookOrBoth)
     Open(2);
     pDialog->Record().Judge(0, RESULT_PASS, {});
     ChooseReport("pdfChoice");
+    user.press("cancelButton"); // marks none N/A
     Button("createReportButton")->click();
     ASSERT_EQ(user.messages.size(), 1);
     EXPECT_TRUE(user.messages[0].endsWith("the report needs Company, Lab address, Customer, Model, Serial, Edition, "
@@ -516,7 +519,70 @@ TEST_F(CExecDlgTest, TheReportIsTheDocumentTheWorkbookOrBoth)
         return int(QDialog::Rejected);
     });
     Button("createReportButton")->click();
-    EXPECT_EQ(user.dialogs.size(), 3);
+    EXPECT_EQ(user.dialogs.size(), 4);
+    QDir(ReportFolder::DefaultPath()).removeRecursively();
+}
+
+// A blank mandatory field is marked N/A, with a reason, from the keyboard.
+// Each document issued is recorded in the run's journal, where the next
+// finds the number it supersedes; it shows the test's end and how the run
+// departed from its plan.
+TEST_F(CExecDlgTest, TheDocumentMarksBlankFieldsNotApplicableAndIsRecordedInTheJournal)
+{
+    Open(2);
+    for (const TestPropertyField& field : kTestPropertyFields)
+        run.testProperty.*field.pValue = QString("the %1 ").arg(QLatin1String(field.szKey));
+    run.testProperty.m_strCustomer.clear();
+    RunRecord& record = pDialog->Record();
+    record.StepStarted(0);
+    record.StepEnded(0);
+    record.StepStarted(1);
+    record.TestEnded(1, RunRecord::TestEnd::Stopped);
+    const auto issue = [this] {
+        ChooseReport("pdfChoice");
+        user.then([](QDialog& dialog) {
+            EXPECT_EQ(dialog.objectName(), "notApplicableDialog");
+            auto* pOk = dialog.findChild<QPushButton*>("okButton");
+            EXPECT_FALSE(pOk->isEnabled());
+            QTest::keyClick(dialog.findChild<QCheckBox*>("customerNotApplicable"), Qt::Key_Space);
+            EXPECT_FALSE(pOk->isEnabled()); // not without its reason
+            EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QLineEdit*>("customerReason"));
+            QTest::keyClicks(dialog.findChild<QLineEdit*>("customerReason"), "internal test");
+            EXPECT_TRUE(pOk->isEnabled());
+            pOk->click();
+            return dialog.result();
+        });
+        const qsizetype nMessages = user.messages.size();
+        const QDir folder(ReportFolder::DefaultPath());
+        const QStringList before = folder.entryList({"*.pdf"});
+        Button("createReportButton")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return user.messages.size() > nMessages; }));
+        for (const QString& strName : folder.entryList({"*.pdf"})) {
+            if (!before.contains(strName))
+                return PdfDocument(folder.filePath(strName)).Text();
+        }
+        return QString();
+    };
+    const QString strFirst = issue();
+    const QString strEnd = record.LastTestEnd().toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
+    EXPECT_TRUE(strFirst.contains(QRegularExpression("Ended +" + strEnd))) << strFirst.toStdString();
+    for (const QString& strExpected : {QString("Report the prefix 1"), QString("N/A: internal test"),
+                                       QString("Step 2 was stopped before its end."), QString("The run ended: stopped.")})
+        EXPECT_TRUE(strFirst.contains(strExpected)) << strExpected.toStdString() << "\n" << strFirst.toStdString();
+    EXPECT_FALSE(strFirst.contains("Supersedes"));
+    EXPECT_EQ(run.reports.nFormats, ReportJob::FORMAT_PDF);
+
+    const QString strSecond = issue();
+    EXPECT_TRUE(strSecond.contains("Supersedes the prefix 1")) << strSecond.toStdString();
+    QStringList issued;
+    for (const RunAudit::IssuedReport& report : record.Audit().reports)
+        issued << report.strNumber;
+    EXPECT_EQ(issued, QStringList({"the prefix 1", "the prefix 2"}));
+    pDialog.reset();
+    const KeptRun kept = run.journals.Runs().front();
+    EXPECT_EQ(kept.m_audit.reports.size(), 2);
+    EXPECT_TRUE(kept.m_chain.Holds()) << kept.m_chain.Why().toStdString();
+    EXPECT_FALSE(kept.m_chain.Seal().isEmpty());
     QDir(ReportFolder::DefaultPath()).removeRecursively();
 }
 

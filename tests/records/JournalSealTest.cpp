@@ -257,4 +257,36 @@ TEST_F(JournalSealTest, AnApprovalNamesTheSealAndAnAmendmentAfterItVoidsIt)
     EXPECT_TRUE(run.Outcome().endsWith("approval void: amended after approval")) << run.Outcome().toStdString();
 }
 
+// A report issued is recorded after the seal without changing it or voiding
+// the approval; any other record there still breaks the chain.
+TEST_F(JournalSealTest, AReportIssuedFollowsTheSealWithoutChangingIt)
+{
+    std::unique_ptr<RunRecord> pRecord = Record();
+    pRecord->SetOperator("Ann Smith");
+    RunSteps(*pRecord, 1);
+    pRecord->StepEnded(1);
+    pRecord->End("closed");
+    QString strError;
+    ASSERT_TRUE(pRecord->Approve("Bob Jones", strError)) << strError.toStdString();
+    const QByteArray seal = pRecord->Seal();
+    ASSERT_TRUE(pRecord->IssueReport("R-0001", {}, strError)) << strError.toStdString();
+    EXPECT_EQ(pRecord->Seal(), seal);
+    pRecord.reset();
+
+    KeptRun run = Read();
+    EXPECT_TRUE(run.m_chain.Holds()) << run.m_chain.Why().toStdString();
+    EXPECT_EQ(run.m_chain.Seal(), seal);
+    EXPECT_EQ(run.m_audit.ApprovalText().left(9), "Bob Jones");
+    ASSERT_EQ(run.m_audit.reports.size(), 1);
+    EXPECT_EQ(run.m_audit.reports[0].seal, seal);
+    RunRecord later(doc, header);
+    ASSERT_TRUE(later.ContinueJournal(run));
+    ASSERT_TRUE(later.IssueReport("R-0002", run.m_audit.LastReportNumber(), strError)) << strError.toStdString();
+    run = Read();
+    EXPECT_TRUE(run.m_chain.Holds()) << run.m_chain.Why().toStdString();
+    EXPECT_EQ(run.m_audit.reports.last().strSupersedes, "R-0001");
+    later.LinkReturned(false); // no record of the run follows its end
+    EXPECT_EQ(Read().m_chain.Why(), "it was appended after the seal");
+}
+
 } // namespace

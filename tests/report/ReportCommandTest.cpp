@@ -5,6 +5,8 @@
 #include "app/ReportHeaderSettings.h"
 #include "data/CKestrixDoc.h"
 #include "records/CTestProperty.h"
+#include "records/JournalFolder.h"
+#include "records/JournalWriter.h"
 #include "records/People.h"
 #include "records/RunRecord.h"
 #include "report/PdfDocument.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -181,8 +184,9 @@ protected:
     QByteArray m_configHome;
 
     // A run of the setting: steps 1 and 2 ended, step 2 judged FAIL with a
-    // comment, stopped at step 3; the name of its journal.
-    QString KeptRun(const CTestProperty& header)
+    // comment, stopped at step 3, strSeen observed of the EUT in step 3 when
+    // given; the name of its journal.
+    QString KeptRun(const CTestProperty& header, const QString& strSeen = {})
     {
         CKestrixDoc doc;
         EXPECT_TRUE(doc.OpenFile(m_strSetting, 1).Ok());
@@ -195,6 +199,8 @@ protected:
         record.SetEquipment({{"clamp", "KCC 1", "C-17", QDate(2026, 1, 31)}});
         for (int i = 0; i < 3; ++i) {
             record.StepStarted(i);
+            if (i == 2 && !strSeen.isEmpty())
+                record.OpenEutObservation("operator", strSeen);
             if (i < 2)
                 record.StepEnded(i);
         }
@@ -205,6 +211,18 @@ protected:
         m_seal = record.Seal();
         return record.Name();
     }
+
+    // The same, every header field "run KEY" but the report number prefix.
+    QString KeptRunWithEveryField(const QString& strPrefix, const QString& strSeen = {})
+    {
+        CTestProperty header;
+        for (const TestPropertyField& field : kTestPropertyFields)
+            header.*field.pValue = QString("run %1").arg(field.szKey);
+        header.m_strReportPrefix = strPrefix;
+        return KeptRun(header, strSeen);
+    }
+
+    static ::KeptRun Kept(const QString& strRun) { return ::JournalFolder(JournalFolder()).Find(strRun); }
 
     int64_t m_timeTest = 0;
     QByteArray m_seal;
@@ -299,14 +317,13 @@ TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComme
     EXPECT_TRUE(XlsxWorkbook(m_strOut).SheetTexts("Condition")["C34"].startsWith("record does not verify (line "));
 }
 
-// The document comes from kestrix-pdf, started by kestrix-cli with the same arguments.
-TEST_F(RunReportTest, TheDocumentOfAKeptRunTakesTheNextNumberAndSupersedesTheLastOne)
+// The document comes from kestrix-pdf, started by kestrix-cli with the same
+// arguments. Each number issued is a record of the run's journal, which is
+// where the next one finds the number it supersedes; the records change
+// neither the seal nor the approval.
+TEST_F(RunReportTest, TheDocumentOfAKeptRunTakesTheNextNumberAndSupersedesTheLastOneItsJournalRecords)
 {
-    CTestProperty header;
-    for (const TestPropertyField& field : kTestPropertyFields)
-        header.*field.pValue = QString("run %1").arg(field.szKey);
-    header.m_strReportPrefix = "R-2026-";
-    const QString strRun = KeptRun(header);
+    const QString strRun = KeptRunWithEveryField("R-2026-");
     const QString strFirst = m_dir.filePath("first.pdf");
     const CliRun first = Run({"--pdf", strFirst, "--out", m_strOut, "--journal", strRun});
     ASSERT_EQ(first.nExit, 0) << first.strErr.toStdString();
@@ -314,17 +331,85 @@ TEST_F(RunReportTest, TheDocumentOfAKeptRunTakesTheNextNumberAndSupersedesTheLas
     const QString strText = PdfDocument(strFirst).Text();
     for (const QString& strExpected : {QString("Report R-2026-0001"), QString("run company"), QString("flashover"),
                                        QString("Step 3 was stopped before its end."), QString("The run ended: stopped."),
-                                       strRun, QString("End of report")})
+                                       strRun, QString::fromLatin1(m_seal), QString("End of report")})
         EXPECT_TRUE(strText.contains(strExpected)) << strExpected.toStdString();
     EXPECT_FALSE(strText.contains("Supersedes"));
+    const QDateTime ended = Kept(strRun).m_testEnded; // step 3 stopped
+    ASSERT_TRUE(ended.isValid());
+    EXPECT_TRUE(strText.contains(QRegularExpression("Ended +" + ended.toLocalTime().toString("yyyy-MM-dd HH:mm:ss"))))
+        << strText.toStdString();
     EXPECT_EQ(XlsxWorkbook(m_strOut).SheetTexts("Condition")["C2"], "run company");
 
+    ASSERT_EQ(Cli({"people", "add", "Carl Doe"}).nExit, 0);
+    const CliRun approved = Cli({"journal", "approve", strRun, "--by", "Carl Doe"});
+    ASSERT_EQ(approved.nExit, 0) << approved.strErr.toStdString();
+    const QString strSeal = Cli({"journal", "verify", strRun}).strOut.split('\n').value(1);
     const QString strSecond = m_dir.filePath("second.pdf");
     const CliRun second = Run({"--pdf", strSecond, "--journal", strRun});
     ASSERT_EQ(second.nExit, 0) << second.strErr.toStdString();
     const QString strSecondText = PdfDocument(strSecond).Text();
     EXPECT_TRUE(strSecondText.contains("Report R-2026-0002"));
     EXPECT_TRUE(strSecondText.contains("Supersedes R-2026-0001"));
+    EXPECT_TRUE(strSecondText.contains("Carl Doe"));
+    EXPECT_FALSE(strSecondText.contains("DRAFT"));
+
+    // Another program's report of the run (the sequence is the lab's, the
+    // numbers the journal's) is the one the next supersedes.
+    {
+        CKestrixDoc doc;
+        CTestProperty recordHeader;
+        RunRecord record(doc, recordHeader);
+        ASSERT_TRUE(record.ContinueJournal(Kept(strRun)));
+        QString strError;
+        ASSERT_TRUE(record.IssueReport("LAB-7", "R-2026-0002", strError)) << strError.toStdString();
+    }
+    const QString strThird = m_dir.filePath("third.pdf");
+    ASSERT_EQ(Run({"--pdf", strThird, "--journal", strRun}).nExit, 0);
+    EXPECT_TRUE(PdfDocument(strThird).Text().contains("Supersedes LAB-7"));
+
+    const CliRun verified = Cli({"journal", "verify", strRun, "--seal", strSeal});
+    EXPECT_EQ(verified.nExit, 0) << verified.strErr.toStdString();
+    EXPECT_TRUE(PdfDocument(strThird).Text().contains(strSeal));
+    const CliRun list = Cli({"journal", "list"});
+    EXPECT_TRUE(list.strOut.contains("\t" + strSeal + "\n")) << list.strOut.toStdString();
+    EXPECT_FALSE(list.strOut.contains("approval void")) << list.strOut.toStdString();
+    const ::KeptRun kept = Kept(strRun);
+    QStringList issued;
+    for (const RunAudit::IssuedReport& report : kept.m_audit.reports)
+        issued << report.strNumber + " < " + report.strSupersedes;
+    EXPECT_EQ(issued, QStringList({"R-2026-0001 < ", "R-2026-0002 < R-2026-0001", "LAB-7 < R-2026-0002",
+                                   "R-2026-0003 < LAB-7"}));
+}
+
+// A journal that cannot be written (another program holds it, or it is past
+// the file size limit) refuses the document, which takes no number.
+TEST_F(RunReportTest, ADocumentOfARunWhoseJournalCannotBeWrittenIsRefused)
+{
+    const QString strRun = KeptRunWithEveryField("R-", QString(256 * 1024, u'x')); // a journal larger than the document
+    const QString strPdf = m_dir.filePath("report.pdf");
+    {
+        const ::KeptRun kept = Kept(strRun);
+        QString strError;
+        const std::unique_ptr<JournalWriter> pHolder = JournalWriter::OpenToEnd(kept.m_strPath, kept.m_chain.Head(), strError);
+        ASSERT_TRUE(pHolder) << strError.toStdString();
+        const CliRun refused = Run({"--pdf", strPdf, "--journal", strRun});
+        EXPECT_EQ(refused.nExit, 7);
+        EXPECT_TRUE(refused.strErr.contains("the run journal cannot be written: ")) << refused.strErr.toStdString();
+        EXPECT_TRUE(refused.strErr.contains("is being written by a run that goes on")) << refused.strErr.toStdString();
+        EXPECT_FALSE(QFile::exists(strPdf));
+    }
+    // The document fits under the file size limit, the journal does not:
+    // the document is removed again, and its number goes back.
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    const CliRun full = Cli({"report", "--pdf", strPdf, "--journal", strRun}, FileSizeLimit(160 * 1024));
+    EXPECT_EQ(full.nExit, 7);
+    EXPECT_TRUE(full.strErr.contains(".journal could not be written: File too large.")) << full.strErr.toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot), before);
+
+    const CliRun issued = Run({"--pdf", strPdf, "--journal", strRun});
+    ASSERT_EQ(issued.nExit, 0) << issued.strErr.toStdString();
+    EXPECT_TRUE(PdfDocument(strPdf).Text().contains("Report R-0001"));
+    EXPECT_EQ(Kept(strRun).m_audit.LastReportNumber(), "R-0001");
 }
 
 TEST_F(RunReportTest, ADocumentLackingMandatoryFieldsIsRefusedNamingThemUntilMarkedNotApplicable)

@@ -5,6 +5,7 @@
 #include "exec/RunServices.h"
 #include "link/LinkThread.h"
 #include "support/KeptMonitors.h"
+#include "support/KeptReports.h"
 #include "support/FakeInstrument.h"
 
 #include <QTemporaryDir>
@@ -18,5 +19,6 @@ struct FakeRun {
     QTemporaryDir dataHome; // laid out as the program's data folder
     JournalFolder journals{dataHome.filePath(QStringLiteral("Orvantec/KESTRIX/journal"))};
     KeptMonitors monitors;
-    RunServices services{instrument, link, testProperty, journals, monitors};
+    KeptReports reports;
+    RunServices services{instrument, link, testProperty, journals, monitors, reports};
 };
