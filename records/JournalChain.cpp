@@ -20,9 +20,14 @@ bool IsHex(QByteArrayView text)
     return true;
 }
 
+bool Ends(const QString& strEvent)
+{
+    return strEvent == kRunEnded || strEvent == kPlanEnded;
+}
+
 bool Seals(const QString& strEvent)
 {
-    return strEvent == kRunEnded || strEvent == kAmended || strEvent == kApproved;
+    return Ends(strEvent) || strEvent == kAmended || strEvent == kApproved;
 }
 
 } // namespace
@@ -70,7 +75,7 @@ void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEv
             return;
         if (m_nPending != 0)
             return Break(m_nPending, QStringLiteral("it is damaged"));
-        if (strEvent != kRunStarted || strIdentity.isEmpty() || link != Hash(strIdentity.toUtf8()))
+        if ((strEvent != kRunStarted && strEvent != kPlanStarted) || strIdentity.isEmpty() || link != Hash(strIdentity.toUtf8()))
             return Break(nLine, QStringLiteral("it is not the start of the run it claims"));
     } else if (!m_bChained || !Holds()) {
         return;
@@ -87,7 +92,7 @@ void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEv
     m_nPending = 0; // a line the chain passes over: cut short by a crash, or set apart
     m_expected = m_head;
     m_nLastFitting = nLine;
-    if (Seals(strEvent) && (strEvent == kRunEnded || !m_seals.isEmpty()))
+    if (Seals(strEvent) && (Ends(strEvent) || !m_seals.isEmpty()))
         m_seals.append({nLine, m_head});
 }
 
@@ -110,4 +115,28 @@ int JournalChain::SealedAt(const QByteArray& strSeal) const
             return sealed.nLine;
     }
     return -1;
+}
+
+QString JournalChain::Problem() const
+{
+    if (!HasChain())
+        return QStringLiteral("carries no chain: it was written before records were sealed");
+    if (!Holds())
+        return QStringLiteral("does not verify: record %1 does not fit: %2").arg(BrokenAt()).arg(Why());
+    if (Seal().isEmpty())
+        return QStringLiteral("is unsealed: it has no end. Its records hold together up to record %1, its last "
+                              "whole record")
+            .arg(LastFitting());
+    if (DamagedTail() != 0)
+        return QStringLiteral("does not verify: line %1 after the seal is no record").arg(DamagedTail());
+    return {};
+}
+
+QString JournalChain::SealText() const
+{
+    if (!HasChain())
+        return QStringLiteral("no chain (written before records were sealed)");
+    if (!Holds())
+        return QStringLiteral("record does not verify (line %1: %2)").arg(BrokenAt()).arg(Why());
+    return Seal().isEmpty() ? QStringLiteral("unsealed") : QString::fromLatin1(Seal());
 }

@@ -43,6 +43,10 @@ inline const QString kEquipmentUsed = QStringLiteral("equipment");
 // approval of a finished run. Both may follow the run's end.
 inline const QString kAmended = QStringLiteral("amended");
 inline const QString kApproved = QStringLiteral("approved");
+// A test plan's run has a journal of its own, chained as a run's: it starts
+// with "plan-started" (which carries its identity) and "plan-ended" seals it.
+inline const QString kPlanStarted = QStringLiteral("plan-started");
+inline const QString kPlanEnded = QStringLiteral("plan-ended");
 
 // Fields.
 inline const QString kEvent = QStringLiteral("event");

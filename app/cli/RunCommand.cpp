@@ -7,6 +7,7 @@
 #include "app/cli/RunEvent.h"
 #include "app/cli/RunEventPrinter.h"
 #include "app/cli/PlanSession.h"
+#include "app/cli/ReportCommand.h"
 #include "app/cli/RunSession.h"
 #include "data/CKestrixDoc.h"
 #include "report/CReportWriter.h"
@@ -30,6 +31,7 @@ const QString kYes = QStringLiteral("yes");
 const QString kLineOn = QStringLiteral("line-on");
 const QString kJson = QStringLiteral("json");
 const QString kReport = QStringLiteral("report");
+const QString kPdf = QStringLiteral("pdf");
 const QString kNoReport = QStringLiteral("no-report");
 const QString kCriterion = QStringLiteral("criterion");
 const QString kNoJournal = QStringLiteral("no-journal");
@@ -84,6 +86,7 @@ struct RunArguments {
     QString strPath;
     int nFrom = 1;
     QString strReport;
+    QString strPdf;
     bool bReport = true;
     RunSession::Options session;
 };
@@ -138,8 +141,13 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
         return std::nullopt;
     }
     parsed.bReport = !args.isSet(kNoReport);
-    if (args.isSet(kReport) && !parsed.bReport) {
-        err << "--report and --no-report exclude each other\n";
+    if ((args.isSet(kReport) || args.isSet(kPdf)) && !parsed.bReport) {
+        err << "--report and --pdf exclude --no-report\n";
+        return std::nullopt;
+    }
+    parsed.strPdf = args.value(kPdf);
+    if (args.isSet(kPdf) && parsed.strPdf.isEmpty()) {
+        err << "--pdf needs the path of the document to write\n";
         return std::nullopt;
     }
     if (args.isSet(kCriterion)) {
@@ -211,7 +219,47 @@ std::optional<QHash<QString, QString>> SkipsOf(const QCommandLineParser& args, c
     return skips;
 }
 
-// The ports of the plan one after the other, then one workbook with the sheets of each.
+// The workbook of the plan run, with the sheets of each port that ran.
+int WritePlanWorkbook(const PlanSession& session, const QString& strPath, RunEventPrinter& printer, QTextStream& err,
+                      int nExit)
+{
+    const std::optional<KeptPlanRun> plan =
+        session.JournalPath().isEmpty() ? std::nullopt : KeptPlanRun::Read(session.JournalPath());
+    if (!plan)
+        return nExit;
+    PlanWorkbook workbook(*plan, DataFolders::RunJournals());
+    if (!workbook.Problems().isEmpty())
+        err << "Not in the report, their journals could not be read:\n" << workbook.Problems();
+    if (workbook.IsEmpty())
+        return nExit;
+    CReportWriter& writer = workbook.Writer();
+    const CReportResult report = strPath.isEmpty()
+        ? writer.SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime())
+        : writer.CreateAt(strPath);
+    printer.Print(RunEvent::Report(report));
+    return nExit == EXIT_OK && !report.Saved() ? EXIT_NOT_WRITTEN : nExit;
+}
+
+// The report document of the plan run, written by kestrix-pdf as report
+// --journal writes it.
+int WritePlanDocument(const PlanSession& session, const QString& strPath, RunEventPrinter& printer, QTextStream& err,
+                      int nExit)
+{
+    if (session.JournalPath().isEmpty())
+        return nExit;
+    QString strWritten;
+    const int nPdf = ReportCommand::WritePdf({QStringLiteral("--journal"), session.JournalPath(), QStringLiteral("--pdf"),
+                                              strPath},
+                                             err, &strWritten);
+    if (nPdf == EXIT_OK)
+        printer.Print(RunEvent::Report(CReportResult{CReportResult::REPORT_SAVED, strWritten, {}, {}, {}}));
+    else
+        printer.Print(RunEvent::ReportNotWritten(QStringLiteral("The report document was not written (see above).")));
+    return nExit == EXIT_OK && nPdf != EXIT_OK ? EXIT_NOT_WRITTEN : nExit;
+}
+
+// The ports of the plan one after the other, then one workbook with the
+// sheets of each, and the document when asked for.
 int RunPlan(const QCommandLineParser& args, const RunArguments& parsed, QTextStream& out, QTextStream& err)
 {
     if (args.isSet(kFrom) || args.isSet(kCriterion) || args.isSet(kNoJournal)) {
@@ -242,20 +290,9 @@ int RunPlan(const QCommandLineParser& args, const RunArguments& parsed, QTextStr
     const int nExit = session.Exec();
     if (!parsed.bReport)
         return nExit;
-    QStringList names;
-    for (const PlanPort& port : plan->m_ports)
-        names.append(port.m_strName);
-    PlanWorkbook workbook(names, session.PortRuns(), DataFolders::RunJournals());
-    if (!workbook.Problems().isEmpty())
-        err << "Not in the report, their journals could not be read:\n" << workbook.Problems();
-    if (workbook.IsEmpty())
-        return nExit;
-    CReportWriter& writer = workbook.Writer();
-    const CReportResult report = parsed.strReport.isEmpty()
-        ? writer.SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime())
-        : writer.CreateAt(parsed.strReport);
-    printer.Print(RunEvent::Report(report));
-    return nExit == EXIT_OK && !report.Saved() ? EXIT_NOT_WRITTEN : nExit;
+    const int nWorkbook = WritePlanWorkbook(session, parsed.strReport, printer, err, nExit);
+    return parsed.strPdf.isEmpty() ? nWorkbook
+                                   : WritePlanDocument(session, parsed.strPdf, printer, err, nWorkbook);
 }
 
 } // namespace
@@ -271,6 +308,9 @@ QList<QCommandLineOption> RunCommand::Options()
                                "standard output.")},
         {kReport, QStringLiteral("Write the report to PATH, which must not exist. Without it the report "
                                  "is a new file in the reports folder."),
+         QStringLiteral("PATH")},
+        {kPdf, QStringLiteral("A test plan: also write the report document (PDF/A) of the plan run to PATH, which "
+                              "must not exist: a summary of all ports, then a section for each."),
          QStringLiteral("PATH")},
         {kNoReport, QStringLiteral("Write no report.")},
         {kCriterion, QStringLiteral("The required performance criterion: each step is judged by the decision rule from "
@@ -305,8 +345,8 @@ int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStrea
         return EXIT_USAGE;
     if (IsPlan(parsed->strPath))
         return RunPlan(args, *parsed, out, err);
-    if (args.isSet(kSkip)) {
-        err << "--skip is for the ports of a test plan\n";
+    if (args.isSet(kSkip) || args.isSet(kPdf)) {
+        err << "--skip and --pdf are for test plans; report --journal RUN --pdf PATH writes a run's document\n";
         return EXIT_USAGE;
     }
     CKestrixDoc doc;

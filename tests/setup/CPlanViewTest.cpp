@@ -133,11 +133,11 @@ TEST_F(CPlanViewTest, ACouplingNotConfirmedSkipsThePortWithAReasonOrEndsThePlanR
     const QString strFolder = PlanJournal::FolderIn(run.journals.Path());
     const QStringList journals = QDir(strFolder).entryList(QDir::Files);
     ASSERT_EQ(journals.size(), 1);
-    const std::optional<PlanJournal::Progress> progress = PlanJournal::Read(QDir(strFolder).filePath(journals[0]));
+    const std::optional<KeptPlanRun> progress = KeptPlanRun::Read(QDir(strFolder).filePath(journals[0]));
     ASSERT_TRUE(progress);
-    EXPECT_TRUE(progress->bEnded);
-    EXPECT_EQ(progress->nNextPort, 1); // Ethernet skipped, PE never started
-    EXPECT_TRUE(progress->portRuns.isEmpty());
+    EXPECT_TRUE(progress->m_bEnded);
+    EXPECT_EQ(progress->m_nNextPort, 1); // Ethernet skipped, PE never started
+    EXPECT_TRUE(progress->PortRuns().isEmpty());
     QFile file(QDir(strFolder).filePath(journals[0]));
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
