@@ -30,8 +30,8 @@ public:
     bool IsEmpty() const { return !m_pWriter; }
     // The journals that could not be read, one a line; their ports have no section.
     QString Problems() const { return m_strProblems; }
-    // The header the front shows: the first port's.
-    const CTestProperty& Header() const { return m_header; }
+    // The header the front shows: the first port's, to be changed before writing.
+    CTestProperty& Header() { return m_header; }
     // The number, issue date and program are set here before writing.
     PdfReportInput& Input() { return m_input; }
     // Only when not empty.

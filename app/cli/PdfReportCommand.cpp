@@ -4,6 +4,7 @@
 #include "app/ReportNumbers.h"
 #include "app/cli/CliCommand.h"
 #include "app/cli/ExitCode.h"
+#include "app/cli/HeaderOptions.h"
 #include "app/cli/ReportCommand.h"
 #include "records/JournalFolder.h"
 #include "records/KeptPlanRun.h"
@@ -36,11 +37,14 @@ int WriteDocument(PdfReportWriter& writer, const CTestProperty& header, const QS
     return result.Saved() ? EXIT_OK : EXIT_NOT_WRITTEN;
 }
 
-// The document of a test plan's run: its ports, each from its run journal.
-int WritePlan(const KeptPlanRun& plan, const QHash<QString, QString>& notApplicable, const QString& strPath,
+// The document of a test plan's run: its ports, each from its run journal;
+// the header options change the front's header.
+int WritePlan(const QCommandLineParser& args, const KeptPlanRun& plan, const QHash<QString, QString>& notApplicable,
               QTextStream& out, QTextStream& err)
 {
+    const QString strPath = args.value(ReportCommand::kPdf);
     PlanPdfReport report(plan, JournalFolder(DataFolders::RunJournals()), notApplicable);
+    report.Header() = HeaderOptions::Apply(args, report.Header());
     if (!report.Problems().isEmpty())
         err << "Not in the report, their journals could not be read:\n" << report.Problems();
     if (report.IsEmpty()) {
@@ -62,9 +66,8 @@ int PdfReportCommand::Write(const QCommandLineParser& args, QTextStream& out, QT
             return EXIT_USAGE;
         }
     }
-    const QString strPath = args.value(ReportCommand::kPdf);
     if (const std::optional<KeptPlanRun> plan = ReportCommand::FindPlanRun(args))
-        return WritePlan(*plan, input.notApplicable, strPath, out, err);
+        return WritePlan(args, *plan, input.notApplicable, out, err);
     CKestrixDoc doc;
     CTestProperty header;
     std::optional<KeptRun> run;
@@ -75,5 +78,5 @@ int PdfReportCommand::Write(const QCommandLineParser& args, QTextStream& out, QT
         AddRunToReportInput(*run, input);
         writer.SetNotes(&run->m_notes, run->m_criterion);
     }
-    return WriteDocument(writer, header, input.strRunName, input, strPath, out, err);
+    return WriteDocument(writer, header, input.strRunName, input, args.value(ReportCommand::kPdf), out, err);
 }

@@ -1,7 +1,9 @@
 // The plan window as a new user builds a plan in it: ports added from the
 // presets, edited into a deviation, ordered and refused; and the plan run's
-// coupling questions, with a port skipped for a reason and the run ended.
+// coupling questions, with a port skipped for a reason and the run ended;
+// the report document offered at its end.
 #include "records/PlanJournal.h"
+#include "report/PdfDocument.h"
 #include "setup/CPlanPortDlg.h"
 #include "setup/CPlanView.h"
 #include "setup/PlanRunner.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -143,6 +146,38 @@ TEST_F(CPlanViewTest, ACouplingNotConfirmedSkipsThePortWithAReasonOrEndsThePlanR
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.contains("\"reason\":\"No Ethernet on this variant\"")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("\"how\":\"stopped at port 2\""));
+}
+
+// A port whose dialog is closed before its test still has a run: the
+// document offered at the end sums up every port, the one that ran "not
+// run" yet, the one never reached "not run".
+TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
+{
+    for (const TestPropertyField& field : kTestPropertyFields)
+        run.testProperty.*field.pValue = QString("the %1").arg(QLatin1String(field.szKey));
+    TestPlan plan;
+    plan.m_ulMachineType = 17;
+    for (const auto& [szName, nKind] : {std::pair{"Ethernet", BurstPresets::PortKind::Signal},
+                                        std::pair{"PE", BurstPresets::PortKind::ProtectiveEarth}})
+        plan.m_ports.push_back(plan.MakePort(szName, nKind, BurstPresets::Level::L2, BurstPresets::Frequency::kHz5));
+    user.answer(MessageService::AnswerOk); // the clamp to Ethernet
+    user.then([](QDialog&) { return int(QDialog::Rejected); }); // closed before START
+    user.answer(MessageService::AnswerNo); // no next port
+    user.then([](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>("pdfChoice")->setChecked(true);
+        dialog.accept();
+        return dialog.result();
+    });
+    PlanRunner(plan, run.dataHome.filePath("gateway.ksp"), run.services, pView.get()).Run();
+    EXPECT_EQ(user.dialogs, (QStringList{"execDialog", "reportFormatDialog"}));
+    ASSERT_TRUE(user.messages.last().startsWith("The report document of the plan run is saved as "))
+        << user.messages.join("\n").toStdString();
+    const QString strPdf = user.messages.last().section(" saved as ", 1).chopped(1);
+    const QString strText = PdfDocument(strPdf).Text().simplified();
+    EXPECT_TRUE(strText.contains("Ethernet clamp 2 (0.5 kV) none ------")) << strText.toStdString();
+    EXPECT_TRUE(strText.contains("PE cdn:PE 2 (1 kV) none not run"));
+    EXPECT_TRUE(strText.contains("Port 1: Ethernet"));
+    EXPECT_FALSE(strText.contains("Port 2: PE"));
 }
 
 } // namespace
