@@ -121,10 +121,12 @@ void KeptPlanRun::OnStarted(const QJsonObject& record)
     m_strRevision = record.value(kRevision).toString();
     m_started = QDateTime::fromString(record.value(kTime).toString(), Qt::ISODateWithMs);
     for (const QJsonValue& value : record.value(kPorts).toArray()) {
-        const QJsonObject port = value.toObject();
-        m_ports.push_back({value.isString() ? value.toString() : port.value(kName).toString(),
-                           port.value(kCoupling).toString(), port.value(kLevel).toString(),
-                           port.value(kCriterion).toString()});
+        const QJsonObject planned = value.toObject();
+        Port& port = m_ports.emplace_back();
+        port.strName = value.isString() ? value.toString() : planned.value(kName).toString();
+        port.strCoupling = planned.value(kCoupling).toString();
+        port.strLevel = planned.value(kLevel).toString();
+        port.strCriterion = planned.value(kCriterion).toString();
         if (m_ports.size() == size_t(TestPlan::kMaxPorts))
             break;
     }
@@ -136,7 +138,7 @@ KeptPlanRun::Port* KeptPlanRun::PortOf(const QJsonObject& record)
     if (nPort < 0 || nPort >= TestPlan::kMaxPorts)
         return nullptr;
     while (m_ports.size() <= size_t(nPort))
-        m_ports.push_back({record.value(kPort).toString()});
+        m_ports.emplace_back().strName = record.value(kPort).toString();
     return &m_ports[size_t(nPort)];
 }
 

@@ -11,6 +11,7 @@
 #include "report/PlanPdfReport.h"
 #include "report/PlanWorkbook.h"
 #include "report/ReportFolder.h"
+#include "setup/PortMonitors.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
 
@@ -125,9 +126,13 @@ bool PlanRunner::RunPort(int nPort, std::optional<KeptRun> restored)
     const PlanPort& port = m_plan.m_ports[size_t(nPort)];
     CKestrixDoc doc = port.Document(m_strPath);
     const CExecDlg::PlanPort planPort{port.m_strName, port.m_nCriterion};
+    // A port that names monitors of its own runs with those.
+    PortMonitors ownMonitors(port.m_monitors);
+    const RunServices services{m_run.instrument, m_run.link, m_run.testProperty, m_run.journals,
+                               port.m_monitors.isEmpty() ? m_run.monitors : ownMonitors, m_run.identifyReport};
     QString strRun;
     {
-        CExecDlg dialog(doc, m_run, m_pParent, {}, restored ? &*restored : nullptr, &planPort);
+        CExecDlg dialog(doc, services, m_pParent, {}, restored ? &*restored : nullptr, &planPort);
         strRun = dialog.Record().Name();
         if (!strRun.isEmpty() && !m_pJournal->PortStarted(nPort, port.m_strName, strRun))
             return false;

@@ -124,6 +124,8 @@ int PlanSession::RunPort(int nPort, std::optional<KeptRun> restored)
     options.nCriterion = port.m_nCriterion;
     options.strPort = port.m_strName;
     options.from.reset();
+    if (const std::vector<MonitorSetup>& own = m_options.portMonitors.at(size_t(nPort)); !own.empty())
+        options.monitors = own;
     QString strHow;
     QString strRun;
     int nExit = EXIT_OK;

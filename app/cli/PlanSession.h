@@ -23,6 +23,9 @@ public:
     struct Options {
         RunSession::Options run;     // as for one setting; the port sets the criterion
         QHash<QString, QString> skip; // ports not run, by name, with the reason
+        // The monitors of the EUT each port names of its own, by port; a port
+        // with none runs with run.monitors.
+        std::vector<std::vector<MonitorSetup>> portMonitors;
     };
 
     PlanSession(const TestPlan& plan, const QString& strPath, CTestProperty& header, Options options,

@@ -91,8 +91,10 @@ struct RunArguments {
     RunSession::Options session;
 };
 
-// The monitors of the EUT as given, each able to start here and now.
-std::optional<std::vector<MonitorSetup>> MonitorsOf(const QCommandLineParser& args, QTextStream& err)
+// The monitors of the EUT written as texts, checked as --monitor-interval
+// and --pause-on-eut-fail say, each able to start here and now.
+std::optional<std::vector<MonitorSetup>> MonitorsOf(const QStringList& texts, const QCommandLineParser& args,
+                                                    QTextStream& err)
 {
     int nIntervalMs = MonitorSetup::kDefaultIntervalMs;
     if (args.isSet(kMonitorInterval)) {
@@ -105,7 +107,7 @@ std::optional<std::vector<MonitorSetup>> MonitorsOf(const QCommandLineParser& ar
         nIntervalMs = int(dSeconds * 1000);
     }
     std::vector<MonitorSetup> setups;
-    for (const QString& strText : args.values(kMonitor)) {
+    for (const QString& strText : texts) {
         QString strError;
         std::optional<MonitorSetup> setup = MonitorSetup::Parse(strText, strError);
         if (!setup) {
@@ -170,7 +172,7 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
         parsed.session.resume = args.isSet(kResume);
     if (args.isSet(kFrom))
         parsed.session.from = parsed.nFrom - 1;
-    std::optional<std::vector<MonitorSetup>> monitors = MonitorsOf(args, err);
+    std::optional<std::vector<MonitorSetup>> monitors = MonitorsOf(args.values(kMonitor), args, err);
     if (!monitors)
         return std::nullopt;
     parsed.session.monitors = std::move(*monitors);
@@ -199,6 +201,23 @@ int WriteReport(const CKestrixDoc& doc, const CTestProperty& header, const RunRe
 bool IsPlan(const QString& strPath)
 {
     return QFileInfo(strPath).suffix().compare(TestPlan::kSuffix, Qt::CaseInsensitive) == 0;
+}
+
+// The monitors each port names of its own, by port; none for a port that
+// names none, which runs with those of the command line.
+std::optional<std::vector<std::vector<MonitorSetup>>> PortMonitorsOf(const QCommandLineParser& args,
+                                                                     const TestPlan& plan, QTextStream& err)
+{
+    std::vector<std::vector<MonitorSetup>> monitors;
+    for (const PlanPort& port : plan.m_ports) {
+        std::optional<std::vector<MonitorSetup>> setups = MonitorsOf(port.m_monitors, args, err);
+        if (!setups) {
+            err << "The monitors of the port \"" << port.m_strName << "\" cannot run.\n";
+            return std::nullopt;
+        }
+        monitors.push_back(std::move(*setups));
+    }
+    return monitors;
 }
 
 // --skip NAME=REASON, each port once.
@@ -278,7 +297,9 @@ int RunPlan(const QCommandLineParser& args, const RunArguments& parsed, QTextStr
         return EXIT_NOTHING_TO_RUN;
     }
     std::optional<QHash<QString, QString>> skips = SkipsOf(args, *plan, err);
-    if (!skips)
+    std::optional<std::vector<std::vector<MonitorSetup>>> monitors =
+        skips ? PortMonitorsOf(args, *plan, err) : std::nullopt;
+    if (!monitors)
         return EXIT_USAGE;
     std::signal(SIGPIPE, SIG_IGN);
     RunEventPrinter printer(out, args.isSet(kJson) ? RunEventPrinter::FORMAT_JSON : RunEventPrinter::FORMAT_TEXT);
@@ -286,7 +307,7 @@ int RunPlan(const QCommandLineParser& args, const RunArguments& parsed, QTextStr
     header.m_strModel = plan->m_strEutModel.isEmpty() ? header.m_strModel : plan->m_strEutModel;
     header.m_strSerial = plan->m_strEutSerial.isEmpty() ? header.m_strSerial : plan->m_strEutSerial;
     header = HeaderOptions::Apply(args, header);
-    PlanSession session(*plan, parsed.strPath, header, {parsed.session, *skips}, printer, err);
+    PlanSession session(*plan, parsed.strPath, header, {parsed.session, *skips, std::move(*monitors)}, printer, err);
     const int nExit = session.Exec();
     if (!parsed.bReport)
         return nExit;
@@ -324,7 +345,8 @@ QList<QCommandLineOption> RunCommand::Options()
         {kMonitor, QStringLiteral("Watch the EUT during the run; MONITOR is tcp:HOST:PORT (a connection tried), "
                                   "cmd:PROGRAM [ARGS] (a program run, no shell; it fails with a non-zero exit) or "
                                   "serial:DEVICE:BAUD:PATTERN (the EUT's console, a line matching PATTERN). "
-                                  "May be given more than once."),
+                                  "May be given more than once. A port of a test plan that names monitors of its "
+                                  "own runs with those instead."),
          QStringLiteral("MONITOR")},
         {kMonitorInterval, QStringLiteral("Check the monitors every SECONDS (default 1)."), QStringLiteral("SECONDS")},
         {kPauseOnEutFail, QStringLiteral("Pause the run when a monitor sees the EUT fail.")},

@@ -59,7 +59,7 @@ TEST(Help, EachCommandNamesItsOptions)
         {{"plan", "--help"},
          "Usage: kestrix-cli plan [--machine N] [--title T] [--eut-model M] [--eut-serial S] [--force] [--name NAME] "
          "[--kind ac|dc|pe|signal] [--level 1|2|3|4|X] [--kv KV] [--frequency 5|100] [--coupling cdn:LINES|clamp] "
-         "[--criterion A|B|C] [--time SECONDS] ACTION FILE\n"},
+         "[--criterion A|B|C] [--time SECONDS] [--monitor MONITOR] ACTION FILE\n"},
         {{"judge", "--help"},
          "Usage: kestrix-cli judge [--step N] [--class a|b|c|d] [--effect TEXT] [--duration S] "
          "[--result PASS|FAIL|------] [--reason TEXT] [--comment TEXT] [--by NAME] RUN\n"},

@@ -56,10 +56,10 @@ protected:
 
     static QString JournalsPath() { return qEnvironmentVariable("XDG_DATA_HOME") + "/Orvantec/KESTRIX/journal"; }
 
-    void StartSim()
+    void StartSim(const QString& strTimeScale = "50")
     {
         m_strLog = m_dir.filePath(QStringLiteral("commands-%1.log").arg(++m_nSims));
-        m_pSim = std::make_unique<SimProcess>(QStringList{"--time-scale", "50", "--log", m_strLog});
+        m_pSim = std::make_unique<SimProcess>(QStringList{"--time-scale", strTimeScale, "--log", m_strLog});
         ASSERT_FALSE(m_pSim->devicePath().isEmpty());
     }
 
@@ -89,6 +89,7 @@ protected:
     void StartAtTheSecondCoupling(QProcess& process)
     {
         Start(process, {"run", "--no-report", m_strPlan}, "y\ny\n", true);
+        process.setReadChannel(QProcess::StandardError); // where the questions are asked
         QString strErr;
         const QString strQuestion = "Connect 'PE' to the coupling network on PE, then press OK [y/N] ";
         while (!strErr.contains(strQuestion) && process.waitForReadyRead(30000))
@@ -143,21 +144,29 @@ protected:
         first.waitForFinished(5000);
     }
 
-    // The port named in each record of each run journal, by journal, in the order they ran.
-    static QList<QStringList> PortsOfRecords()
+    // The field strField of each record of each run journal, by journal, in the order they ran.
+    static QList<QStringList> FieldOfRecords(const QString& strField)
     {
         QList<QStringList> journals;
         for (const KeptRun& run : JournalFolder(JournalsPath()).Runs()) {
             QFile file(run.m_strPath);
             file.open(QIODevice::ReadOnly);
-            QStringList ports;
+            QStringList values;
             for (const QByteArray& line : file.readAll().split('\n')) {
                 if (const std::optional<QJsonObject> record = JournalLine::Decode(line))
-                    ports.append(record->value("port").toString());
+                    values.append(record->value(strField).toString());
             }
-            ports.removeDuplicates();
-            journals.append(ports);
+            journals.append(values);
         }
+        return journals;
+    }
+
+    // The ports named in each run journal, by journal, in the order they ran.
+    static QList<QStringList> PortsOfRecords()
+    {
+        QList<QStringList> journals = FieldOfRecords("port");
+        for (QStringList& ports : journals)
+            ports.removeDuplicates();
         return journals;
     }
 
@@ -382,6 +391,39 @@ TEST_F(PlanRunTest, APlanJournalThatCannotBeWrittenStopsThePlanRun)
     EXPECT_FALSE(plan.m_bEnded);
     EXPECT_TRUE(plan.m_ports[1].strConfirmed.isEmpty());
     EXPECT_TRUE(plan.m_ports[1].runs.isEmpty());
+}
+
+// A port that names monitors of its own runs with them in place of those
+// of the command line; one that cannot run here refuses the plan run.
+TEST_F(PlanRunTest, APortsOwnMonitorsWatchItsRunInPlaceOfTheProgramsOnes)
+{
+    const PlanCliRun refused = Cli({"plan", "add-port", m_strPlan, "--name", "USB", "--kind", "signal", "--level", "1",
+                                    "--monitor", "ftp:eut"});
+    EXPECT_EQ(refused.nExit, 5);
+    EXPECT_TRUE(refused.strErr.contains("--monitor ftp:eut: ")) << refused.strErr.toStdString();
+    const PlanCliRun added = Cli({"plan", "add-port", m_strPlan, "--name", "USB", "--kind", "signal", "--level", "1",
+                                  "--time", "2", "--monitor", "cmd:true"});
+    ASSERT_EQ(added.nExit, 0) << added.strErr.toStdString();
+    EXPECT_TRUE(Cli({"plan", "show", m_strPlan}).strOut.contains("\nMonitors\tUSB\tcmd:true\nSteps\t8\n"));
+
+    // Its first check fails a second into the first step, never before it.
+    StartSim("1");
+    const QStringList skips{"--skip", "AC mains=not today", "--skip", "Ethernet=not today"};
+    const PlanCliRun run = Cli(QStringList{"run", "--yes", "--no-report", "--monitor", "cmd:timeout 1 sleep 5",
+                                           "--monitor-interval", "3"}
+                               + skips + QStringList{m_strPlan});
+    EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString() << run.strOut.toStdString();
+    const QList<QStringList> events = FieldOfRecords("event");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_TRUE(events[0].contains("eut-opened")) << events[0].join(' ').toStdString(); // PE: the command line's
+    EXPECT_FALSE(events[1].contains("eut-opened")) << events[1].join(' ').toStdString(); // USB: cmd:true
+
+    const PlanCliRun missing = Cli({"plan", "add-port", m_strPlan, "--name", "Serial", "--kind", "signal", "--level",
+                                    "1", "--monitor", "cmd:/nonexistent/probe"});
+    ASSERT_EQ(missing.nExit, 0) << missing.strErr.toStdString();
+    const PlanCliRun cannot = Cli({"run", "--yes", "--no-report", m_strPlan});
+    EXPECT_EQ(cannot.nExit, 5);
+    EXPECT_TRUE(cannot.strErr.contains("The monitors of the port \"Serial\" cannot run.")) << cannot.strErr.toStdString();
 }
 
 } // namespace

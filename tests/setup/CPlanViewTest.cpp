@@ -16,6 +16,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -96,15 +97,26 @@ TEST_F(CPlanViewTest, PortsComeFromThePresetsAndShowTheirDeviations)
         dialog.findChild<QLineEdit*>("portKiloVolts")->setText("5");
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
-        dialog.reject();
+        dialog.findChild<QLineEdit*>("portKiloVolts")->setText("1");
+        dialog.findChild<QPlainTextEdit*>("portMonitors")->setPlainText("tcp:192.0.2.7:502\nping eut");
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        // Its own monitors, one a line, in place of the program's.
+        dialog.findChild<QPlainTextEdit*>("portMonitors")->setPlainText("tcp:192.0.2.7:502\n\ncmd:ping -c 1 eut\n");
+        dialog.accept();
         return dialog.result();
     });
     Click("addPort");
-    EXPECT_EQ(user.messages, (QStringList{
-                                 "The port cannot be taken: the plan has a port \"AC mains\" already.",
-                                 "The port cannot be taken: the voltage 5000 V is outside the instrument's range "
-                                 "200 V to 4800 V.",
-                             }));
+    ASSERT_EQ(user.messages.size(), 3);
+    EXPECT_EQ(user.messages.mid(0, 2), (QStringList{
+                                           "The port cannot be taken: the plan has a port \"AC mains\" already.",
+                                           "The port cannot be taken: the voltage 5000 V is outside the instrument's "
+                                           "range 200 V to 4800 V.",
+                                       }));
+    EXPECT_TRUE(user.messages[2].startsWith("The monitor ping eut does not read: ")) << user.messages[2].toStdString();
+    ASSERT_EQ(pView->Plan().m_ports.size(), 3u);
+    EXPECT_EQ(pView->Plan().m_ports[2].m_monitors, (QStringList{"tcp:192.0.2.7:502", "cmd:ping -c 1 eut"}));
+    Click("removePort");
     EXPECT_EQ(pView->Plan().m_ports.size(), 2u);
     Click("removePort");
     EXPECT_EQ(pView->Plan().m_ports.size(), 1u);
