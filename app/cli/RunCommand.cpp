@@ -143,9 +143,11 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
         return std::nullopt;
     }
     parsed.bReport = !args.isSet(kNoReport);
-    if ((args.isSet(kReport) || args.isSet(kPdf)) && !parsed.bReport) {
-        err << "--report and --pdf exclude --no-report\n";
-        return std::nullopt;
+    for (const QString& strOption : {kReport, kPdf}) {
+        if (args.isSet(strOption) && !parsed.bReport) {
+            err << "--" << strOption << " and --no-report exclude each other\n";
+            return std::nullopt;
+        }
     }
     parsed.strPdf = args.value(kPdf);
     if (args.isSet(kPdf) && parsed.strPdf.isEmpty()) {
