@@ -89,13 +89,21 @@ std::unique_ptr<PlanJournal> PlanJournal::Continue(const KeptPlanRun& progress, 
     return std::unique_ptr<PlanJournal>(new PlanJournal(std::move(pWriter)));
 }
 
-PlanJournal::Resumed PlanJournal::GoOnOrEnd(const KeptPlanRun& progress, bool bGoOn, QString& strError)
+PlanJournal::Resumed PlanJournal::GoOnOrEnd(const KeptPlanRun& progress, bool bGoOn, const JournalFolder& runs,
+                                            QString& strError)
 {
     Resumed resumed;
     resumed.pJournal = Continue(progress, strError);
     if (!resumed.pJournal)
         return resumed;
     if (!bGoOn) {
+        // Offered no more, as a run not restored is not; one that cannot be
+        // set aside now is by the next run of the plan's first port.
+        if (progress.m_nPortUnderWay >= 0) {
+            QString strNotSetAside;
+            if (const KeptRun cut = runs.Find(progress.m_strPortRun); cut.IsUnfinished())
+                runs.SetAside(cut, QStringLiteral("not restored"), strNotSetAside);
+        }
         resumed.pJournal->End(QStringLiteral("interrupted (not restored)"));
         resumed.pJournal.reset();
         return resumed;

@@ -51,9 +51,10 @@ public:
     // when another program writes it.
     static std::unique_ptr<PlanJournal> Continue(const KeptPlanRun& progress, QString& strError);
     // With bGoOn the unfinished plan run of progress goes on where it was cut
-    // short; else it is ended as not restored, and nothing goes on. No
-    // journal, with the reason, when it cannot be written.
-    static Resumed GoOnOrEnd(const KeptPlanRun& progress, bool bGoOn, QString& strError);
+    // short; else it is ended as not restored, with the run of the port it
+    // cut short in runs, and nothing goes on. No journal, with the reason,
+    // when it cannot be written.
+    static Resumed GoOnOrEnd(const KeptPlanRun& progress, bool bGoOn, const JournalFolder& runs, QString& strError);
 
     // The newest plan run of exactly these bytes of this plan file in
     // strFolder that never ended.

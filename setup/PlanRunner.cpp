@@ -49,7 +49,7 @@ void PlanRunner::Run()
     for (int nPort = nFirst; nPort < int(m_plan.m_ports.size()); ++nPort) {
         // What the journal could not record did not happen: nothing more runs.
         if (m_pJournal->IsIncomplete()) {
-            strHow = QStringLiteral("stopped at port %1: its journal cannot be written").arg(nPort + 1);
+            strHow = StoppedAt(nPort);
             break;
         }
         const PlanPort& port = m_plan.m_ports[size_t(nPort)];
@@ -63,18 +63,24 @@ void PlanRunner::Run()
         }
         bool bSkipped = false;
         if (!ConfirmCoupling(nPort, bSkipped)) {
-            strHow = QStringLiteral("stopped at port %1").arg(nPort + 1);
+            strHow = StoppedAt(nPort);
             break;
         }
         if (bSkipped)
             continue;
         if (!RunPort(nPort, std::move(restored))) {
-            strHow = QStringLiteral("stopped at port %1").arg(nPort + 1);
+            strHow = StoppedAt(nPort);
             break;
         }
     }
     m_pJournal->End(strHow);
     Report();
+}
+
+QString PlanRunner::StoppedAt(int nPort) const
+{
+    const QString strHow = QStringLiteral("stopped at port %1").arg(nPort + 1);
+    return m_pJournal->IsIncomplete() ? strHow + QStringLiteral(": its journal cannot be written") : strHow;
 }
 
 int PlanRunner::OfferRestore()
@@ -86,7 +92,7 @@ int PlanRunner::OfferRestore()
     const bool bRestore =
         MessageService::Show(progress->RestoreQuestion(m_plan), MessageService::YesNo) == MessageService::AnswerYes;
     QString strError;
-    PlanJournal::Resumed resumed = PlanJournal::GoOnOrEnd(*progress, bRestore, strError);
+    PlanJournal::Resumed resumed = PlanJournal::GoOnOrEnd(*progress, bRestore, m_run.journals, strError);
     if (!strError.isEmpty())
         MessageService::Show(QStringLiteral("The unfinished plan run %1 cannot be continued: %2")
                                  .arg(progress->Name(), strError));

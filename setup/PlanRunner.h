@@ -35,6 +35,8 @@ private:
     bool ConfirmCoupling(int nPort, bool& bSkipped);
     // Whether to go on with the next port after this one's dialog closed.
     bool RunPort(int nPort, std::optional<KeptRun> restored);
+    // How the plan run ends at nPort: stopped, or stopped because its journal failed.
+    QString StoppedAt(int nPort) const;
     void Report();
     // What the operator is told of each.
     QString WriteWorkbook(const KeptPlanRun& plan) const;

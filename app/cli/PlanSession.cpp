@@ -95,7 +95,8 @@ int PlanSession::OfferRestore()
     m_printer.Print(RunEvent::Question(strQuestion));
     m_printer.Print(RunEvent::Answer(strQuestion, bRestore));
     QString strError;
-    PlanJournal::Resumed resumed = PlanJournal::GoOnOrEnd(*progress, bRestore, strError);
+    PlanJournal::Resumed resumed =
+        PlanJournal::GoOnOrEnd(*progress, bRestore, JournalFolder(DataFolders::RunJournals()), strError);
     if (!strError.isEmpty())
         m_err << "The unfinished plan run " << progress->Name() << " cannot be continued: " << strError << '\n';
     m_pJournal = std::move(resumed.pJournal);
@@ -124,6 +125,10 @@ int PlanSession::RunPort(int nPort, std::optional<KeptRun> restored)
     options.nCriterion = port.m_nCriterion;
     options.strPort = port.m_strName;
     options.from.reset();
+    // Only the plan journal says which run a port goes on from: any other
+    // unfinished run of the plan file (another port's, of a plan run not
+    // restored) is set aside, never taken up.
+    options.resume = false;
     if (const std::vector<MonitorSetup>& own = m_options.portMonitors.at(size_t(nPort)); !own.empty())
         options.monitors = own;
     QString strHow;

@@ -319,6 +319,30 @@ TEST_F(PlanRunTest, AKillInAPortGoesOnAtItsStep)
     ExpectEveryPortPassedInTheWorkbook();
 }
 
+// A plan run not restored is ended with the port's run it cut short, so
+// both stay sealed records, and no port of the next plan run takes that
+// run up for its own.
+TEST_F(PlanRunTest, APlanRunNotRestoredEndsItsPortsRunToo)
+{
+    StartSim();
+    KillAt("\"event\":\"step-ended\"", "\"event\":\"port\",\"name\":\"PE\"");
+    SimCommands();
+    const QString strCut = OnlyPlanRun().Name();
+
+    StartSim();
+    // No to the plan run, yes to whatever else is asked.
+    const PlanCliRun second = Cli({"run", "--yes", "--no-report", m_strPlan}, "n\ny\n");
+    ASSERT_EQ(second.nExit, 0) << second.strErr.toStdString();
+    EXPECT_TRUE(second.strErr.startsWith("An unfinished run of this plan (" + strCut + ")"));
+    EXPECT_FALSE(second.strErr.contains("An unfinished test run")) << second.strErr.toStdString();
+    EXPECT_FALSE(second.strOut.contains("Restored: ")) << second.strOut.toStdString();
+    EXPECT_EQ(SimCommands(), Expected({0, 1, 2}));
+    const PlanCliRun verified = Cli({"journal", "verify", strCut});
+    EXPECT_EQ(verified.nExit, 0) << verified.strErr.toStdString();
+    EXPECT_EQ(KeptPlanRun::Find(PlansPath(), strCut)->Outcome(), "interrupted (not restored)");
+    EXPECT_EQ(JournalFolder(JournalsPath()).Runs()[1].Outcome(), "interrupted (not restored)");
+}
+
 // The questions answered on the terminal, all at once: the plan's and each port's run's.
 TEST_F(PlanRunTest, ASkippedPortIsRecordedWithItsReason)
 {
