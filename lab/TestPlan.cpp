@@ -5,6 +5,7 @@
 #include "data/SafeFile.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
@@ -37,6 +38,9 @@ const QString kLevel = QStringLiteral("level");
 const QString kFrequency = QStringLiteral("frequency-khz");
 const QString kNotes = QStringLiteral("notes");
 const QString kSetting = QStringLiteral("setting");
+// Optional: a plan without the port's own monitors reads and hashes as before.
+const QString kMonitors = QStringLiteral("monitors");
+const QString kMonitorKinds[] = {QStringLiteral("tcp:"), QStringLiteral("cmd:"), QStringLiteral("serial:")};
 // Written for readers of the file; the setting is what runs.
 const QString kCoupling = QStringLiteral("coupling");
 const QString kKiloVolts = QStringLiteral("kv");
@@ -66,7 +70,7 @@ std::optional<CSettingData> SettingFromBase64(const QJsonValue& value, uint32_t 
 QJsonObject PortToJson(const PlanPort& port)
 {
     const CSettingData& s = port.m_setting;
-    return {{kName, port.m_strName},
+    QJsonObject object{{kName, port.m_strName},
             {kKind, KindText(port.m_nKind)},
             {kLevel, LevelText(port.m_nLevel)},
             {kFrequency, FrequencyKHz(port.m_nFrequency)},
@@ -78,6 +82,28 @@ QJsonObject PortToJson(const PlanPort& port)
             {kSeconds, s.m_lTestTime},
             {kDeviations, QJsonArray::fromStringList(port.Deviations())},
             {kSetting, QString::fromLatin1(CKestrixDoc::SettingBytes(s).toBase64())}};
+    if (!port.m_monitors.isEmpty())
+        object.insert(kMonitors, QJsonArray::fromStringList(port.m_monitors));
+    return object;
+}
+
+// The texts of the port's monitors, each of a kind the program knows; none
+// when the field is there and is not such a list.
+std::optional<QStringList> MonitorsFromJson(const QJsonValue& value)
+{
+    QStringList monitors;
+    if (value.isUndefined())
+        return monitors;
+    for (const QJsonValue& monitor : value.toArray()) {
+        const QString strText = monitor.toString();
+        if (std::none_of(std::begin(kMonitorKinds), std::end(kMonitorKinds),
+                         [&](const QString& strKind) { return strText.startsWith(strKind); }))
+            return std::nullopt;
+        monitors.append(strText);
+    }
+    if (!value.isArray())
+        return std::nullopt;
+    return monitors;
 }
 
 std::optional<PlanPort> PortFromJson(const QJsonObject& object, uint32_t ulMachineType, QString& strError)
@@ -89,6 +115,7 @@ std::optional<PlanPort> PortFromJson(const QJsonObject& object, uint32_t ulMachi
     const std::optional<Frequency> frequency = FrequencyFromKHz(object.value(kFrequency).toInt());
     const std::optional<PerformanceCriteria::Criterion> criterion =
         PerformanceCriteria::CriterionFromText(object.value(kCriterion).toString());
+    const std::optional<QStringList> monitors = MonitorsFromJson(object.value(kMonitors));
     if (!kind)
         strError = QStringLiteral("its kind is not one of ac, dc, pe, signal");
     else if (!level)
@@ -97,6 +124,8 @@ std::optional<PlanPort> PortFromJson(const QJsonObject& object, uint32_t ulMachi
         strError = QStringLiteral("its frequency is not 5 or 100 kHz");
     else if (!criterion)
         strError = QStringLiteral("its criterion is not one of A, B, C, none");
+    else if (!monitors)
+        strError = QStringLiteral("its monitors are not a list of tcp:, cmd: and serial: monitors");
     if (!strError.isEmpty())
         return std::nullopt;
     const std::optional<CSettingData> setting = SettingFromBase64(object.value(kSetting), ulMachineType, strError);
@@ -107,6 +136,7 @@ std::optional<PlanPort> PortFromJson(const QJsonObject& object, uint32_t ulMachi
     port.m_nFrequency = *frequency;
     port.m_nCriterion = *criterion;
     port.m_strNotes = object.value(kNotes).toString();
+    port.m_monitors = *monitors;
     port.m_setting = *setting;
     port.m_setting.m_nIecLevel = int32_t(*level);
     return port;

@@ -21,6 +21,9 @@ struct PlanPort {
     BurstPresets::Frequency m_nFrequency = BurstPresets::Frequency::kHz5;
     PerformanceCriteria::Criterion m_nCriterion = PerformanceCriteria::Criterion::None;
     QString m_strNotes;
+    // The port's own monitors of the EUT (tcp:, cmd: or serial: texts), run
+    // in place of the program's; none: the program's.
+    QStringList m_monitors;
     CSettingData m_setting;
 
     // What of the setting differs from the preset of the port's kind, level and frequency.

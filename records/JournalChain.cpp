@@ -65,7 +65,7 @@ void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEv
             return;
         if (m_nPending != 0)
             return Break(m_nPending, QStringLiteral("it is damaged"));
-        if (strEvent != kRunStarted || strIdentity.isEmpty() || link != Hash(strIdentity.toUtf8()))
+        if ((strEvent != kRunStarted && strEvent != kPlanStarted) || strIdentity.isEmpty() || link != Hash(strIdentity.toUtf8()))
             return Break(nLine, QStringLiteral("it is not the start of the run it claims"));
     } else if (!m_bChained || !Holds()) {
         return;
@@ -88,7 +88,8 @@ void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEv
 
 bool JournalChain::Seals(const QString& strEvent, bool bSealed)
 {
-    return strEvent == kRunEnded || (bSealed && (strEvent == kAmended || strEvent == kApproved));
+    return strEvent == kRunEnded || strEvent == kPlanEnded
+        || (bSealed && (strEvent == kAmended || strEvent == kApproved));
 }
 
 void JournalChain::OnDamaged(int nLine)
@@ -110,4 +111,28 @@ int JournalChain::SealedAt(const QByteArray& strSeal) const
             return sealed.nLine;
     }
     return -1;
+}
+
+QString JournalChain::Problem() const
+{
+    if (!HasChain())
+        return QStringLiteral("carries no chain: it was written before records were sealed");
+    if (!Holds())
+        return QStringLiteral("does not verify: record %1 does not fit: %2").arg(BrokenAt()).arg(Why());
+    if (Seal().isEmpty())
+        return QStringLiteral("is unsealed: it has no end. Its records hold together up to record %1, its last "
+                              "whole record")
+            .arg(LastFitting());
+    if (DamagedTail() != 0)
+        return QStringLiteral("does not verify: line %1 after the seal is no record").arg(DamagedTail());
+    return {};
+}
+
+QString JournalChain::SealText() const
+{
+    if (!HasChain())
+        return QStringLiteral("no chain (written before records were sealed)");
+    if (!Holds())
+        return QStringLiteral("record does not verify (line %1: %2)").arg(BrokenAt()).arg(Why());
+    return Seal().isEmpty() ? QStringLiteral("unsealed") : QString::fromLatin1(Seal());
 }

@@ -53,6 +53,13 @@ public:
     int DamagedTail() const { return m_nPending; }
     // What a record added now links to: the hash of the last whole record.
     QByteArray Head() const { return m_head; }
+    // The seal as a list shows it: "HEX", "unsealed", "record does not
+    // verify (line N: WHY)" or "no chain (written before records were sealed)".
+    QString SealText() const;
+    // Why the journal does not verify, to follow its name ("carries no
+    // chain: ...", "does not verify: ...", "is unsealed: ..."); empty when
+    // it holds and is sealed.
+    QString Problem() const;
     // The line after which the records no longer match strSeal, one of the
     // run's seals; -1 when strSeal is none of them.
     int SealedAt(const QByteArray& strSeal) const;

@@ -30,9 +30,12 @@ QString TimeText(const QDateTime& time)
     return time.toUTC().toString(QStringLiteral("yyyy-MM-dd-HHmmss.zzz'Z'"));
 }
 
-QString FileName(const QDateTime& time, int n)
+QString FileName(const QString& strKind, const QDateTime& time, int n)
 {
-    return QStringLiteral("run-%1-%2%3").arg(TimeText(time)).arg(n, 2, 10, QLatin1Char('0')).arg(JournalWriter::kSuffix);
+    return QStringLiteral("%1-%2-%3%4")
+        .arg(strKind, TimeText(time))
+        .arg(n, 2, 10, QLatin1Char('0'))
+        .arg(JournalWriter::kSuffix);
 }
 
 // A journal while its start is written: hidden, and never a journal's name.
@@ -83,7 +86,8 @@ JournalWriter::~JournalWriter()
 }
 
 std::unique_ptr<JournalWriter> JournalWriter::Create(const QString& strFolder, const QDateTime& time,
-                                                     const QList<QJsonObject>& start, QString& strError)
+                                                     const QList<QJsonObject>& start, QString& strError,
+                                                     const QString& strKind)
 {
     const QFileInfo folder(strFolder);
     if (!QDir().mkpath(folder.absolutePath()) || !SafeFile::MakePrivateFolder(folder.absoluteFilePath(), strError)) {
@@ -101,7 +105,8 @@ std::unique_ptr<JournalWriter> JournalWriter::Create(const QString& strFolder, c
     const QString strIdentity = Identity(time);
     pJournal->SetLink(JournalChain::Hash(strIdentity.toUtf8()).constData());
     for (QJsonObject record : start) {
-        if (record.value(JournalRecords::kEvent) == JournalRecords::kRunStarted)
+        const QJsonValue event = record.value(JournalRecords::kEvent);
+        if (event == JournalRecords::kRunStarted || event == JournalRecords::kPlanStarted)
             record.insert(JournalRecords::kRun, strIdentity);
         if (!pJournal->Append(record)) {
             strError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strFolder), pJournal->ErrorString());
@@ -109,17 +114,18 @@ std::unique_ptr<JournalWriter> JournalWriter::Create(const QString& strFolder, c
             return nullptr;
         }
     }
-    if (!pJournal->Publish(strFolder, time, strError)) {
+    if (!pJournal->Publish(strFolder, strKind, time, strError)) {
         ::unlink(QFile::encodeName(strStarting).constData());
         return nullptr;
     }
     return pJournal;
 }
 
-bool JournalWriter::Publish(const QString& strFolder, const QDateTime& time, QString& strError)
+bool JournalWriter::Publish(const QString& strFolder, const QString& strKind, const QDateTime& time,
+                            QString& strError)
 {
     for (int n = 1; n <= kMaxNamesPerTime; ++n) {
-        const QString strPath = QDir(strFolder).absoluteFilePath(FileName(time, n));
+        const QString strPath = QDir(strFolder).absoluteFilePath(FileName(strKind, time, n));
         switch (SafeFile::Publish(m_strPath, strPath, strError)) {
         case SafeFile::NAME_TAKEN:
             continue;

@@ -27,14 +27,16 @@ public:
     JournalWriter& operator=(const JournalWriter&) = delete;
 
     // A new journal in strFolder (made a private folder if need be), named
-    // after time, that holds the records of start from the moment it bears
-    // its name: they are written under a hidden name first, so a journal
-    // cut short in its start is never listed (and is removed by the next).
-    // The start's run-started records get the run's identity, which the
-    // chain starts from. None, with the reason, when it cannot be made or its
-    // start does not reach the disk.
+    // strKind-TIME-NN.journal after time, that holds the records of start
+    // from the moment it bears its name: they are written under a hidden
+    // name first, so a journal cut short in its start is never listed (and
+    // is removed by the next). The start's run-started (or plan-started)
+    // records get the run's identity, which the chain starts from. None,
+    // with the reason, when it cannot be made or its start does not reach
+    // the disk.
     static std::unique_ptr<JournalWriter> Create(const QString& strFolder, const QDateTime& time,
-                                                 const QList<QJsonObject>& start, QString& strError);
+                                                 const QList<QJsonObject>& start, QString& strError,
+                                                 const QString& strKind = QStringLiteral("run"));
     // An existing journal, to add records at its end; none, with the reason,
     // when it cannot be opened or another program writes it. bTakeOver: its
     // lock is held by a process that is not its writer, and it is written all the same.
@@ -66,7 +68,7 @@ public:
 private:
     JournalWriter(int fd, const QString& strPath, qint64 nEnd);
     // Gives the journal written under a hidden name its name after time.
-    bool Publish(const QString& strFolder, const QDateTime& time, QString& strError);
+    bool Publish(const QString& strFolder, const QString& strKind, const QDateTime& time, QString& strError);
     bool WriteAll(const char* pBytes, size_t nBytes);
     bool WriteLine(const char* pBytes, size_t nBytes);
     bool SetApartForeignTail();

@@ -67,12 +67,7 @@ QString KeptRun::Outcome() const
 
 QString KeptRun::SealText() const
 {
-    if (!m_chain.HasChain())
-        return QStringLiteral("no chain (written before records were sealed)");
-    if (!m_chain.Holds())
-        return QStringLiteral("record does not verify (line %1: %2)").arg(m_chain.BrokenAt()).arg(m_chain.Why());
-    const QByteArray seal = m_chain.Seal();
-    return seal.isEmpty() ? QStringLiteral("unsealed") : QString::fromLatin1(seal);
+    return m_chain.SealText();
 }
 
 QString KeptRun::RestoreQuestion() const

@@ -1,78 +1,38 @@
 #include "records/PlanJournal.h"
 
-#include "data/SafeFile.h"
 #include "lab/TestPlan.h"
 #include "records/JournalFolder.h"
-#include "records/JournalLine.h"
 #include "records/JournalRecords.h"
 #include "records/JournalWriter.h"
+#include "records/PlanRecords.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 
+using namespace JournalRecords;
+using namespace PlanRecords;
+
 namespace {
 
-using namespace JournalRecords;
-
-const QString kPlanStarted = QStringLiteral("plan-started");
-const QString kPlanContinued = QStringLiteral("plan-continued");
-const QString kCouplingConfirmed = QStringLiteral("coupling-confirmed");
-const QString kPortStarted = QStringLiteral("port-started");
-const QString kPortSkipped = QStringLiteral("port-skipped");
-const QString kPortEnded = QStringLiteral("port-ended");
-const QString kPlanEnded = QStringLiteral("plan-ended");
-const QString kIndex = QStringLiteral("index"); // of the port, from 1
-const QString kPlanId = QStringLiteral("plan-id");
-const QString kRevision = QStringLiteral("revision");
-const QString kPorts = QStringLiteral("ports");
-
-// A plan run has a few records a port; a larger file is no plan journal.
-constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
-
-void Apply(PlanJournal::Progress& progress, const QJsonObject& record)
+QJsonArray PortsOf(const TestPlan& plan)
 {
-    const QString strEvent = record.value(kEvent).toString();
-    const int nPort = record.value(kIndex).toInt() - 1;
-    if (strEvent == kPlanStarted) {
-        progress.strPlanFile = record.value(kFile).toString();
-        progress.planSha256 = QByteArray::fromHex(record.value(kSha256).toString().toLatin1());
-    } else if (strEvent == kPortStarted && nPort >= 0 && nPort < TestPlan::kMaxPorts) {
-        progress.nPortUnderWay = nPort;
-        progress.strPortRun = record.value(kRun).toString();
-        while (progress.portRuns.size() <= nPort)
-            progress.portRuns.append(QString());
-        progress.portRuns[nPort] = progress.strPortRun;
-    } else if ((strEvent == kPortEnded || strEvent == kPortSkipped) && nPort >= 0) {
-        progress.nNextPort = std::max(progress.nNextPort, nPort + 1);
-        if (progress.nPortUnderWay == nPort) {
-            progress.nPortUnderWay = -1;
-            progress.strPortRun.clear();
-        }
-    } else if (strEvent == kPlanEnded) {
-        progress.bEnded = true;
+    QJsonArray ports;
+    for (const PlanPort& port : plan.m_ports) {
+        const QString strLevel = QStringLiteral("%1 (%2 kV)")
+                                     .arg(BurstPresets::LevelText(port.m_nLevel),
+                                          BurstPresets::KiloVoltText(port.m_setting.m_valVolt.m_lValue));
+        ports.append(QJsonObject{{kName, port.m_strName},
+                                 {kCoupling, BurstPresets::CouplingText(BurstPresets::CouplingOf(port.m_setting))},
+                                 {kLevel, strLevel},
+                                 {kCriterion, PerformanceCriteria::Text(port.m_nCriterion)}});
     }
+    return ports;
 }
 
 } // namespace
-
-QString PlanJournal::Progress::Name() const
-{
-    return QFileInfo(strPath).completeBaseName();
-}
-
-QString PlanJournal::Progress::RestoreQuestion(const TestPlan& plan) const
-{
-    const int nPort = PortToGoOn();
-    const QString strPort = nPort < int(plan.m_ports.size()) ? plan.m_ports[size_t(nPort)].m_strName : QString();
-    return QStringLiteral("An unfinished run of this plan (%1) reached port %2 \"%3\". Go on from there?")
-        .arg(Name())
-        .arg(PortToGoOn() + 1)
-        .arg(strPort);
-}
 
 QString PlanJournal::FolderIn(const QString& strRunJournals)
 {
@@ -103,25 +63,23 @@ std::unique_ptr<PlanJournal> PlanJournal::Start(const QString& strFolder, const 
                                                 const QByteArray& planSha256, const TestPlan& plan,
                                                 QString& strError)
 {
-    QJsonArray ports;
-    for (const PlanPort& port : plan.m_ports)
-        ports.append(port.m_strName);
     const QJsonObject start{{kEvent, kPlanStarted},
                             {kFile, strPlanFile},
                             {kSha256, QString::fromLatin1(planSha256.toHex())},
                             {kPlanId, plan.m_strPlanId},
                             {kRevision, plan.m_strRevision},
-                            {kPorts, ports},
+                            {kPorts, PortsOf(plan)},
                             {kVersion, QCoreApplication::applicationVersion()},
                             {kPid, QCoreApplication::applicationPid()}};
     std::unique_ptr<JournalWriter> pWriter =
-        JournalWriter::Create(strFolder, QDateTime::currentDateTime(), {start}, strError);
+        JournalWriter::Create(strFolder, QDateTime::currentDateTime(), {start}, strError, QStringLiteral("plan"));
     return pWriter ? std::unique_ptr<PlanJournal>(new PlanJournal(std::move(pWriter))) : nullptr;
 }
 
-std::unique_ptr<PlanJournal> PlanJournal::Continue(const Progress& progress, QString& strError)
+std::unique_ptr<PlanJournal> PlanJournal::Continue(const KeptPlanRun& progress, QString& strError)
 {
-    std::unique_ptr<JournalWriter> pWriter = JournalWriter::OpenToEnd(progress.strPath, {}, strError); // a plan's index of its runs, each sealed on its own
+    const QByteArray head = progress.m_chain.HasChain() ? progress.m_chain.Head() : QByteArray();
+    std::unique_ptr<JournalWriter> pWriter = JournalWriter::OpenToEnd(progress.m_strPath, head, strError);
     if (!pWriter)
         return nullptr;
     if (!pWriter->Append({{kEvent, kPlanContinued}, {kPid, QCoreApplication::applicationPid()}})) {
@@ -131,53 +89,37 @@ std::unique_ptr<PlanJournal> PlanJournal::Continue(const Progress& progress, QSt
     return std::unique_ptr<PlanJournal>(new PlanJournal(std::move(pWriter)));
 }
 
-PlanJournal::Resumed PlanJournal::GoOnOrEnd(const Progress& progress, bool bGoOn, QString& strError)
+PlanJournal::Resumed PlanJournal::GoOnOrEnd(const KeptPlanRun& progress, bool bGoOn, const JournalFolder& runs,
+                                            QString& strError)
 {
     Resumed resumed;
     resumed.pJournal = Continue(progress, strError);
     if (!resumed.pJournal)
         return resumed;
     if (!bGoOn) {
+        // Offered no more, as a run not restored is not; one that cannot be
+        // set aside now is by the next run of the plan's first port.
+        if (progress.m_nPortUnderWay >= 0) {
+            QString strNotSetAside;
+            if (const KeptRun cut = runs.Find(progress.m_strPortRun); cut.IsUnfinished())
+                runs.SetAside(cut, QStringLiteral("not restored"), strNotSetAside);
+        }
         resumed.pJournal->End(QStringLiteral("interrupted (not restored)"));
         resumed.pJournal.reset();
         return resumed;
     }
     resumed.nPort = progress.PortToGoOn();
-    resumed.strPortRun = progress.nPortUnderWay >= 0 ? progress.strPortRun : QString();
+    resumed.strPortRun = progress.m_nPortUnderWay >= 0 ? progress.m_strPortRun : QString();
     return resumed;
 }
 
-std::optional<PlanJournal::Progress> PlanJournal::Read(const QString& strPath)
+std::optional<KeptPlanRun> PlanJournal::FindUnfinished(const QString& strFolder, const QString& strPlanFile,
+                                                        const QByteArray& planSha256)
 {
-    QFile file;
-    QString strError;
-    if (!SafeFile::OpenForReading(file, strPath, strError) || file.size() > kMaxBytes)
-        return std::nullopt;
-    Progress progress;
-    progress.strPath = strPath;
-    const QByteArray bytes = file.read(kMaxBytes);
-    for (const QByteArray& line : bytes.split('\n')) {
-        // A record cut short by a kill, or damaged, is passed over.
-        if (const std::optional<QJsonObject> record = JournalLine::Decode(line))
-            Apply(progress, *record);
-    }
-    if (progress.strPlanFile.isEmpty())
-        return std::nullopt;
-    return progress;
-}
-
-std::optional<PlanJournal::Progress> PlanJournal::FindUnfinished(const QString& strFolder,
-                                                                 const QString& strPlanFile,
-                                                                 const QByteArray& planSha256)
-{
-    const QDir folder(strFolder);
-    QStringList names = folder.entryList({QStringLiteral("*") + JournalWriter::kSuffix}, QDir::Files, QDir::Name);
-    // The names sort by the time the runs started: the newest first.
-    for (auto it = names.crbegin(); it != names.crend(); ++it) {
-        const std::optional<Progress> progress = Read(folder.filePath(*it));
-        if (progress && !progress->bEnded && progress->strPlanFile == strPlanFile
-            && progress->planSha256 == planSha256)
-            return progress;
+    std::vector<KeptPlanRun> runs = KeptPlanRun::All(strFolder);
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        if (!it->m_bEnded && it->m_strPlanFile == strPlanFile && it->m_planSha256 == planSha256)
+            return std::move(*it);
     }
     return std::nullopt;
 }
@@ -185,7 +127,7 @@ std::optional<PlanJournal::Progress> PlanJournal::FindUnfinished(const QString& 
 bool PlanJournal::Write(const QString& strEvent, int nPort, const QString& strPort, const QString& strField,
                         const QString& strValue)
 {
-    return Append({{kEvent, strEvent}, {kIndex, nPort + 1}, {JournalRecords::kPort, strPort}, {strField, strValue}});
+    return Append({{kEvent, strEvent}, {kIndex, nPort + 1}, {kPort, strPort}, {strField, strValue}});
 }
 
 bool PlanJournal::Append(const QJsonObject& record)
@@ -223,9 +165,14 @@ bool PlanJournal::PortSkipped(int nPort, const QString& strPort, const QString& 
     return Write(kPortSkipped, nPort, strPort, kReason, strReason);
 }
 
-bool PlanJournal::PortEnded(int nPort, const QString& strPort, const QString& strHow)
+bool PlanJournal::PortEnded(int nPort, const QString& strPort, const QString& strHow, const KeptRun* pRun)
 {
-    return Write(kPortEnded, nPort, strPort, kHow, strHow);
+    QJsonObject record{{kEvent, kPortEnded}, {kIndex, nPort + 1}, {kPort, strPort}, {kHow, strHow}};
+    if (pRun) {
+        record.insert(kRun, pRun->Name());
+        record.insert(kSeal, QString::fromLatin1(pRun->m_chain.Seal()));
+    }
+    return Append(record);
 }
 
 bool PlanJournal::End(const QString& strHow)

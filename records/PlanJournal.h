@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/KeptPlanRun.h"
 #include "records/KeptRun.h"
 
 #include <QByteArray>
@@ -14,33 +15,16 @@ class JournalFolder;
 class JournalWriter;
 class TestPlan;
 
-// The journal of one run of a test plan: which port is under way and the
-// run journal that records its steps (each of whose records names the
-// port), the coupling each port was connected with, the ports skipped and
-// why, and how each port and the plan ended. A plan run that a crash or a
-// kill cut short goes on from it at the port it reached.
+// The journal of one run of a test plan, chained and sealed as a run's
+// journal is (KeptPlanRun reads it): which port is under way and the run
+// journal that records its steps (each of whose records names the port),
+// the coupling each port was connected with, the ports skipped and why, and
+// how each port and the plan ended, with the seal of the port's run. A plan
+// run that a crash or a kill cut short goes on from it at the port it
+// reached.
 class PlanJournal
 {
 public:
-    // Where a plan run stands, as its journal tells it.
-    struct Progress {
-        QString strPath;
-        QString strPlanFile;
-        QByteArray planSha256;
-        int nNextPort = 0;      // the first port after the last one ended or skipped
-        int nPortUnderWay = -1; // started and not ended
-        QString strPortRun;     // the run journal of the port under way
-        QStringList portRuns;   // the last run journal of each port, by index; empty for none
-        bool bEnded = false;
-
-        // The journal's file name without its suffix.
-        QString Name() const;
-        // The port to go on at: the one under way, else the next.
-        int PortToGoOn() const { return nPortUnderWay >= 0 ? nPortUnderWay : nNextPort; }
-        // What the operator is asked before the plan run of plan goes on.
-        QString RestoreQuestion(const TestPlan& plan) const;
-    };
-
     // An unfinished plan run taken up again: its journal, the port to begin
     // with and the run journal of that port when it was under way.
     struct Resumed {
@@ -65,24 +49,24 @@ public:
                                               const QByteArray& planSha256, const TestPlan& plan, QString& strError);
     // The unfinished plan run of progress goes on; none, with the reason,
     // when another program writes it.
-    static std::unique_ptr<PlanJournal> Continue(const Progress& progress, QString& strError);
+    static std::unique_ptr<PlanJournal> Continue(const KeptPlanRun& progress, QString& strError);
     // With bGoOn the unfinished plan run of progress goes on where it was cut
-    // short; else it is ended as not restored, and nothing goes on. No
-    // journal, with the reason, when it cannot be written.
-    static Resumed GoOnOrEnd(const Progress& progress, bool bGoOn, QString& strError);
+    // short; else it is ended as not restored, with the run of the port it
+    // cut short in runs, and nothing goes on. No journal, with the reason,
+    // when it cannot be written.
+    static Resumed GoOnOrEnd(const KeptPlanRun& progress, bool bGoOn, const JournalFolder& runs, QString& strError);
 
-    // The plan journal at strPath, as far as it can be read.
-    static std::optional<Progress> Read(const QString& strPath);
     // The newest plan run of exactly these bytes of this plan file in
     // strFolder that never ended.
-    static std::optional<Progress> FindUnfinished(const QString& strFolder, const QString& strPlanFile,
+    static std::optional<KeptPlanRun> FindUnfinished(const QString& strFolder, const QString& strPlanFile,
                                                   const QByteArray& planSha256);
 
     // Each is written and synced before it returns; false when it was not.
     bool CouplingConfirmed(int nPort, const QString& strPort, const QString& strText);
     bool PortStarted(int nPort, const QString& strPort, const QString& strRun);
     bool PortSkipped(int nPort, const QString& strPort, const QString& strReason);
-    bool PortEnded(int nPort, const QString& strPort, const QString& strHow);
+    // pRun: the run the port ended with, whose seal is recorded; none when it did not run.
+    bool PortEnded(int nPort, const QString& strPort, const QString& strHow, const KeptRun* pRun);
     bool End(const QString& strHow);
 
     QString Name() const;

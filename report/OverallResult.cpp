@@ -1,5 +1,9 @@
 #include "report/OverallResult.h"
 
+#include "data/CKestrixDoc.h"
+#include "data/ChoiceTable.h"
+#include "records/KeptRun.h"
+
 namespace {
 
 // FAIL stays FAIL; an unjudged step turns PASS into "------".
@@ -20,4 +24,11 @@ int OverallResult(const CExecList& steps)
     for (const CExecData& step : steps)
         nOverall = CombineJudgement(nOverall, step.CorrectedResult());
     return nOverall;
+}
+
+QString OverallResultOf(const KeptRun& run)
+{
+    QString strError;
+    const std::optional<CKestrixDoc> doc = run.MakeDocument(strError);
+    return doc ? ChoiceText(kResultChoices, OverallResult(doc->m_listExecData)) : QString();
 }

@@ -5,3 +5,9 @@
 // The test result of all the steps: FAIL when one failed, "------" when
 // one is not judged, PASS otherwise.
 int OverallResult(const CExecList& steps);
+
+class KeptRun;
+
+// The overall result of a kept run as a report shows it ("PASS", "FAIL",
+// "------"); empty when its setting cannot be read.
+QString OverallResultOf(const KeptRun& run);

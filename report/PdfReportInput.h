@@ -45,4 +45,14 @@ struct PdfReportInput {
     std::optional<Signature> approved;  // none: a draft, marked on every page
     std::vector<Amendment> amendments;
     std::vector<Equipment> equipment;
+
+    // A test plan's run: a row of the summary for every port of the plan.
+    struct PlanPort {
+        QString strName;
+        QString strCoupling;
+        QString strLevel;
+        QString strCriterion;
+        QString strResult; // or why there is none: skipped, not run
+    };
+    std::vector<PlanPort> planPorts;
 };

@@ -99,9 +99,10 @@ QFont MakeFont(double dPoints, bool bBold)
 }
 
 // Rows laid out in one table, each where it fits.
-void LayRows(PdfPageFlow& flow, const PdfTableLayout& layout, std::span<const Row> rows)
+template <size_t N>
+void LayRows(PdfPageFlow& flow, const PdfTableLayout& layout, std::span<const std::array<QString, N>> rows)
 {
-    for (const Row& row : rows) {
+    for (const auto& row : rows) {
         const double dHeight = layout.RowHeight(row);
         const double dTop = flow.Take(dHeight);
         if (flow.Painter())
@@ -135,7 +136,7 @@ public:
 
     void Fields(PdfPageFlow& flow, std::span<const Row> rows) const
     {
-        LayRows(flow, PdfTableLayout(body, flow.Device(), flow.Left(), flow.Width(), kFieldShares), rows);
+        LayRows<2>(flow, PdfTableLayout(body, flow.Device(), flow.Left(), flow.Width(), kFieldShares), rows);
     }
 };
 
@@ -251,12 +252,57 @@ bool PdfReportWriter::WriteFile(const QString& strPath, QString& strError)
     return bLaid;
 }
 
+void PdfReportWriter::AddPort(const QString& strPort, PdfReportWriter& port)
+{
+    m_ports.emplace_back(strPort, &port);
+}
+
 bool PdfReportWriter::Lay(PdfPageFlow& flow, const Fonts& fonts)
 {
     LayFront(flow, fonts);
+    if (!(m_ports.empty() ? LayRun(flow, fonts) : LayPorts(flow, fonts)))
+        return false;
+    if (!m_ports.empty() && !m_input.strRunName.isEmpty()) {
+        fonts.Section(flow, "Plan run");
+        fonts.Fields(flow, std::vector<Row>{{"Plan run", m_input.strRunName}, {"Seal", m_input.strSeal}});
+    }
+    fonts.Line(flow, fonts.section, "End of report", flow.Mm(6));
+    return true;
+}
+
+bool PdfReportWriter::LayRun(PdfPageFlow& flow, const Fonts& fonts)
+{
+    LayTest(flow, fonts);
     if (!LaySteps(flow, fonts))
         return false;
-    LayClosing(flow, fonts);
+    LayFindings(flow, fonts);
+    fonts.Line(flow, fonts.body, "The results relate only to the item tested.", flow.Mm(4));
+    LaySignatures(flow, fonts);
+    return true;
+}
+
+// The summary of every port of the plan, then each port that ran.
+bool PdfReportWriter::LayPorts(PdfPageFlow& flow, const Fonts& fonts)
+{
+    fonts.Section(flow, "Ports");
+    constexpr double kPortShares[] = {3, 2, 1.5, 1, 1.5};
+    const PdfTableLayout titles(fonts.tableTitles, flow.Device(), flow.Left(), flow.Width(), kPortShares);
+    const PdfTableLayout layout(fonts.body, flow.Device(), flow.Left(), flow.Width(), kPortShares);
+    const std::array<QString, 5> titleCells{"Port", "Coupling", "Level", "Criterion", "Result"};
+    const double dTitles = titles.RowHeight(titleCells);
+    const double dTop = flow.Take(dTitles);
+    if (flow.Painter())
+        titles.PaintRow(*flow.Painter(), dTop, dTitles, titleCells, true);
+    std::vector<std::array<QString, 5>> rows;
+    for (const PdfReportInput::PlanPort& port : m_input.planPorts)
+        rows.push_back({port.strName, port.strCoupling, port.strLevel, port.strCriterion, port.strResult});
+    LayRows<5>(flow, layout, rows);
+    int nPort = 0;
+    for (const auto& [strPort, pPort] : m_ports) {
+        fonts.Line(flow, fonts.title, QStringLiteral("Port %1: %2").arg(++nPort).arg(strPort), flow.Mm(8));
+        if (!pPort->LayRun(flow, fonts))
+            return false;
+    }
     return true;
 }
 
@@ -292,6 +338,10 @@ void PdfReportWriter::LayFront(PdfPageFlow& flow, const Fonts& fonts) const
     const QString strEdition = Field("edition");
     fonts.Fields(flow, std::vector<Row>{{"Method", "IEC 61000-4-4" + (strEdition.isEmpty() ? QString() : ", " + strEdition)},
                                         {"Standard", Field("standard")}});
+}
+
+void PdfReportWriter::LayTest(PdfPageFlow& flow, const Fonts& fonts) const
+{
     fonts.Section(flow, "Test");
     QDateTime started = m_input.testStarted;
     if (!started.isValid() && m_header.m_timeTest != 0)
@@ -415,7 +465,7 @@ QStringList PdfReportWriter::Deviations() const
     return deviations;
 }
 
-void PdfReportWriter::LayClosing(PdfPageFlow& flow, const Fonts& fonts) const
+void PdfReportWriter::LayFindings(PdfPageFlow& flow, const Fonts& fonts) const
 {
     fonts.Section(flow, "Deviations");
     const QStringList deviations = Deviations();
@@ -430,8 +480,10 @@ void PdfReportWriter::LayClosing(PdfPageFlow& flow, const Fonts& fonts) const
             rows.push_back({TimeText(amendment.time) + "\n" + amendment.strWho, amendment.strText});
         fonts.Fields(flow, rows);
     }
-    fonts.Line(flow, fonts.body, "The results relate only to the item tested.", flow.Mm(4));
+}
 
+void PdfReportWriter::LaySignatures(PdfPageFlow& flow, const Fonts& fonts) const
+{
     fonts.Section(flow, "Authorisation");
     const auto signed_ = [](const std::optional<PdfReportInput::Signature>& signature, const QString& strAbsent) {
         if (!signature)
@@ -446,5 +498,4 @@ void PdfReportWriter::LayClosing(PdfPageFlow& flow, const Fonts& fonts) const
     if (!m_input.strSeal.isEmpty())
         rows.push_back({"Seal", m_input.strSeal});
     fonts.Fields(flow, rows);
-    fonts.Line(flow, fonts.section, "End of report", flow.Mm(6));
 }

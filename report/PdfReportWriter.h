@@ -6,6 +6,8 @@
 #include "report/ReportWriterBase.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 #include <optional>
 
 class CSettingData;
@@ -27,6 +29,12 @@ public:
     PdfReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& header,
                     const PdfReportInput& input);
 
+    // A test plan's run: after this writer's front and the summary of the
+    // plan's ports (its input's planPorts), a section for each port added,
+    // in order, laid out by the port's writer; this writer's own setting and
+    // steps are not shown.
+    void AddPort(const QString& strPort, PdfReportWriter& port);
+
     // Both refuse a header lacking a mandatory field.
     CReportResult SaveInFolder(const QString& strFolder, const QDateTime& time) override;
     CReportResult CreateAt(const QString& strPath) override;
@@ -41,8 +49,13 @@ private:
     // The whole document, painted when the flow paints; false when cancelled.
     bool Lay(PdfPageFlow& flow, const Fonts& fonts);
     void LayFront(PdfPageFlow& flow, const Fonts& fonts) const;
+    // The run: its test, setting, steps, deviations and signatures.
+    bool LayRun(PdfPageFlow& flow, const Fonts& fonts);
+    void LayTest(PdfPageFlow& flow, const Fonts& fonts) const;
     bool LaySteps(PdfPageFlow& flow, const Fonts& fonts);
-    void LayClosing(PdfPageFlow& flow, const Fonts& fonts) const;
+    void LayFindings(PdfPageFlow& flow, const Fonts& fonts) const;
+    void LaySignatures(PdfPageFlow& flow, const Fonts& fonts) const;
+    bool LayPorts(PdfPageFlow& flow, const Fonts& fonts);
     void LayEquipment(PdfPageFlow& flow, const Fonts& fonts) const;
     void StepCells(int64_t nStep, const StepNotes& none, std::array<QString, 15>& cells) const;
     QStringList Deviations() const;
@@ -52,4 +65,5 @@ private:
     const CExecList& m_steps;
     const CTestProperty& m_header;
     const PdfReportInput& m_input;
+    std::vector<std::pair<QString, PdfReportWriter*>> m_ports;
 };

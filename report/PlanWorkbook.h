@@ -6,6 +6,8 @@
 #include "report/CReportWriter.h"
 
 #include <QString>
+
+class KeptPlanRun;
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -16,9 +18,8 @@
 class PlanWorkbook
 {
 public:
-    // portNames and portRuns by port index; a port without a run (skipped,
-    // or never reached) has no sheets.
-    PlanWorkbook(const QStringList& portNames, const QStringList& portRuns, const QString& strJournalFolder);
+    // A port without a run (skipped, or never reached) has no sheets.
+    PlanWorkbook(const KeptPlanRun& plan, const QString& strJournalFolder);
     PlanWorkbook(const PlanWorkbook&) = delete;
     PlanWorkbook& operator=(const PlanWorkbook&) = delete;
 

@@ -1,6 +1,7 @@
 #include "setup/CPlanPortDlg.h"
 
 #include "exec/ChoiceCombo.h"
+#include "run/MonitorSetup.h"
 #include "setup/CSettingsDlg.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
@@ -10,6 +11,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -89,6 +91,14 @@ void CPlanPortDlg::CreateControls()
     m_pNotes->setObjectName(QStringLiteral("portNotes"));
     m_pNotes->setAccessibleName(QStringLiteral("Notes"));
     pForm->addRow(QStringLiteral("Notes"), m_pNotes);
+    m_pMonitors = new QPlainTextEdit(m_port.m_monitors.join(u'\n'));
+    m_pMonitors->setObjectName(QStringLiteral("portMonitors"));
+    m_pMonitors->setAccessibleName(QStringLiteral("Monitors of the EUT"));
+    m_pMonitors->setPlaceholderText(QStringLiteral("the program's; or one a line: tcp:HOST:PORT, cmd:PROGRAM ARGS, "
+                                                   "serial:DEVICE:BAUD:PATTERN"));
+    m_pMonitors->setTabChangesFocus(true);
+    m_pMonitors->setFixedHeight(m_pMonitors->fontMetrics().lineSpacing() * 4);
+    pForm->addRow(QStringLiteral("Monitors of the EUT"), m_pMonitors);
     m_pDeviations = new QLabel;
     m_pDeviations->setObjectName(QStringLiteral("portDeviations"));
     m_pDeviations->setWordWrap(true);
@@ -168,9 +178,29 @@ void CPlanPortDlg::accept()
     m_port.m_strName = m_pName->text().trimmed();
     m_port.m_nCriterion = PerformanceCriteria::Criterion(SelectedChoice(*m_pCriterion));
     m_port.m_strNotes = m_pNotes->text();
+    if (!TakeMonitors())
+        return;
     if (const QString strProblem = m_plan.PortProblem(m_port, m_nIndex); !strProblem.isEmpty()) {
         MessageService::Show(QStringLiteral("The port cannot be taken: %1.").arg(strProblem));
         return;
     }
     QDialog::accept();
+}
+
+bool CPlanPortDlg::TakeMonitors()
+{
+    QStringList monitors;
+    for (const QString& strLine : m_pMonitors->toPlainText().split(u'\n')) {
+        const QString strText = strLine.trimmed();
+        QString strError;
+        if (strText.isEmpty())
+            continue;
+        if (!MonitorSetup::Parse(strText, strError)) {
+            MessageService::Show(QStringLiteral("The monitor %1 does not read: %2.").arg(strText, strError));
+            return false;
+        }
+        monitors.append(strText);
+    }
+    m_port.m_monitors = monitors;
+    return true;
 }

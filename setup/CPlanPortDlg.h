@@ -7,6 +7,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QSpinBox;
 
 // "Port": edits a working copy of one port of a test plan, which the caller
@@ -32,6 +33,8 @@ private:
     void OnTime(int nSeconds);
     void OnSettings();
     void ShowSetting();
+    // The monitors typed, one a line; false, told, when one does not read.
+    bool TakeMonitors();
 
     PlanPort& m_port;
     const TestPlan& m_plan;
@@ -44,6 +47,7 @@ private:
     QLineEdit* m_pKiloVolts = nullptr;
     QSpinBox* m_pTime = nullptr;
     QLineEdit* m_pNotes = nullptr;
+    QPlainTextEdit* m_pMonitors = nullptr;
     QLabel* m_pCoupling = nullptr;
     QLabel* m_pDeviations = nullptr;
 };

@@ -2,12 +2,17 @@
 
 #include "data/CKestrixDoc.h"
 #include "exec/CExecDlg.h"
+#include "exec/CReportFormatDlg.h"
+#include "exec/ReportStore.h"
 #include "exec/RunServices.h"
 #include "records/JournalFolder.h"
 #include "records/JournalRecords.h"
 #include "records/PlanJournal.h"
+#include "report/MandatoryFields.h"
+#include "report/PlanPdfReport.h"
 #include "report/PlanWorkbook.h"
 #include "report/ReportFolder.h"
+#include "setup/PortMonitors.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
 
@@ -43,23 +48,29 @@ void PlanRunner::Run()
     m_pJournal->SetOnWriteFailed([](const QString& strMessage) { MessageService::Show(strMessage); });
     QString strHow = QStringLiteral("completed");
     for (int nPort = nFirst; nPort < int(m_plan.m_ports.size()); ++nPort) {
+        // What the journal could not record did not happen: nothing more runs.
+        if (m_pJournal->IsIncomplete()) {
+            strHow = StoppedAt(nPort);
+            break;
+        }
         const PlanPort& port = m_plan.m_ports[size_t(nPort)];
         bool bCompleted = false;
         std::optional<KeptRun> restored = PlanJournal::PortRunToGoOn(
             m_run.journals, nPort == nFirst ? m_strPortRun : QString(), port.StepCount(), bCompleted);
         if (bCompleted) {
-            m_pJournal->PortEnded(nPort, port.m_strName, JournalRecords::kHowCompleted);
+            const KeptRun completed = m_run.journals.Find(m_strPortRun);
+            m_pJournal->PortEnded(nPort, port.m_strName, JournalRecords::kHowCompleted, &completed);
             continue;
         }
         bool bSkipped = false;
         if (!ConfirmCoupling(nPort, bSkipped)) {
-            strHow = QStringLiteral("stopped at port %1").arg(nPort + 1);
+            strHow = StoppedAt(nPort);
             break;
         }
         if (bSkipped)
             continue;
         if (!RunPort(nPort, std::move(restored))) {
-            strHow = QStringLiteral("stopped at port %1").arg(nPort + 1);
+            strHow = StoppedAt(nPort);
             break;
         }
     }
@@ -67,16 +78,22 @@ void PlanRunner::Run()
     Report();
 }
 
+QString PlanRunner::StoppedAt(int nPort) const
+{
+    const QString strHow = QStringLiteral("stopped at port %1").arg(nPort + 1);
+    return m_pJournal->IsIncomplete() ? strHow + QStringLiteral(": its journal cannot be written") : strHow;
+}
+
 int PlanRunner::OfferRestore()
 {
-    const std::optional<PlanJournal::Progress> progress =
+    const std::optional<KeptPlanRun> progress =
         PlanJournal::FindUnfinished(PlanJournal::FolderIn(m_run.journals.Path()), m_strPath, m_plan.Sha256());
     if (!progress)
         return 0;
     const bool bRestore =
         MessageService::Show(progress->RestoreQuestion(m_plan), MessageService::YesNo) == MessageService::AnswerYes;
     QString strError;
-    PlanJournal::Resumed resumed = PlanJournal::GoOnOrEnd(*progress, bRestore, strError);
+    PlanJournal::Resumed resumed = PlanJournal::GoOnOrEnd(*progress, bRestore, m_run.journals, strError);
     if (!strError.isEmpty())
         MessageService::Show(QStringLiteral("The unfinished plan run %1 cannot be continued: %2")
                                  .arg(progress->Name(), strError));
@@ -116,17 +133,22 @@ bool PlanRunner::RunPort(int nPort, std::optional<KeptRun> restored)
     const PlanPort& port = m_plan.m_ports[size_t(nPort)];
     CKestrixDoc doc = port.Document(m_strPath);
     const CExecDlg::PlanPort planPort{port.m_strName, port.m_nCriterion};
+    // A port that names monitors of its own runs with those.
+    PortMonitors ownMonitors(port.m_monitors);
+    const RunServices services{m_run.instrument, m_run.link, m_run.testProperty, m_run.journals,
+                               port.m_monitors.isEmpty() ? m_run.monitors : ownMonitors, m_run.reports};
     QString strRun;
     {
-        CExecDlg dialog(doc, m_run, m_pParent, {}, restored ? &*restored : nullptr, &planPort);
+        CExecDlg dialog(doc, services, m_pParent, {}, restored ? &*restored : nullptr, &planPort);
         strRun = dialog.Record().Name();
-        if (!strRun.isEmpty())
-            m_pJournal->PortStarted(nPort, port.m_strName, strRun);
+        if (!strRun.isEmpty() && !m_pJournal->PortStarted(nPort, port.m_strName, strRun))
+            return false;
         ModalRunner::Run(dialog);
     }
     const KeptRun run = m_run.journals.Find(strRun);
     const bool bCompleted = !strRun.isEmpty() && run.m_strHow == JournalRecords::kHowCompleted;
-    m_pJournal->PortEnded(nPort, port.m_strName, strRun.isEmpty() ? QStringLiteral("not run") : run.Outcome());
+    m_pJournal->PortEnded(nPort, port.m_strName, strRun.isEmpty() ? QStringLiteral("not run") : run.Outcome(),
+                          strRun.isEmpty() ? nullptr : &run);
     if (bCompleted || nPort + 1 == int(m_plan.m_ports.size()))
         return true;
     return MessageService::Show(QStringLiteral("The port '%1' did not complete. Go on with the next port?")
@@ -135,21 +157,61 @@ bool PlanRunner::RunPort(int nPort, std::optional<KeptRun> restored)
            == MessageService::AnswerYes;
 }
 
+// The workbook, the document or both, as the operator chooses, from the
+// run journals the plan run's journal names.
 void PlanRunner::Report()
 {
-    QStringList names;
-    for (const PlanPort& port : m_plan.m_ports)
-        names.append(port.m_strName);
-    const std::optional<PlanJournal::Progress> progress = PlanJournal::Read(m_pJournal->Path());
-    PlanWorkbook workbook(names, progress ? progress->portRuns : QStringList(), m_run.journals.Path());
-    if (workbook.IsEmpty())
+    const std::optional<KeptPlanRun> plan = KeptPlanRun::Read(m_pJournal->Path());
+    if (!plan || plan->PortRuns().isEmpty())
         return;
+    CReportFormatDlg format(m_run.reports.LastFormats(), m_pParent);
+    if (ModalRunner::Run(format) != QDialog::Accepted)
+        return;
+    m_run.reports.SaveFormats(format.Formats());
+    QStringList messages;
+    if (format.Formats() & ReportJob::FORMAT_WORKBOOK)
+        messages << WriteWorkbook(*plan);
+    if (format.Formats() & ReportJob::FORMAT_PDF)
+        messages << WriteDocument(*plan);
+    MessageService::Show(messages.join(u'\n'));
+}
+
+QString PlanRunner::WriteWorkbook(const KeptPlanRun& plan) const
+{
+    PlanWorkbook workbook(plan, m_run.journals.Path());
+    if (workbook.IsEmpty())
+        return NotReported(workbook.Problems());
     const CReportResult result =
         workbook.Writer().SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime());
-    QString strMessage = result.Saved()
-        ? QStringLiteral("The report of the plan run is saved as %1.").arg(QDir::toNativeSeparators(result.m_strPath))
-        : result.Message();
-    if (!workbook.Problems().isEmpty())
-        strMessage += QStringLiteral("\nNot in the report, their journals could not be read:\n") + workbook.Problems();
-    MessageService::Show(strMessage);
+    return Reported(QStringLiteral("The workbook of the plan run is saved as %1."), result, workbook.Problems());
+}
+
+// A refused document takes no number.
+QString PlanRunner::WriteDocument(const KeptPlanRun& plan) const
+{
+    PlanPdfReport report(plan, m_run.journals, {});
+    if (report.IsEmpty())
+        return NotReported(report.Problems());
+    if (const QStringList missing = MandatoryFields::Missing(report.Header(), {}); !missing.isEmpty())
+        return CReportResult::NotCreated(ReportFolder::DefaultPath(), MandatoryFields::Refusal(missing)).Message();
+    if (QString strError; !m_run.reports.Identify(report.Header().m_strReportPrefix, report.Input(), strError))
+        return CReportResult::NotCreated(ReportFolder::DefaultPath(), strError).Message();
+    report.Input().issued = QDateTime::currentDateTime();
+    const CReportResult result = report.Writer().SaveInFolder(ReportFolder::DefaultPath(), report.Input().issued);
+    if (!result.Saved())
+        m_run.reports.Withdraw(report.Header().m_strReportPrefix, report.Input());
+    return Reported(QStringLiteral("The report document of the plan run is saved as %1."), result, report.Problems());
+}
+
+QString PlanRunner::NotReported(const QString& strProblems)
+{
+    return QStringLiteral("No report was written: the journals of the ports could not be read:\n") + strProblems;
+}
+
+QString PlanRunner::Reported(const QString& strSaved, const CReportResult& result, const QString& strProblems)
+{
+    QString strMessage = result.Saved() ? strSaved.arg(QDir::toNativeSeparators(result.m_strPath)) : result.Message();
+    if (!strProblems.isEmpty())
+        strMessage += QStringLiteral("\nNot in the report, their journals could not be read:\n") + strProblems;
+    return strMessage;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QWidget;
+struct CReportResult;
 struct RunServices;
 
 // "Test Plan...": runs the ports of a plan in order, each in the execution
@@ -17,7 +18,8 @@ struct RunServices;
 // skips the port, with a reason, or ends the plan run. The plan run's
 // journal tells which run journal belongs to which port, so an unfinished
 // plan run is offered to go on at the port and step it reached. At the end
-// the workbook holds the sheets of every port that ran.
+// the workbook holds the sheets of every port that ran, and the document a
+// summary of all ports and a section for each that ran.
 class PlanRunner
 {
 public:
@@ -33,7 +35,14 @@ private:
     bool ConfirmCoupling(int nPort, bool& bSkipped);
     // Whether to go on with the next port after this one's dialog closed.
     bool RunPort(int nPort, std::optional<KeptRun> restored);
+    // How the plan run ends at nPort: stopped, or stopped because its journal failed.
+    QString StoppedAt(int nPort) const;
     void Report();
+    // What the operator is told of each.
+    QString WriteWorkbook(const KeptPlanRun& plan) const;
+    QString WriteDocument(const KeptPlanRun& plan) const;
+    static QString NotReported(const QString& strProblems);
+    static QString Reported(const QString& strSaved, const CReportResult& result, const QString& strProblems);
 
     const TestPlan& m_plan;
     const QString m_strPath;

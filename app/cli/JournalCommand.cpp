@@ -2,6 +2,7 @@
 
 #include "app/DataFolders.h"
 #include "app/cli/ExitCode.h"
+#include "app/cli/PlanJournalCommand.h"
 #include "data/CKestrixDoc.h"
 #include "records/JournalFolder.h"
 #include "records/People.h"
@@ -29,8 +30,9 @@ QString Unlisted(const KeptRun& run)
 }
 
 // One run a line, oldest first, separated by tabs: its name (for report
-// --journal), when it started, the setting file, steps done of all, outcome, seal.
-// What could not be read is told on the error stream, and fails the command.
+// --journal), when it started, the setting file, steps done of all, outcome,
+// seal, and for a port of a test plan the plan run and port; then the plan
+// runs. What could not be read is told on the error stream, and fails the command.
 int List(QTextStream& out, QTextStream& err)
 {
     const JournalFolder folder(DataFolders::RunJournals());
@@ -39,6 +41,8 @@ int List(QTextStream& out, QTextStream& err)
         return EXIT_FILE_ERROR;
     }
     const std::vector<KeptRun> runs = folder.Runs();
+    const std::vector<KeptPlanRun> plans = PlanJournalCommand::PlanRuns();
+    const QHash<QString, QString> planOfRuns = PlanJournalCommand::PlanOfRuns(plans);
     if (runs.empty())
         err << "No runs are kept in " << QDir::toNativeSeparators(folder.Path()) << "\n";
     int nExit = EXIT_OK;
@@ -52,8 +56,12 @@ int List(QTextStream& out, QTextStream& err)
         const QString strFile =
             run.m_strSettingFile.isEmpty() ? QStringLiteral("(unsaved setting)") : run.m_strSettingFile;
         out << run.Name() << '\t' << StartText(run) << '\t' << strFile << '\t' << run.StepsDone() << '/'
-            << run.m_nStepCount << '\t' << run.Outcome() << '\t' << run.SealText() << '\n';
+            << run.m_nStepCount << '\t' << run.Outcome() << '\t' << run.SealText();
+        if (const auto plan = planOfRuns.constFind(run.Name()); plan != planOfRuns.cend())
+            out << '\t' << *plan;
+        out << '\n';
     }
+    PlanJournalCommand::List(plans, out);
     return nExit;
 }
 
@@ -78,31 +86,19 @@ std::optional<KeptRun> FindRun(const QCommandLineParser& args, QTextStream& err)
 // when given); else names the first line that does not fit.
 int Verify(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
 {
+    if (const std::optional<int> nPlan =
+            PlanJournalCommand::Verify(args.positionalArguments().value(1), args.value(kSeal), out, err))
+        return *nPlan;
     const std::optional<KeptRun> run = FindRun(args, err);
     if (!run)
         return args.positionalArguments().size() < 2 ? EXIT_USAGE : EXIT_FILE_ERROR;
     const JournalChain& chain = run->m_chain;
     const QString strName = run->Name();
-    if (!chain.HasChain()) {
-        err << "The run " << strName << " carries no chain: it was written before records were sealed.\n";
-        return EXIT_NOT_VERIFIED;
-    }
-    if (!chain.Holds()) {
-        err << "The run " << strName << " does not verify: record " << chain.BrokenAt() << " does not fit: "
-            << chain.Why() << ".\n";
+    if (const QString strProblem = chain.Problem(); !strProblem.isEmpty()) {
+        err << "The run " << strName << ' ' << strProblem << ".\n";
         return EXIT_NOT_VERIFIED;
     }
     const QByteArray seal = chain.Seal();
-    if (seal.isEmpty()) {
-        err << "The run " << strName << " is unsealed: it has no end. Its records hold together up to record "
-            << chain.LastFitting() << ", its last whole record.\n";
-        return EXIT_NOT_VERIFIED;
-    }
-    if (chain.DamagedTail() != 0) {
-        err << "The run " << strName << " does not verify: line " << chain.DamagedTail()
-            << " after the seal is no record.\n";
-        return EXIT_NOT_VERIFIED;
-    }
     if (args.isSet(kSeal) && seal != args.value(kSeal).trimmed().toLower().toLatin1()) {
         const int nSealedAt = chain.SealedAt(args.value(kSeal).trimmed().toLatin1());
         if (nSealedAt < 0)
@@ -114,6 +110,26 @@ int Verify(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
         return EXIT_NOT_VERIFIED;
     }
     out << "The run " << strName << " verifies: " << chain.LastFitting() << " records, sealed.\n" << seal << '\n';
+    return EXIT_OK;
+}
+
+// A plan run with its ports; a run as the list tells it, with its plan run.
+int Show(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
+{
+    const QString strName = args.positionalArguments().value(1);
+    if (!strName.isEmpty()) {
+        if (const std::optional<int> nPlan = PlanJournalCommand::Show(strName, out))
+            return *nPlan;
+    }
+    const std::optional<KeptRun> run = FindRun(args, err);
+    if (!run)
+        return strName.isEmpty() ? EXIT_USAGE : EXIT_FILE_ERROR;
+    out << "Run\t" << run->Name() << "\nStarted\t" << StartText(*run) << "\nFile\t" << run->m_strSettingFile
+        << "\nSteps\t" << run->StepsDone() << '/' << run->m_nStepCount << "\nOutcome\t" << run->Outcome()
+        << "\nSeal\t" << run->SealText() << '\n';
+    const QHash<QString, QString> planOfRuns = PlanJournalCommand::PlanOfRuns(PlanJournalCommand::PlanRuns());
+    if (const auto plan = planOfRuns.constFind(run->Name()); plan != planOfRuns.cend())
+        out << "Plan run\t" << *plan << '\n';
     return EXIT_OK;
 }
 
@@ -178,6 +194,8 @@ int JournalCommand::Journal(const QCommandLineParser& args, QTextStream& out, QT
         return Verify(args, out, err);
     if (strAction == QLatin1String("approve"))
         return Approve(args, out, err);
-    err << "kestrix-cli journal: the actions are list, verify RUN and approve RUN\n";
+    if (strAction == QLatin1String("show"))
+        return Show(args, out, err);
+    err << "kestrix-cli journal: the actions are list, verify RUN, show RUN and approve RUN\n";
     return EXIT_USAGE;
 }

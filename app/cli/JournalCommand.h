@@ -9,7 +9,8 @@
 namespace JournalCommand {
 
 QList<QCommandLineOption> Options();
-// journal list | verify RUN [--seal HEX] | approve RUN --by NAME
+// journal list | verify RUN [--seal HEX] | show RUN | approve RUN --by NAME
+// (RUN may be a plan run for verify and show)
 int Journal(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
 
 } // namespace JournalCommand

@@ -1,12 +1,17 @@
 #include "app/cli/PdfReportCommand.h"
 
+#include "app/DataFolders.h"
 #include "app/ReportNumbers.h"
 #include "app/cli/ExitCode.h"
+#include "app/cli/HeaderOptions.h"
 #include "app/cli/ReportCommand.h"
+#include "records/JournalFolder.h"
 #include "records/JournalReader.h"
+#include "records/KeptPlanRun.h"
 #include "records/RunRecord.h"
 #include "report/MandatoryFields.h"
 #include "report/PdfReportWriter.h"
+#include "report/PlanPdfReport.h"
 #include "report/ReportIssue.h"
 #include "report/RunReportInput.h"
 
@@ -18,6 +23,15 @@ int Refused(QTextStream& err, const QString& strPath, const QString& strReason)
 {
     err << CReportResult::NotCreated(QFileInfo(strPath).absolutePath(), strReason).Message() << '\n';
     return EXIT_NOT_WRITTEN;
+}
+
+// A refused report takes no number.
+std::optional<int> RefusedForBlanks(const CTestProperty& header, const PdfReportInput& input, const QString& strPath,
+                                    QTextStream& err)
+{
+    if (const QStringList missing = MandatoryFields::Missing(header, input.notApplicable); !missing.isEmpty())
+        return Refused(err, strPath, MandatoryFields::Refusal(missing));
+    return std::nullopt;
 }
 
 // The run's journal, held from here until the report's number is recorded
@@ -40,6 +54,47 @@ std::unique_ptr<RunRecord> HoldJournal(const KeptRun& run, CKestrixDoc& doc, CTe
     return pRecord;
 }
 
+// Numbers and writes the document; pRecord, where there is one, records
+// the number in the run's journal. A document not written gives its number
+// back.
+int WriteDocument(PdfReportWriter& writer, const CTestProperty& header, PdfReportInput& input, RunRecord* pRecord,
+                  const QString& strPath, QTextStream& out, QTextStream& err)
+{
+    QString strError;
+    if (!ReportNumbers::Identify(header.m_strReportPrefix, input, strError))
+        return Refused(err, strPath, strError);
+    input.issued = QDateTime::currentDateTime();
+    CReportResult result = writer.CreateAt(strPath);
+    if (pRecord)
+        result = RecordIssuedReport(*pRecord, input, result);
+    if (!result.Saved())
+        ReportNumbers::Withdraw(header.m_strReportPrefix, input.strNumber);
+    if (result.Saved())
+        out << result.m_strPath << '\n';
+    if (!result.Message().isEmpty())
+        err << result.Message() << '\n';
+    return result.Saved() ? EXIT_OK : EXIT_NOT_WRITTEN;
+}
+
+// The document of a test plan's run: its ports, each from its run journal;
+// the header options change the front's header.
+int WritePlan(const QCommandLineParser& args, const KeptPlanRun& plan, const QHash<QString, QString>& notApplicable,
+              QTextStream& out, QTextStream& err)
+{
+    const QString strPath = args.value(ReportCommand::kPdf);
+    PlanPdfReport report(plan, JournalFolder(DataFolders::RunJournals()), notApplicable);
+    report.Header() = HeaderOptions::Apply(args, report.Header());
+    if (!report.Problems().isEmpty())
+        err << "Not in the report, their journals could not be read:\n" << report.Problems();
+    if (report.IsEmpty()) {
+        err << "The plan run " << plan.Name() << " has no port that ran: there is no report to write.\n";
+        return EXIT_NOT_WRITTEN;
+    }
+    if (const std::optional<int> nRefused = RefusedForBlanks(report.Header(), report.Input(), strPath, err))
+        return *nRefused;
+    return WriteDocument(report.Writer(), report.Header(), report.Input(), nullptr, strPath, out, err);
+}
+
 } // namespace
 
 int PdfReportCommand::Write(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
@@ -52,15 +107,16 @@ int PdfReportCommand::Write(const QCommandLineParser& args, QTextStream& out, QT
             return EXIT_USAGE;
         }
     }
+    if (const std::optional<KeptPlanRun> plan = ReportCommand::FindPlanRun(args))
+        return WritePlan(args, *plan, input.notApplicable, out, err);
     CKestrixDoc doc;
     CTestProperty header;
     std::optional<KeptRun> run;
     if (const std::optional<int> nFailed = ReportCommand::Load(args, doc, header, run, err))
         return *nFailed;
     const QString strPath = args.value(ReportCommand::kPdf);
-    // A refused report takes no number.
-    if (const QStringList missing = MandatoryFields::Missing(header, input.notApplicable); !missing.isEmpty())
-        return Refused(err, strPath, MandatoryFields::Refusal(missing));
+    if (const std::optional<int> nRefused = RefusedForBlanks(header, input, strPath, err))
+        return *nRefused;
     CTestProperty recordHeader = header;
     std::unique_ptr<RunRecord> pRecord;
     if (run) {
@@ -70,21 +126,8 @@ int PdfReportCommand::Write(const QCommandLineParser& args, QTextStream& out, QT
         AddRunToReportInput(*run, input);
         input.strSupersedes = run->m_audit.LastReportNumber();
     }
-    if (!ReportNumbers::Identify(header.m_strReportPrefix, input, strError))
-        return Refused(err, strPath, strError);
-    input.issued = QDateTime::currentDateTime();
-
     PdfReportWriter writer(doc.m_Setting, doc.m_listExecData, header, input);
     if (run)
         writer.SetNotes(&run->m_notes, run->m_criterion);
-    CReportResult result = writer.CreateAt(strPath);
-    if (pRecord)
-        result = RecordIssuedReport(*pRecord, input, result);
-    if (!result.Saved())
-        ReportNumbers::Withdraw(header.m_strReportPrefix, input.strNumber);
-    if (result.Saved())
-        out << result.m_strPath << '\n';
-    if (!result.Message().isEmpty())
-        err << result.Message() << '\n';
-    return result.Saved() ? EXIT_OK : EXIT_NOT_WRITTEN;
+    return WriteDocument(writer, header, input, pRecord.get(), strPath, out, err);
 }

@@ -6,6 +6,7 @@
 #include "data/ItemText.h"
 #include "data/MachineType.h"
 #include "lab/TestPlan.h"
+#include "run/MonitorSetup.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -26,6 +27,7 @@ const QString kFrequency = QStringLiteral("frequency");
 const QString kCoupling = QStringLiteral("coupling");
 const QString kCriterion = QStringLiteral("criterion");
 const QString kTime = QStringLiteral("time");
+const QString kMonitor = QStringLiteral("monitor");
 
 std::optional<int> Usage(QTextStream& err, const QString& strMessage)
 {
@@ -120,6 +122,13 @@ std::optional<PlanPort> PortOf(const QCommandLineParser& args, const TestPlan& p
             }
             SetCoupling(port.m_setting, *coupling);
         }
+        for (const QString& strMonitor : args.values(kMonitor)) {
+            if (!MonitorSetup::Parse(strMonitor, strError)) {
+                Usage(err, QStringLiteral("--monitor %1: %2").arg(strMonitor, strError));
+                return std::nullopt;
+            }
+            port.m_monitors.append(strMonitor);
+        }
         if (strError = plan.PortProblem(port); strError.isEmpty())
             return port;
         err << "The port \"" << port.m_strName << "\" is refused: " << strError << ".\n";
@@ -179,6 +188,10 @@ int Show(const QString& strPath, QTextStream& out, QTextStream& err)
             << s.GetItemText(ITEM_POLARITY) << '\t' << s.m_lTestTime << '\t' << PerformanceCriteria::Text(port.m_nCriterion)
             << '\t' << port.StepCount() << '\t' << port.Deviations().join(QStringLiteral("; ")) << '\n';
     }
+    for (const PlanPort& port : plan->m_ports) {
+        if (!port.m_monitors.isEmpty())
+            out << "Monitors\t" << port.m_strName << '\t' << port.m_monitors.join(QStringLiteral("; ")) << '\n';
+    }
     out << "Steps\t" << plan->StepCount() << '\n' << "Test time\t" << TimeText(plan->TestSeconds()) << '\n';
     return EXIT_OK;
 }
@@ -210,6 +223,10 @@ QList<QCommandLineOption> PlanCommand::Options()
          QStringLiteral("A|B|C")},
         {kTime, QStringLiteral("add-port: the test time per polarity in seconds (default 60)."),
          QStringLiteral("SECONDS")},
+        {kMonitor, QStringLiteral("add-port: a monitor of the EUT for this port's run, in place of the program's "
+                                  "(tcp:HOST:PORT, cmd:PROGRAM [ARGS] or serial:DEVICE:BAUD:PATTERN, as run "
+                                  "--monitor takes it); may be given more than once."),
+         QStringLiteral("MONITOR")},
     };
 }
 

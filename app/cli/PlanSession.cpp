@@ -52,6 +52,8 @@ int PlanSession::Exec()
     });
     const int nCount = int(m_plan.m_ports.size());
     for (int nPort = nFirst; nPort < nCount; ++nPort) {
+        if (m_pJournal->IsIncomplete())
+            return JournalLost(nPort);
         const PlanPort& port = m_plan.m_ports[size_t(nPort)];
         m_printer.Print(RunEvent::Port(nPort, nCount, port.m_strName, BurstPresets::CouplingText(
                                                                           BurstPresets::CouplingOf(port.m_setting))));
@@ -61,26 +63,31 @@ int PlanSession::Exec()
             continue;
         }
         bool bCompleted = false;
-        std::optional<KeptRun> restored = PlanJournal::PortRunToGoOn(
-            JournalFolder(DataFolders::RunJournals()), nPort == nFirst ? m_strPortRun : QString(), port.StepCount(),
-            bCompleted);
+        const JournalFolder journals(DataFolders::RunJournals());
+        const QString strCutRun = nPort == nFirst ? m_strPortRun : QString();
+        std::optional<KeptRun> restored = PlanJournal::PortRunToGoOn(journals, strCutRun, port.StepCount(), bCompleted);
         if (bCompleted) {
             // It completed just before the plan run was cut short.
-            m_pJournal->PortEnded(nPort, port.m_strName, JournalRecords::kHowCompleted);
+            const KeptRun completed = journals.Find(strCutRun);
+            m_pJournal->PortEnded(nPort, port.m_strName, JournalRecords::kHowCompleted, &completed);
             continue;
         }
         if (!ConfirmCoupling(nPort))
-            return End(QStringLiteral("stopped"), EXIT_TEST_STOPPED);
-        if (const int nExit = RunPort(nPort, std::move(restored)); nExit != EXIT_OK)
+            return m_pJournal->IsIncomplete() ? JournalLost(nPort) : End(QStringLiteral("stopped"), EXIT_TEST_STOPPED);
+        const int nExit = RunPort(nPort, std::move(restored));
+        if (m_pJournal->IsIncomplete())
+            return JournalLost(nPort);
+        if (nExit != EXIT_OK)
             return End(QStringLiteral("stopped at port %1").arg(nPort + 1), nExit);
     }
+    if (m_pJournal->IsIncomplete())
+        return JournalLost(nCount - 1);
     return End(QStringLiteral("completed"), EXIT_OK);
 }
 
 int PlanSession::OfferRestore()
 {
-    const std::optional<PlanJournal::Progress> progress =
-        PlanJournal::FindUnfinished(PlansFolder(), m_strPath, m_sha256);
+    const std::optional<KeptPlanRun> progress = PlanJournal::FindUnfinished(PlansFolder(), m_strPath, m_sha256);
     if (!progress)
         return 0;
     const QString strQuestion = progress->RestoreQuestion(m_plan);
@@ -88,7 +95,8 @@ int PlanSession::OfferRestore()
     m_printer.Print(RunEvent::Question(strQuestion));
     m_printer.Print(RunEvent::Answer(strQuestion, bRestore));
     QString strError;
-    PlanJournal::Resumed resumed = PlanJournal::GoOnOrEnd(*progress, bRestore, strError);
+    PlanJournal::Resumed resumed =
+        PlanJournal::GoOnOrEnd(*progress, bRestore, JournalFolder(DataFolders::RunJournals()), strError);
     if (!strError.isEmpty())
         m_err << "The unfinished plan run " << progress->Name() << " cannot be continued: " << strError << '\n';
     m_pJournal = std::move(resumed.pJournal);
@@ -106,10 +114,7 @@ bool PlanSession::ConfirmCoupling(int nPort)
         m_operator.CancelQuestions();
     });
     const QString strPrompt = port.CouplingPrompt();
-    if (!m_operator.Confirm(strPrompt))
-        return false;
-    m_pJournal->CouplingConfirmed(nPort, port.m_strName, strPrompt);
-    return true;
+    return m_operator.Confirm(strPrompt) && m_pJournal->CouplingConfirmed(nPort, port.m_strName, strPrompt);
 }
 
 int PlanSession::RunPort(int nPort, std::optional<KeptRun> restored)
@@ -120,7 +125,14 @@ int PlanSession::RunPort(int nPort, std::optional<KeptRun> restored)
     options.nCriterion = port.m_nCriterion;
     options.strPort = port.m_strName;
     options.from.reset();
+    // Only the plan journal says which run a port goes on from: any other
+    // unfinished run of the plan file (another port's, of a plan run not
+    // restored) is set aside, never taken up.
+    options.resume = false;
+    if (const std::vector<MonitorSetup>& own = m_options.portMonitors.at(size_t(nPort)); !own.empty())
+        options.monitors = own;
     QString strHow;
+    QString strRun;
     int nExit = EXIT_OK;
     // The port ends once its session is gone: the instrument has been told to stop.
     {
@@ -129,16 +141,31 @@ int PlanSession::RunPort(int nPort, std::optional<KeptRun> restored)
             session.GoOnFrom(std::move(*restored));
         QObject::connect(&session, &RunSession::Event, [&](const RunEvent& event) {
             m_printer.Print(event);
-            if (event.strName == QLatin1String("journal") && event.fields.value("kept").toBool())
-                m_pJournal->PortStarted(nPort, port.m_strName, event.fields.value("run").toString());
-            else if (event.strName == QLatin1String("run-ended"))
+            if (event.strName == QLatin1String("journal") && event.fields.value("kept").toBool()) {
+                strRun = event.fields.value("run").toString();
+                // A port the plan run cannot account for does not run.
+                if (!m_pJournal->PortStarted(nPort, port.m_strName, strRun))
+                    session.Stop();
+            } else if (event.strName == QLatin1String("run-ended")) {
                 strHow = event.fields.value("how").toString();
+            }
         });
         nExit = session.Exec();
     }
-    m_pJournal->PortEnded(nPort, port.m_strName, strHow);
+    const std::optional<KeptRun> run =
+        strRun.isEmpty() ? std::nullopt : std::optional(JournalFolder(DataFolders::RunJournals()).Find(strRun));
+    m_pJournal->PortEnded(nPort, port.m_strName, strHow, run ? &*run : nullptr);
     m_printer.Print(RunEvent::PortEnded(nPort, int(m_plan.m_ports.size()), port.m_strName, strHow));
     return nExit;
+}
+
+// What the plan run's journal could not record did not happen: nothing more runs.
+int PlanSession::JournalLost(int nPort)
+{
+    m_err << "The plan run is stopped at port " << nPort + 1 << ": its journal " << m_pJournal->Path()
+          << " cannot be written.\n";
+    return End(QStringLiteral("stopped at port %1: its journal cannot be written").arg(nPort + 1),
+               EXIT_RECORD_INCOMPLETE);
 }
 
 int PlanSession::End(const QString& strHow, int nExit)
@@ -146,11 +173,4 @@ int PlanSession::End(const QString& strHow, int nExit)
     m_pJournal->End(strHow);
     m_printer.Print(RunEvent::PlanEnded(strHow, m_pJournal->Name()));
     return nExit == EXIT_OK && m_pJournal->IsIncomplete() ? EXIT_RECORD_INCOMPLETE : nExit;
-}
-
-QStringList PlanSession::PortRuns() const
-{
-    const std::optional<PlanJournal::Progress> progress =
-        m_pJournal ? PlanJournal::Read(m_pJournal->Path()) : std::nullopt;
-    return progress ? progress->portRuns : QStringList();
 }

@@ -23,6 +23,9 @@ public:
     struct Options {
         RunSession::Options run;     // as for one setting; the port sets the criterion
         QHash<QString, QString> skip; // ports not run, by name, with the reason
+        // The monitors of the EUT each port names of its own, by port; a port
+        // with none runs with run.monitors.
+        std::vector<std::vector<MonitorSetup>> portMonitors;
     };
 
     PlanSession(const TestPlan& plan, const QString& strPath, CTestProperty& header, Options options,
@@ -31,8 +34,8 @@ public:
     // The whole plan run; returns the exit status of the port that ended it,
     // or 0 when every port completed.
     int Exec();
-    // The run journals of the ports, by index (empty for a port that did not run).
-    QStringList PortRuns() const;
+    // The plan run's journal; empty when it could not be started.
+    QString JournalPath() const { return m_pJournal ? m_pJournal->Path() : QString(); }
 
 private:
     // Goes on from the unfinished run of this plan, when the operator wants
@@ -43,6 +46,8 @@ private:
     // The port's run; its exit status.
     int RunPort(int nPort, std::optional<KeptRun> restored);
     int End(const QString& strHow, int nExit);
+    // Ends the plan run at nPort once its journal lost a record.
+    int JournalLost(int nPort);
     QString PlansFolder() const;
 
     const TestPlan& m_plan;

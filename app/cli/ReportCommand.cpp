@@ -12,6 +12,8 @@
 #include "app/cli/OpenWithDesktop.h"
 #include "report/ReportFolder.h"
 #include "records/JournalFolder.h"
+#include "records/PlanJournal.h"
+#include "report/PlanWorkbook.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -54,25 +56,60 @@ QString UsageProblem(const QCommandLineParser& args)
     return {};
 }
 
+// A new file in the reports folder, opened, or exactly at strOut, opened by nothing.
+int SaveWorkbook(CReportWriter& writer, const QString& strOut, QTextStream& out, QTextStream& err)
+{
+    const CReportResult result = strOut.isEmpty()
+        ? writer.CreateInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime(), OpenWithDesktop)
+        : writer.CreateAt(strOut);
+    if (result.Saved())
+        out << result.m_strPath << '\n';
+    if (!result.Message().isEmpty())
+        err << result.Message() << '\n';
+    return result.Saved() ? EXIT_OK : EXIT_NOT_WRITTEN;
+}
+
+// The workbook of a test plan's run: the sheets of each port that ran.
+int WritePlanWorkbook(const KeptPlanRun& plan, const QString& strOut, QTextStream& out, QTextStream& err)
+{
+    PlanWorkbook workbook(plan, DataFolders::RunJournals());
+    if (!workbook.Problems().isEmpty())
+        err << "Not in the report, their journals could not be read:\n" << workbook.Problems();
+    if (workbook.IsEmpty()) {
+        err << "The plan run " << plan.Name() << " has no port that ran: there is no report to write.\n";
+        return EXIT_NOT_WRITTEN;
+    }
+    return SaveWorkbook(workbook.Writer(), strOut, out, err);
+}
+
+} // namespace
+
 // The document is painted by a program of its own, so that kestrix-cli
 // starts without the libraries that painting needs.
-int WritePdf(QTextStream& err)
+int ReportCommand::WritePdf(const QStringList& arguments, QTextStream& err, QString* pPath)
 {
     const QString strDir = QCoreApplication::applicationDirPath();
     QString strProgram = strDir + QStringLiteral("/kestrix-pdf");
     if (!QFileInfo(strProgram).isExecutable())
         strProgram = strDir + QStringLiteral("/../libexec/kestrix/kestrix-pdf");
     QProcess pdf;
-    pdf.setProcessChannelMode(QProcess::ForwardedChannels);
-    pdf.start(strProgram, QCoreApplication::arguments().mid(2));
+    pdf.setProcessChannelMode(pPath ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
+    pdf.start(strProgram, arguments);
     if (!pdf.waitForStarted(-1) || !pdf.waitForFinished(-1) || pdf.exitStatus() != QProcess::NormalExit) {
         err << "The report document could not be written: " << strProgram << ": " << pdf.errorString() << '\n';
         return EXIT_NOT_WRITTEN;
     }
+    if (pPath)
+        *pPath = QString::fromUtf8(pdf.readAllStandardOutput()).trimmed();
     return pdf.exitCode();
 }
 
-} // namespace
+std::optional<KeptPlanRun> ReportCommand::FindPlanRun(const QCommandLineParser& args)
+{
+    if (!args.isSet(CliOptions::kJournal))
+        return std::nullopt;
+    return KeptPlanRun::Find(PlanJournal::FolderIn(DataFolders::RunJournals()), args.value(CliOptions::kJournal));
+}
 
 QList<QCommandLineOption> ReportCommand::Options()
 {
@@ -92,7 +129,8 @@ QList<QCommandLineOption> ReportCommand::Options()
                                   QStringLiteral("FIELD=REASON")),
                QCommandLineOption(CliOptions::kJournal,
                                   QStringLiteral("The report of the kept run RUN (see journal list) in place of FILE, "
-                                                 "with the header it ran with."),
+                                                 "with the header it ran with; of all its ports for a test plan's "
+                                                 "run."),
                                   QStringLiteral("RUN")),
                QCommandLineOption(CliOptions::kMachine,
                                   QStringLiteral("Refuse a setting made for a machine type other than N (1 or 17)."),
@@ -124,28 +162,22 @@ int ReportCommand::Report(const QCommandLineParser& args, QTextStream& out, QTex
         return EXIT_USAGE;
     }
     if (args.isSet(kPdf)) {
-        const int nPdf = WritePdf(err);
+        const int nPdf = WritePdf(QCoreApplication::arguments().mid(2), err);
         if (nPdf != EXIT_OK || !args.isSet(CliOptions::kOut))
             return nPdf;
     }
+    if (const std::optional<KeptPlanRun> plan = FindPlanRun(args))
+        return WritePlanWorkbook(*plan, args.value(CliOptions::kOut), out, err);
     CKestrixDoc doc;
     CTestProperty header;
     std::optional<KeptRun> run;
     if (const std::optional<int> nFailed = Load(args, doc, header, run, err))
         return *nFailed;
 
-    const QString strOut = args.value(CliOptions::kOut);
     CReportWriter writer(doc.m_Setting, doc.m_listExecData, header);
     if (run) {
         writer.SetNotes(&run->m_notes, run->m_criterion);
         writer.SetAudit(&run->m_audit, run->Name(), run->SealText());
     }
-    const CReportResult result = strOut.isEmpty()
-        ? writer.CreateInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime(), OpenWithDesktop)
-        : writer.CreateAt(strOut);
-    if (result.Saved())
-        out << result.m_strPath << '\n';
-    if (!result.Message().isEmpty())
-        err << result.Message() << '\n';
-    return result.Saved() ? EXIT_OK : EXIT_NOT_WRITTEN;
+    return SaveWorkbook(writer, args.value(CliOptions::kOut), out, err);
 }

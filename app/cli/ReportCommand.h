@@ -2,6 +2,7 @@
 
 #include "data/CKestrixDoc.h"
 #include "records/CTestProperty.h"
+#include "records/KeptPlanRun.h"
 #include "records/KeptRun.h"
 
 #include <QCommandLineOption>
@@ -21,6 +22,7 @@ QList<QCommandLineOption> Options();
 
 // report [--out PATH] [--pdf PATH] [--machine N] [header options] FILE
 // report [--out PATH] [--pdf PATH] [header options] --journal RUN
+// (RUN may be a test plan's run: the report of all its ports)
 int Report(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
 
 // The setting and the header the arguments name (FILE, or --journal RUN
@@ -28,5 +30,13 @@ int Report(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
 // status, the message told on err.
 std::optional<int> Load(const QCommandLineParser& args, CKestrixDoc& doc, CTestProperty& header,
                         std::optional<KeptRun>& run, QTextStream& err);
+
+// The test plan's run that --journal names; none when it names none.
+std::optional<KeptPlanRun> FindPlanRun(const QCommandLineParser& args);
+
+// Runs kestrix-pdf with arguments (those of report), which writes the
+// report document; its exit status. With pPath, what it prints (the path
+// written) is put there rather than on the standard output.
+int WritePdf(const QStringList& arguments, QTextStream& err, QString* pPath = nullptr);
 
 } // namespace ReportCommand

@@ -7,6 +7,7 @@
 #include "app/cli/RunEvent.h"
 #include "app/cli/RunEventPrinter.h"
 #include "app/cli/PlanSession.h"
+#include "app/cli/ReportCommand.h"
 #include "app/cli/RunSession.h"
 #include "data/CKestrixDoc.h"
 #include "report/CReportWriter.h"
@@ -30,6 +31,7 @@ const QString kYes = QStringLiteral("yes");
 const QString kLineOn = QStringLiteral("line-on");
 const QString kJson = QStringLiteral("json");
 const QString kReport = QStringLiteral("report");
+const QString kPdf = QStringLiteral("pdf");
 const QString kNoReport = QStringLiteral("no-report");
 const QString kCriterion = QStringLiteral("criterion");
 const QString kNoJournal = QStringLiteral("no-journal");
@@ -84,12 +86,15 @@ struct RunArguments {
     QString strPath;
     int nFrom = 1;
     QString strReport;
+    QString strPdf;
     bool bReport = true;
     RunSession::Options session;
 };
 
-// The monitors of the EUT as given, each able to start here and now.
-std::optional<std::vector<MonitorSetup>> MonitorsOf(const QCommandLineParser& args, QTextStream& err)
+// The monitors of the EUT written as texts, checked as --monitor-interval
+// and --pause-on-eut-fail say, each able to start here and now.
+std::optional<std::vector<MonitorSetup>> MonitorsOf(const QStringList& texts, const QCommandLineParser& args,
+                                                    QTextStream& err)
 {
     int nIntervalMs = MonitorSetup::kDefaultIntervalMs;
     if (args.isSet(kMonitorInterval)) {
@@ -102,7 +107,7 @@ std::optional<std::vector<MonitorSetup>> MonitorsOf(const QCommandLineParser& ar
         nIntervalMs = int(dSeconds * 1000);
     }
     std::vector<MonitorSetup> setups;
-    for (const QString& strText : args.values(kMonitor)) {
+    for (const QString& strText : texts) {
         QString strError;
         std::optional<MonitorSetup> setup = MonitorSetup::Parse(strText, strError);
         if (!setup) {
@@ -138,8 +143,15 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
         return std::nullopt;
     }
     parsed.bReport = !args.isSet(kNoReport);
-    if (args.isSet(kReport) && !parsed.bReport) {
-        err << "--report and --no-report exclude each other\n";
+    for (const QString& strOption : {kReport, kPdf}) {
+        if (args.isSet(strOption) && !parsed.bReport) {
+            err << "--" << strOption << " and --no-report exclude each other\n";
+            return std::nullopt;
+        }
+    }
+    parsed.strPdf = args.value(kPdf);
+    if (args.isSet(kPdf) && parsed.strPdf.isEmpty()) {
+        err << "--pdf needs the path of the document to write\n";
         return std::nullopt;
     }
     if (args.isSet(kCriterion)) {
@@ -162,7 +174,7 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
         parsed.session.resume = args.isSet(kResume);
     if (args.isSet(kFrom))
         parsed.session.from = parsed.nFrom - 1;
-    std::optional<std::vector<MonitorSetup>> monitors = MonitorsOf(args, err);
+    std::optional<std::vector<MonitorSetup>> monitors = MonitorsOf(args.values(kMonitor), args, err);
     if (!monitors)
         return std::nullopt;
     parsed.session.monitors = std::move(*monitors);
@@ -193,6 +205,23 @@ bool IsPlan(const QString& strPath)
     return QFileInfo(strPath).suffix().compare(TestPlan::kSuffix, Qt::CaseInsensitive) == 0;
 }
 
+// The monitors each port names of its own, by port; none for a port that
+// names none, which runs with those of the command line.
+std::optional<std::vector<std::vector<MonitorSetup>>> PortMonitorsOf(const QCommandLineParser& args,
+                                                                     const TestPlan& plan, QTextStream& err)
+{
+    std::vector<std::vector<MonitorSetup>> monitors;
+    for (const PlanPort& port : plan.m_ports) {
+        std::optional<std::vector<MonitorSetup>> setups = MonitorsOf(port.m_monitors, args, err);
+        if (!setups) {
+            err << "The monitors of the port \"" << port.m_strName << "\" cannot run.\n";
+            return std::nullopt;
+        }
+        monitors.push_back(std::move(*setups));
+    }
+    return monitors;
+}
+
 // --skip NAME=REASON, each port once.
 std::optional<QHash<QString, QString>> SkipsOf(const QCommandLineParser& args, const TestPlan& plan, QTextStream& err)
 {
@@ -211,7 +240,47 @@ std::optional<QHash<QString, QString>> SkipsOf(const QCommandLineParser& args, c
     return skips;
 }
 
-// The ports of the plan one after the other, then one workbook with the sheets of each.
+// The workbook of the plan run, with the sheets of each port that ran.
+int WritePlanWorkbook(const PlanSession& session, const QString& strPath, RunEventPrinter& printer, QTextStream& err,
+                      int nExit)
+{
+    const std::optional<KeptPlanRun> plan =
+        session.JournalPath().isEmpty() ? std::nullopt : KeptPlanRun::Read(session.JournalPath());
+    if (!plan)
+        return nExit;
+    PlanWorkbook workbook(*plan, DataFolders::RunJournals());
+    if (!workbook.Problems().isEmpty())
+        err << "Not in the report, their journals could not be read:\n" << workbook.Problems();
+    if (workbook.IsEmpty())
+        return nExit;
+    CReportWriter& writer = workbook.Writer();
+    const CReportResult report = strPath.isEmpty()
+        ? writer.SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime())
+        : writer.CreateAt(strPath);
+    printer.Print(RunEvent::Report(report));
+    return nExit == EXIT_OK && !report.Saved() ? EXIT_NOT_WRITTEN : nExit;
+}
+
+// The report document of the plan run, written by kestrix-pdf as report
+// --journal writes it.
+int WritePlanDocument(const PlanSession& session, const QString& strPath, RunEventPrinter& printer, QTextStream& err,
+                      int nExit)
+{
+    if (session.JournalPath().isEmpty())
+        return nExit;
+    QString strWritten;
+    const int nPdf = ReportCommand::WritePdf({QStringLiteral("--journal"), session.JournalPath(), QStringLiteral("--pdf"),
+                                              strPath},
+                                             err, &strWritten);
+    if (nPdf == EXIT_OK)
+        printer.Print(RunEvent::Report(CReportResult{CReportResult::REPORT_SAVED, strWritten, {}, {}, {}}));
+    else
+        printer.Print(RunEvent::ReportNotWritten(QStringLiteral("The report document was not written (see above).")));
+    return nExit == EXIT_OK && nPdf != EXIT_OK ? EXIT_NOT_WRITTEN : nExit;
+}
+
+// The ports of the plan one after the other, then one workbook with the
+// sheets of each, and the document when asked for.
 int RunPlan(const QCommandLineParser& args, const RunArguments& parsed, QTextStream& out, QTextStream& err)
 {
     if (args.isSet(kFrom) || args.isSet(kCriterion) || args.isSet(kNoJournal)) {
@@ -230,7 +299,9 @@ int RunPlan(const QCommandLineParser& args, const RunArguments& parsed, QTextStr
         return EXIT_NOTHING_TO_RUN;
     }
     std::optional<QHash<QString, QString>> skips = SkipsOf(args, *plan, err);
-    if (!skips)
+    std::optional<std::vector<std::vector<MonitorSetup>>> monitors =
+        skips ? PortMonitorsOf(args, *plan, err) : std::nullopt;
+    if (!monitors)
         return EXIT_USAGE;
     std::signal(SIGPIPE, SIG_IGN);
     RunEventPrinter printer(out, args.isSet(kJson) ? RunEventPrinter::FORMAT_JSON : RunEventPrinter::FORMAT_TEXT);
@@ -238,24 +309,13 @@ int RunPlan(const QCommandLineParser& args, const RunArguments& parsed, QTextStr
     header.m_strModel = plan->m_strEutModel.isEmpty() ? header.m_strModel : plan->m_strEutModel;
     header.m_strSerial = plan->m_strEutSerial.isEmpty() ? header.m_strSerial : plan->m_strEutSerial;
     header = HeaderOptions::Apply(args, header);
-    PlanSession session(*plan, parsed.strPath, header, {parsed.session, *skips}, printer, err);
+    PlanSession session(*plan, parsed.strPath, header, {parsed.session, *skips, std::move(*monitors)}, printer, err);
     const int nExit = session.Exec();
     if (!parsed.bReport)
         return nExit;
-    QStringList names;
-    for (const PlanPort& port : plan->m_ports)
-        names.append(port.m_strName);
-    PlanWorkbook workbook(names, session.PortRuns(), DataFolders::RunJournals());
-    if (!workbook.Problems().isEmpty())
-        err << "Not in the report, their journals could not be read:\n" << workbook.Problems();
-    if (workbook.IsEmpty())
-        return nExit;
-    CReportWriter& writer = workbook.Writer();
-    const CReportResult report = parsed.strReport.isEmpty()
-        ? writer.SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime())
-        : writer.CreateAt(parsed.strReport);
-    printer.Print(RunEvent::Report(report));
-    return nExit == EXIT_OK && !report.Saved() ? EXIT_NOT_WRITTEN : nExit;
+    const int nWorkbook = WritePlanWorkbook(session, parsed.strReport, printer, err, nExit);
+    return parsed.strPdf.isEmpty() ? nWorkbook
+                                   : WritePlanDocument(session, parsed.strPdf, printer, err, nWorkbook);
 }
 
 } // namespace
@@ -272,6 +332,9 @@ QList<QCommandLineOption> RunCommand::Options()
         {kReport, QStringLiteral("Write the report to PATH, which must not exist. Without it the report "
                                  "is a new file in the reports folder."),
          QStringLiteral("PATH")},
+        {kPdf, QStringLiteral("A test plan: also write the report document (PDF/A) of the plan run to PATH, which "
+                              "must not exist: a summary of all ports, then a section for each."),
+         QStringLiteral("PATH")},
         {kNoReport, QStringLiteral("Write no report.")},
         {kCriterion, QStringLiteral("The required performance criterion: each step is judged by the decision rule from "
                                     "what is observed of it (a step that ends normally is observed \"a\")."),
@@ -284,7 +347,8 @@ QList<QCommandLineOption> RunCommand::Options()
         {kMonitor, QStringLiteral("Watch the EUT during the run; MONITOR is tcp:HOST:PORT (a connection tried), "
                                   "cmd:PROGRAM [ARGS] (a program run, no shell; it fails with a non-zero exit) or "
                                   "serial:DEVICE:BAUD:PATTERN (the EUT's console, a line matching PATTERN). "
-                                  "May be given more than once."),
+                                  "May be given more than once. A port of a test plan that names monitors of its "
+                                  "own runs with those instead."),
          QStringLiteral("MONITOR")},
         {kMonitorInterval, QStringLiteral("Check the monitors every SECONDS (default 1)."), QStringLiteral("SECONDS")},
         {kPauseOnEutFail, QStringLiteral("Pause the run when a monitor sees the EUT fail.")},
@@ -305,8 +369,8 @@ int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStrea
         return EXIT_USAGE;
     if (IsPlan(parsed->strPath))
         return RunPlan(args, *parsed, out, err);
-    if (args.isSet(kSkip)) {
-        err << "--skip is for the ports of a test plan\n";
+    if (args.isSet(kSkip) || args.isSet(kPdf)) {
+        err << "--skip and --pdf are for test plans; report --journal RUN --pdf PATH writes a run's document\n";
         return EXIT_USAGE;
     }
     CKestrixDoc doc;

@@ -175,14 +175,19 @@ RunEvent RunEvent::RunEnded(const QString& strHow)
 
 RunEvent RunEvent::Report(const CReportResult& result)
 {
-    const bool bWritten = result.Saved();
     const QString strMessage = result.Message();
-    QString strText = bWritten ? QStringLiteral("Report: ") + result.m_strPath
-                               : QStringLiteral("Report not written: ") + OneLine(strMessage);
-    if (bWritten && !strMessage.isEmpty())
+    if (!result.Saved())
+        return ReportNotWritten(strMessage);
+    QString strText = QStringLiteral("Report: ") + result.m_strPath;
+    if (!strMessage.isEmpty())
         strText += QLatin1String(" (") + OneLine(strMessage) + u')';
-    return {"report", strText,
-            {{"written", bWritten}, {"path", bWritten ? QJsonValue(result.m_strPath) : QJsonValue()}, {"message", strMessage}}};
+    return {"report", strText, {{"written", true}, {"path", result.m_strPath}, {"message", strMessage}}};
+}
+
+RunEvent RunEvent::ReportNotWritten(const QString& strMessage)
+{
+    return {"report", QStringLiteral("Report not written: ") + OneLine(strMessage),
+            {{"written", false}, {"path", QJsonValue()}, {"message", strMessage}}};
 }
 
 RunEvent RunEvent::Port(int nIndex, int nCount, const QString& strName, const QString& strCoupling)

@@ -54,6 +54,7 @@ struct RunEvent {
     // How the run ended: "completed", "stopped", "declined", "instrument-error", ...
     static RunEvent RunEnded(const QString& strHow);
     static RunEvent Report(const CReportResult& result);
+    static RunEvent ReportNotWritten(const QString& strMessage);
     // A port of a test plan begins, is skipped or ended, and the plan run ends.
     static RunEvent Port(int nIndex, int nCount, const QString& strName, const QString& strCoupling);
     static RunEvent PortSkipped(int nIndex, int nCount, const QString& strName, const QString& strReason);

@@ -317,6 +317,11 @@ void RunSession::OnSignal(int nSignal)
         StopPastTheSequencer();
         return;
     }
+    Stop();
+}
+
+void RunSession::Stop()
+{
     if (m_end)
         return;
     if (!m_pSequencer)

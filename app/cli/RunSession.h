@@ -61,6 +61,8 @@ public:
     void GoOnFrom(KeptRun run) { m_restored = std::move(run); }
     // The whole run; returns the exit status. Refusals go to err.
     int Exec();
+    // Stops the test as STOP does, or ends the session before it starts one.
+    void Stop();
     // A run was started, and its judgements are worth a report.
     bool HasResults() const { return m_record.AnyStarted() && !m_bAbandoned; }
     const RunRecord& Record() const { return m_record; }

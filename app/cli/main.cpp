@@ -56,11 +56,13 @@ const QList<CliCommand>& Commands()
         {"plan", "ACTION FILE",
          "Make a test plan (new), add a port to it from the standard's presets (add-port), or show it (show).",
          PlanCommand::Options(), PlanCommand::Plan, "new, add-port or show, then the plan file (.ksp)."},
-        {"journal", "list|verify RUN|approve RUN",
-         "List the runs kept in the run journals (name, start, file, steps done, outcome, seal), verify the seal "
-         "of one, or approve a finished one.",
+        {"journal", "list|verify RUN|show RUN|approve RUN",
+         "List the runs and test plan runs kept in the journals (name, start, file, steps done, outcome, seal), "
+         "verify the seal of one, show one, or approve a finished run.",
          JournalCommand::Options(), JournalCommand::Journal,
-         "list: the runs kept; verify RUN: check its chain and seal; approve RUN: approve it.", nullptr, 2},
+         "list: the runs kept; verify RUN: check its chain and seal (a plan run's with those of its ports' runs); "
+         "show RUN: a run, or a plan run with its ports; approve RUN: approve it.",
+         nullptr, 2},
         {"judge", "RUN",
          "Record what was observed of one step of a kept run, or its judgement, as the judgement dialog does.",
          JudgeCommand::Options(), JudgeCommand::Judge, "The kept run (see journal list)."},

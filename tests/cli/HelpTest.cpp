@@ -55,11 +55,11 @@ TEST(Help, EachCommandNamesItsOptions)
          "[--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
          "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] [--customer TEXT] "
          "[--description TEXT] [--edition TEXT] [--prefix TEXT] [FILE]\n"},
-        {{"journal", "--help"}, "Usage: kestrix-cli journal [--seal HEX] [--by NAME] list|verify RUN|approve RUN\n"},
+        {{"journal", "--help"}, "Usage: kestrix-cli journal [--seal HEX] [--by NAME] list|verify RUN|show RUN|approve RUN\n"},
         {{"plan", "--help"},
          "Usage: kestrix-cli plan [--machine N] [--title T] [--eut-model M] [--eut-serial S] [--force] [--name NAME] "
          "[--kind ac|dc|pe|signal] [--level 1|2|3|4|X] [--kv KV] [--frequency 5|100] [--coupling cdn:LINES|clamp] "
-         "[--criterion A|B|C] [--time SECONDS] ACTION FILE\n"},
+         "[--criterion A|B|C] [--time SECONDS] [--monitor MONITOR] ACTION FILE\n"},
         {{"judge", "--help"},
          "Usage: kestrix-cli judge [--step N] [--class a|b|c|d] [--effect TEXT] [--duration S] "
          "[--result PASS|FAIL|------] [--reason TEXT] [--comment TEXT] [--by NAME] RUN\n"},
@@ -68,7 +68,7 @@ TEST(Help, EachCommandNamesItsOptions)
          "Usage: kestrix-cli equipment [--kind KIND] [--type TYPE] [--serial SERIAL] [--due YYYY-MM-DD] "
          "list|add|remove SERIAL\n"},
         {{"run", "--help"},
-         "Usage: kestrix-cli run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--no-report] "
+         "Usage: kestrix-cli run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--pdf PATH] [--no-report] "
          "[--criterion A|B|C] [--no-journal] [--resume] [--no-resume] [--monitor MONITOR] [--monitor-interval SECONDS] "
          "[--pause-on-eut-fail] [--skip NAME=REASON] [--equipment SERIAL] [--allow-overdue] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] "
          "[--operator TEXT] [--standard TEXT] [--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] "

@@ -1,12 +1,17 @@
 // A test plan of three ports made with kestrix-cli plan and run with
 // kestrix-cli run against kestrix-sim: each port's parameters reach the
 // instrument in order, every journal record names its port, the workbook
-// holds each port's sheets, and a kill between ports goes on at the next.
+// holds each port's sheets and the document a section for each, the plan
+// run is listed, shown and verified as one record, a kill between ports
+// goes on at the next, and a signal or a plan journal that cannot be
+// written ends the plan run without running another port.
 #include "data/CKestrixDoc.h"
 #include "lab/TestPlan.h"
 #include "report/XlsxWorkbook.h"
 #include "records/JournalFolder.h"
 #include "records/JournalLine.h"
+#include "records/KeptPlanRun.h"
+#include "report/PdfDocument.h"
 #include "support/ProcessExit.h"
 #include "support/QtPrinters.h"
 #include "support/RunCommandLog.h"
@@ -15,8 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -49,10 +56,10 @@ protected:
 
     static QString JournalsPath() { return qEnvironmentVariable("XDG_DATA_HOME") + "/Orvantec/KESTRIX/journal"; }
 
-    void StartSim()
+    void StartSim(const QString& strTimeScale = "50")
     {
         m_strLog = m_dir.filePath(QStringLiteral("commands-%1.log").arg(++m_nSims));
-        m_pSim = std::make_unique<SimProcess>(QStringList{"--time-scale", "50", "--log", m_strLog});
+        m_pSim = std::make_unique<SimProcess>(QStringList{"--time-scale", strTimeScale, "--log", m_strLog});
         ASSERT_FALSE(m_pSim->devicePath().isEmpty());
     }
 
@@ -63,7 +70,8 @@ protected:
         return RunCommandLog::Read(m_strLog);
     }
 
-    void Start(QProcess& process, const QStringList& args, const QByteArray& input = {})
+    // With bAnswerLater the input stays open for answers still to come.
+    void Start(QProcess& process, const QStringList& args, const QByteArray& input = {}, bool bAnswerLater = false)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (m_pSim)
@@ -72,7 +80,29 @@ protected:
         process.start(QStringLiteral(KESTRIX_CLI_PATH), args);
         process.waitForStarted(5000);
         process.write(input);
-        process.closeWriteChannel();
+        if (!bAnswerLater)
+            process.closeWriteChannel();
+    }
+
+    // The plan run on the terminal, the first port's questions answered,
+    // waiting at the second port's coupling question.
+    void StartAtTheSecondCoupling(QProcess& process)
+    {
+        Start(process, {"run", "--no-report", m_strPlan}, "y\ny\n", true);
+        process.setReadChannel(QProcess::StandardError); // where the questions are asked
+        QString strErr;
+        const QString strQuestion = "Connect 'PE' to the coupling network on PE, then press OK [y/N] ";
+        while (!strErr.contains(strQuestion) && process.waitForReadyRead(30000))
+            strErr += QString::fromUtf8(process.readAllStandardError());
+        ASSERT_TRUE(strErr.contains(strQuestion)) << strErr.toStdString();
+    }
+
+    static QString PlansPath() { return JournalsPath() + "/plans"; }
+    static KeptPlanRun OnlyPlanRun()
+    {
+        const std::vector<KeptPlanRun> plans = KeptPlanRun::All(PlansPath());
+        EXPECT_EQ(plans.size(), 1u);
+        return plans.empty() ? KeptPlanRun() : plans.front();
     }
 
     PlanCliRun Cli(const QStringList& args, const QByteArray& input = {})
@@ -114,21 +144,29 @@ protected:
         first.waitForFinished(5000);
     }
 
-    // The port named in each record of each run journal, by journal, in the order they ran.
-    static QList<QStringList> PortsOfRecords()
+    // The field strField of each record of each run journal, by journal, in the order they ran.
+    static QList<QStringList> FieldOfRecords(const QString& strField)
     {
         QList<QStringList> journals;
         for (const KeptRun& run : JournalFolder(JournalsPath()).Runs()) {
             QFile file(run.m_strPath);
             file.open(QIODevice::ReadOnly);
-            QStringList ports;
+            QStringList values;
             for (const QByteArray& line : file.readAll().split('\n')) {
                 if (const std::optional<QJsonObject> record = JournalLine::Decode(line))
-                    ports.append(record->value("port").toString());
+                    values.append(record->value(strField).toString());
             }
-            ports.removeDuplicates();
-            journals.append(ports);
+            journals.append(values);
         }
+        return journals;
+    }
+
+    // The ports named in each run journal, by journal, in the order they ran.
+    static QList<QStringList> PortsOfRecords()
+    {
+        QList<QStringList> journals = FieldOfRecords("port");
+        for (QStringList& ports : journals)
+            ports.removeDuplicates();
         return journals;
     }
 
@@ -189,7 +227,10 @@ TEST_F(PlanRunTest, ThePlanShowsItsPortsAndPresets)
 TEST_F(PlanRunTest, ThreePortsRunInOrderEachWithItsParameters)
 {
     StartSim();
-    const PlanCliRun run = Cli({"run", "--yes", "--report", m_strReport, m_strPlan});
+    const QString strPdf = m_dir.filePath("report.pdf");
+    const PlanCliRun run = Cli({"run", "--yes", "--report", m_strReport, "--pdf", strPdf, "--company", "Lab",
+                                "--address", "1 Road", "--customer", "Maker", "--edition", "2012", "--operator", "Ann",
+                                m_strPlan});
     ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString() << run.strOut.toStdString();
     EXPECT_EQ(SimCommands(), Expected({0, 1, 2}));
     for (const char* szPrompt : {"Question: Connect 'AC mains' to the coupling network on L1, N, PE, then press OK",
@@ -199,6 +240,47 @@ TEST_F(PlanRunTest, ThreePortsRunInOrderEachWithItsParameters)
     EXPECT_TRUE(run.strOut.contains("\nPort 3 of 3 ended: Ethernet (completed)\nPlan ended: completed"));
     EXPECT_EQ(PortsOfRecords(), (QList<QStringList>{{"AC mains"}, {"PE"}, {"Ethernet"}}));
     ExpectEveryPortPassedInTheWorkbook();
+    EXPECT_TRUE(run.strOut.endsWith("Report: " + strPdf + "\n")) << run.strOut.toStdString();
+
+    // The summary of all ports first, then a section for each, in order.
+    const QString strText = PdfDocument(strPdf).Text().simplified();
+    qsizetype nAt = 0;
+    for (const char* szText : {"Ports Port Coupling Level Criterion Result", "AC mains cdn:L1,N,PE 3 (2 kV) none PASS",
+                               "PE cdn:PE 3 (2 kV) none PASS", "Ethernet clamp 2 (0.5 kV) B PASS",
+                               "Port 1: AC mains", "Port 2: PE", "Port 3: Ethernet", "Plan run plan-", "End of report"}) {
+        nAt = strText.indexOf(szText, nAt);
+        EXPECT_GE(nAt, 0) << szText << "\n" << strText.toStdString();
+    }
+
+    const KeptPlanRun plan = OnlyPlanRun();
+    const PlanCliRun list = Cli({"journal", "list"});
+    EXPECT_EQ(list.nExit, 0) << list.strErr.toStdString();
+    const QStringList runs = plan.PortRuns();
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_TRUE(list.strOut.contains(QString("\t%1 port 3 \"Ethernet\"\n").arg(plan.Name())));
+    EXPECT_TRUE(list.strOut.contains(QString("\t%1\t3 ports: AC mains, PE, Ethernet\tcompleted\t%2\n")
+                                         .arg(m_strPlan, QString::fromLatin1(plan.m_chain.Seal()))))
+        << list.strOut.toStdString();
+
+    const PlanCliRun verified = Cli({"journal", "verify", plan.Name()});
+    EXPECT_EQ(verified.nExit, 0) << verified.strErr.toStdString();
+    EXPECT_TRUE(verified.strOut.endsWith(QString::fromLatin1(plan.m_chain.Seal()) + "\n"));
+
+    const PlanCliRun shown = Cli({"journal", "show", plan.Name()});
+    EXPECT_EQ(shown.nExit, 0) << shown.strErr.toStdString();
+    EXPECT_TRUE(shown.strOut.contains(QString("\n3\tEthernet\tclamp\t2 (0.5 kV)\tB\tyes\t%1\tcompleted\tPASS\n")
+                                          .arg(runs[2])))
+        << shown.strOut.toStdString();
+
+    // A port's run that no longer holds the seal the plan run recorded fails the plan run.
+    QFile journal(JournalsPath() + "/" + runs[1] + ".journal");
+    ASSERT_TRUE(journal.open(QIODevice::Append));
+    journal.write("{\"event\":\"run-ended\"}\t00000000\n");
+    journal.close();
+    const PlanCliRun broken = Cli({"journal", "verify", plan.Name()});
+    EXPECT_EQ(broken.nExit, 14);
+    EXPECT_TRUE(broken.strErr.startsWith(QString("Port 2 \"PE\": the run %1 does not verify: line ").arg(runs[1])))
+        << broken.strErr.toStdString();
 }
 
 TEST_F(PlanRunTest, AKillBetweenPortsGoesOnAtTheNextPort)
@@ -217,6 +299,9 @@ TEST_F(PlanRunTest, AKillBetweenPortsGoesOnAtTheNextPort)
     EXPECT_EQ(SimCommands(), Expected({1, 2}));
     // One report for the whole plan: the first port's judgements from the run that was killed.
     ExpectEveryPortPassedInTheWorkbook();
+    // The plan journal's chain goes on past the kill, and it is one record still.
+    const PlanCliRun verified = Cli({"journal", "verify", OnlyPlanRun().Name()});
+    EXPECT_EQ(verified.nExit, 0) << verified.strErr.toStdString();
 }
 
 TEST_F(PlanRunTest, AKillInAPortGoesOnAtItsStep)
@@ -232,6 +317,30 @@ TEST_F(PlanRunTest, AKillInAPortGoesOnAtItsStep)
     EXPECT_TRUE(second.strOut.contains("Restored: run-")) << second.strOut.toStdString();
     EXPECT_EQ(SimCommands(), Expected({1, 2}, 1));
     ExpectEveryPortPassedInTheWorkbook();
+}
+
+// A plan run not restored is ended with the port's run it cut short, so
+// both stay sealed records, and no port of the next plan run takes that
+// run up for its own.
+TEST_F(PlanRunTest, APlanRunNotRestoredEndsItsPortsRunToo)
+{
+    StartSim();
+    KillAt("\"event\":\"step-ended\"", "\"event\":\"port\",\"name\":\"PE\"");
+    SimCommands();
+    const QString strCut = OnlyPlanRun().Name();
+
+    StartSim();
+    // No to the plan run, yes to whatever else is asked.
+    const PlanCliRun second = Cli({"run", "--yes", "--no-report", m_strPlan}, "n\ny\n");
+    ASSERT_EQ(second.nExit, 0) << second.strErr.toStdString();
+    EXPECT_TRUE(second.strErr.startsWith("An unfinished run of this plan (" + strCut + ")"));
+    EXPECT_FALSE(second.strErr.contains("An unfinished test run")) << second.strErr.toStdString();
+    EXPECT_FALSE(second.strOut.contains("Restored: ")) << second.strOut.toStdString();
+    EXPECT_EQ(SimCommands(), Expected({0, 1, 2}));
+    const PlanCliRun verified = Cli({"journal", "verify", strCut});
+    EXPECT_EQ(verified.nExit, 0) << verified.strErr.toStdString();
+    EXPECT_EQ(KeptPlanRun::Find(PlansPath(), strCut)->Outcome(), "interrupted (not restored)");
+    EXPECT_EQ(JournalFolder(JournalsPath()).Runs()[1].Outcome(), "interrupted (not restored)");
 }
 
 // The questions answered on the terminal, all at once: the plan's and each port's run's.
@@ -252,6 +361,93 @@ TEST_F(PlanRunTest, ASkippedPortIsRecordedWithItsReason)
     const QByteArray records = journal.readAll();
     EXPECT_TRUE(records.contains("\"event\":\"port-skipped\",\"index\":2,\"port\":\"PE\","));
     EXPECT_TRUE(records.contains("\"reason\":\"No PE terminal on this variant\""));
+}
+
+// While the coupling question waits the instrument is already stopped: a
+// signal ends the plan run as stopped, as it ends a run.
+TEST_F(PlanRunTest, ASignalAtTheCouplingQuestionStopsThePlanRun)
+{
+    for (const int nSignal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(nSignal);
+        QDir(JournalsPath()).removeRecursively();
+        StartSim();
+        QProcess run;
+        StartAtTheSecondCoupling(run);
+        ::kill(pid_t(run.processId()), nSignal);
+        EXPECT_EQ(ExitStatus(run), 11);
+        const QString strOut = QString::fromUtf8(run.readAllStandardOutput());
+        EXPECT_TRUE(strOut.contains("\nPlan ended: stopped")) << strOut.toStdString();
+
+        const QStringList commands = SimCommands();
+        EXPECT_EQ(commands, Expected({0}));
+        EXPECT_EQ(commands.last(), "CB");
+        const KeptPlanRun plan = OnlyPlanRun();
+        EXPECT_EQ(plan.Outcome(), "stopped");
+        EXPECT_EQ(plan.m_chain.Problem(), "");
+    }
+}
+
+// A plan journal that cannot take another record (its file at the size
+// limit, as on a full disk) stops the plan run before another port runs,
+// and nothing is recorded of what did not happen.
+TEST_F(PlanRunTest, APlanJournalThatCannotBeWrittenStopsThePlanRun)
+{
+    StartSim();
+    constexpr rlim_t kLimit = 1 << 20;
+    QProcess run;
+    run.setChildProcessModifier([] {
+        const rlimit limit{kLimit, kLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    StartAtTheSecondCoupling(run);
+    const QString strPlan = OnlyPlanRun().m_strPath;
+    QFile journal(strPlan);
+    ASSERT_TRUE(journal.open(QIODevice::Append));
+    journal.write(QByteArray(kLimit, ' '));
+    journal.close();
+    run.write("y\n");
+    EXPECT_EQ(ExitStatus(run), 13);
+    const QString strErr = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_TRUE(strErr.contains("The plan run is stopped at port 2: its journal " + strPlan + " cannot be written.\n"))
+        << strErr.toStdString();
+    EXPECT_EQ(SimCommands(), Expected({0}));
+    const KeptPlanRun plan = OnlyPlanRun();
+    EXPECT_FALSE(plan.m_bEnded);
+    EXPECT_TRUE(plan.m_ports[1].strConfirmed.isEmpty());
+    EXPECT_TRUE(plan.m_ports[1].runs.isEmpty());
+}
+
+// A port that names monitors of its own runs with them in place of those
+// of the command line; one that cannot run here refuses the plan run.
+TEST_F(PlanRunTest, APortsOwnMonitorsWatchItsRunInPlaceOfTheProgramsOnes)
+{
+    const PlanCliRun refused = Cli({"plan", "add-port", m_strPlan, "--name", "USB", "--kind", "signal", "--level", "1",
+                                    "--monitor", "ftp:eut"});
+    EXPECT_EQ(refused.nExit, 5);
+    EXPECT_TRUE(refused.strErr.contains("--monitor ftp:eut: ")) << refused.strErr.toStdString();
+    const PlanCliRun added = Cli({"plan", "add-port", m_strPlan, "--name", "USB", "--kind", "signal", "--level", "1",
+                                  "--time", "2", "--monitor", "cmd:true"});
+    ASSERT_EQ(added.nExit, 0) << added.strErr.toStdString();
+    EXPECT_TRUE(Cli({"plan", "show", m_strPlan}).strOut.contains("\nMonitors\tUSB\tcmd:true\nSteps\t8\n"));
+
+    // Its first check fails a second into the first step, never before it.
+    StartSim("1");
+    const QStringList skips{"--skip", "AC mains=not today", "--skip", "Ethernet=not today"};
+    const PlanCliRun run = Cli(QStringList{"run", "--yes", "--no-report", "--monitor", "cmd:timeout 1 sleep 5",
+                                           "--monitor-interval", "3"}
+                               + skips + QStringList{m_strPlan});
+    EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString() << run.strOut.toStdString();
+    const QList<QStringList> events = FieldOfRecords("event");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_TRUE(events[0].contains("eut-opened")) << events[0].join(' ').toStdString(); // PE: the command line's
+    EXPECT_FALSE(events[1].contains("eut-opened")) << events[1].join(' ').toStdString(); // USB: cmd:true
+
+    const PlanCliRun missing = Cli({"plan", "add-port", m_strPlan, "--name", "Serial", "--kind", "signal", "--level",
+                                    "1", "--monitor", "cmd:/nonexistent/probe"});
+    ASSERT_EQ(missing.nExit, 0) << missing.strErr.toStdString();
+    const PlanCliRun cannot = Cli({"run", "--yes", "--no-report", m_strPlan});
+    EXPECT_EQ(cannot.nExit, 5);
+    EXPECT_TRUE(cannot.strErr.contains("The monitors of the port \"Serial\" cannot run.")) << cannot.strErr.toStdString();
 }
 
 } // namespace

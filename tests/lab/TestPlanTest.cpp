@@ -155,6 +155,15 @@ TEST_F(TestPlanFile, ReadsBackWhatItSaved)
     EXPECT_EQ(ethernet["coupling"].toString(), "clamp");
     EXPECT_EQ(ethernet["kv"].toDouble(), 0.5);
     EXPECT_EQ(Json()["ports"].toArray()[0].toObject()["coupling"].toString(), "cdn:L1,N,PE");
+    // A port's own monitors are optional: a plan without them has no such field.
+    EXPECT_FALSE(ethernet.contains("monitors"));
+    TestPlan monitored = ThreePorts();
+    monitored.m_ports[2].m_monitors = QStringList{"tcp:192.0.2.7:502", "cmd:ping -c 1 eut"};
+    ASSERT_TRUE(monitored.Save(m_dir.filePath("monitored.ksp"), strError)) << strError.toStdString();
+    const std::optional<TestPlan> reread = TestPlan::Read(m_dir.filePath("monitored.ksp"), result);
+    ASSERT_TRUE(reread) << result.m_strMessage.toStdString();
+    EXPECT_EQ(reread->m_ports[2].m_monitors, monitored.m_ports[2].m_monitors);
+    EXPECT_TRUE(reread->m_ports[1].m_monitors.isEmpty());
 }
 
 TEST_F(TestPlanFile, ABadFileIsRefusedWholeNamingThePort)
@@ -191,6 +200,10 @@ TEST_F(TestPlanFile, ABadFileIsRefusedWholeNamingThePort)
         {"another machine", otherMachine.Bytes(), Code::DOC_DAMAGED,
          "Port 1 \"AC mains\": This data is for a type different from the connected machine."},
         {"a name twice", portField(2, "name", "PE"),  Code::DOC_DAMAGED,"Port 3 \"PE\": the plan has a port \"PE\" already."},
+        {"a monitor of no kind", portField(2, "monitors", QJsonArray{"ftp:eut"}), Code::DOC_DAMAGED,
+         "Port 3 \"Ethernet\": its monitors are not a list of tcp:, cmd: and serial: monitors."},
+        {"monitors not a list", portField(2, "monitors", "tcp:eut:80"), Code::DOC_DAMAGED,
+         "Port 3 \"Ethernet\": its monitors are not a list"},
         {"too large", QByteArray(TestPlan::kMaxFileBytes + 1, ' '), Code::DOC_NOT_OUR_FILE, "The plan file is larger than 8 MiB"},
     };
     for (const Case& c : cases) {

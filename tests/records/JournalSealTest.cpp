@@ -1,12 +1,16 @@
 // The sealed journal: its records form a chain that the end seals; every
 // kind of tampering is named by the first line that does not fit; a run
 // cut short verifies up to its last whole record; amendments carry who and
-// why, and one after an approval voids it.
+// why, and one after an approval voids it; a plan run's journal is sealed
+// too and vouches for the seals of its ports' runs.
+#include "lab/TestPlan.h"
 #include "records/JournalChain.h"
 #include "records/JournalFixture.h"
 #include "records/JournalFolder.h"
 #include "records/JournalLine.h"
 #include "records/JournalReader.h"
+#include "records/KeptPlanRun.h"
+#include "records/PlanJournal.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
@@ -287,6 +291,92 @@ TEST_F(JournalSealTest, AReportIssuedFollowsTheSealWithoutChangingIt)
     EXPECT_EQ(run.m_audit.reports.last().strSupersedes, "R-0001");
     later.LinkReturned(false); // no record of the run follows its end
     EXPECT_EQ(Read().m_chain.Why(), "it was appended after the seal");
+}
+
+// The plan journal records the seal each port's run had when the port
+// ended: the plan run verifies while its own records hold and every run it
+// names still holds that seal; amending the run later seals it anew and
+// keeps the old seal in its chain.
+TEST_F(JournalSealTest, APlanRunVouchesForTheSealsOfItsPortsRuns)
+{
+    TestPlan plan;
+    for (const auto& [szName, nKind] : {std::pair{"AC mains", BurstPresets::PortKind::AcPower},
+                                        std::pair{"PE", BurstPresets::PortKind::ProtectiveEarth}})
+        plan.m_ports.push_back(plan.MakePort(szName, nKind, BurstPresets::Level::L3, BurstPresets::Frequency::kHz5));
+    QString strError;
+    std::unique_ptr<PlanJournal> pPlan =
+        PlanJournal::Start(PlanJournal::FolderIn(Folder()), dir.filePath("plan.ksp"), plan.Sha256(), plan, strError);
+    ASSERT_TRUE(pPlan) << strError.toStdString();
+    EndedRun();
+    const KeptRun port = Read();
+    pPlan->CouplingConfirmed(0, "AC mains", "Connect 'AC mains' to the coupling network on L1, N, PE, then press OK");
+    pPlan->PortStarted(0, "AC mains", port.Name());
+    pPlan->PortEnded(0, "AC mains", "completed", &port);
+    pPlan->PortSkipped(1, "PE", "no PE terminal");
+    ASSERT_TRUE(pPlan->End("completed"));
+    const QString strPlan = pPlan->Path();
+    pPlan.reset();
+
+    const KeptPlanRun kept = *KeptPlanRun::Read(strPlan);
+    EXPECT_TRUE(kept.Name().startsWith("plan-"));
+    EXPECT_EQ(kept.m_chain.Seal().size(), 64) << kept.m_chain.SealText().toStdString();
+    EXPECT_EQ(kept.m_ports[0].strLevel, "3 (2 kV)");
+    EXPECT_EQ(kept.m_ports[0].strCoupling, "cdn:L1,N,PE");
+    EXPECT_EQ(kept.m_ports[0].endedSeal, port.m_chain.Seal());
+    EXPECT_EQ(kept.m_ports[1].strSkipped, "no PE terminal");
+    const auto problems = [&] { return KeptPlanRun::Read(strPlan)->Problems(JournalFolder(Folder())).join('\n'); };
+    EXPECT_EQ(problems(), "");
+
+    const auto bytesOf = [](const QString& strPath) {
+        QFile file(strPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto write = [](const QString& strPath, const QByteArray& bytes) {
+        QFile file(strPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const QByteArray runBytes = bytesOf(port.m_strPath);
+    const QByteArray planBytes = bytesOf(strPlan);
+    const QString strPort = QString("Port 1 \"AC mains\": the run %1 ").arg(port.Name());
+    const struct {
+        const char* name;
+        std::function<void()> tamper;
+        QString strExpected;
+    } cases[] = {
+        {"the port's run changed",
+         [&] {
+             QList<QByteArray> lines = runBytes.split('\n');
+             const auto step = std::find_if(lines.begin(), lines.end(),
+                                            [](const QByteArray& line) { return line.contains("step-ended"); });
+             *step = Forged(*step, [](QJsonObject& record) { record["step"] = 2; });
+             write(port.m_strPath, lines.join('\n'));
+         },
+         strPort + "does not verify: record "},
+        {"the port's run swapped for another sealed run",
+         [&] {
+             EndedRun();
+             write(port.m_strPath, bytesOf(JournalFolder(Folder()).Runs().back().m_strPath));
+         },
+         strPort + "no longer holds the seal " + QString::fromLatin1(port.m_chain.Seal())},
+        {"the plan's own record changed",
+         [&] {
+             write(strPlan, QByteArray(planBytes).replace("no PE terminal", "no PE termina1"));
+         },
+         "The plan run " + kept.Name() + " does not verify: record 5 does not fit: it was changed or damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.tamper();
+        EXPECT_TRUE(problems().startsWith(c.strExpected)) << problems().toStdString();
+        write(port.m_strPath, runBytes);
+        write(strPlan, planBytes);
+    }
+
+    RunRecord later(doc, header);
+    ASSERT_TRUE(later.ContinueJournal(JournalReader::Read(port.m_strPath)));
+    ASSERT_TRUE(later.Judge(0, RESULT_FAIL, {}, {}, {"Bob Jones", "reviewed the log"}));
+    EXPECT_EQ(problems(), "");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The plan window as a new user builds a plan in it: ports added from the
 // presets, edited into a deviation, ordered and refused; and the plan run's
-// coupling questions, with a port skipped for a reason and the run ended.
+// coupling questions, with a port skipped for a reason and the run ended;
+// the report document offered at its end.
 #include "records/PlanJournal.h"
+#include "report/PdfDocument.h"
 #include "setup/CPlanPortDlg.h"
 #include "setup/CPlanView.h"
 #include "setup/PlanRunner.h"
@@ -14,7 +16,9 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -93,15 +97,26 @@ TEST_F(CPlanViewTest, PortsComeFromThePresetsAndShowTheirDeviations)
         dialog.findChild<QLineEdit*>("portKiloVolts")->setText("5");
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
-        dialog.reject();
+        dialog.findChild<QLineEdit*>("portKiloVolts")->setText("1");
+        dialog.findChild<QPlainTextEdit*>("portMonitors")->setPlainText("tcp:192.0.2.7:502\nping eut");
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        // Its own monitors, one a line, in place of the program's.
+        dialog.findChild<QPlainTextEdit*>("portMonitors")->setPlainText("tcp:192.0.2.7:502\n\ncmd:ping -c 1 eut\n");
+        dialog.accept();
         return dialog.result();
     });
     Click("addPort");
-    EXPECT_EQ(user.messages, (QStringList{
-                                 "The port cannot be taken: the plan has a port \"AC mains\" already.",
-                                 "The port cannot be taken: the voltage 5000 V is outside the instrument's range "
-                                 "200 V to 4800 V.",
-                             }));
+    ASSERT_EQ(user.messages.size(), 3);
+    EXPECT_EQ(user.messages.mid(0, 2), (QStringList{
+                                           "The port cannot be taken: the plan has a port \"AC mains\" already.",
+                                           "The port cannot be taken: the voltage 5000 V is outside the instrument's "
+                                           "range 200 V to 4800 V.",
+                                       }));
+    EXPECT_TRUE(user.messages[2].startsWith("The monitor ping eut does not read: ")) << user.messages[2].toStdString();
+    ASSERT_EQ(pView->Plan().m_ports.size(), 3u);
+    EXPECT_EQ(pView->Plan().m_ports[2].m_monitors, (QStringList{"tcp:192.0.2.7:502", "cmd:ping -c 1 eut"}));
+    Click("removePort");
     EXPECT_EQ(pView->Plan().m_ports.size(), 2u);
     Click("removePort");
     EXPECT_EQ(pView->Plan().m_ports.size(), 1u);
@@ -133,16 +148,48 @@ TEST_F(CPlanViewTest, ACouplingNotConfirmedSkipsThePortWithAReasonOrEndsThePlanR
     const QString strFolder = PlanJournal::FolderIn(run.journals.Path());
     const QStringList journals = QDir(strFolder).entryList(QDir::Files);
     ASSERT_EQ(journals.size(), 1);
-    const std::optional<PlanJournal::Progress> progress = PlanJournal::Read(QDir(strFolder).filePath(journals[0]));
+    const std::optional<KeptPlanRun> progress = KeptPlanRun::Read(QDir(strFolder).filePath(journals[0]));
     ASSERT_TRUE(progress);
-    EXPECT_TRUE(progress->bEnded);
-    EXPECT_EQ(progress->nNextPort, 1); // Ethernet skipped, PE never started
-    EXPECT_TRUE(progress->portRuns.isEmpty());
+    EXPECT_TRUE(progress->m_bEnded);
+    EXPECT_EQ(progress->m_nNextPort, 1); // Ethernet skipped, PE never started
+    EXPECT_TRUE(progress->PortRuns().isEmpty());
     QFile file(QDir(strFolder).filePath(journals[0]));
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.contains("\"reason\":\"No Ethernet on this variant\"")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("\"how\":\"stopped at port 2\""));
+}
+
+// A port whose dialog is closed before its test still has a run: the
+// document offered at the end sums up every port, the one that ran "not
+// run" yet, the one never reached "not run".
+TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
+{
+    for (const TestPropertyField& field : kTestPropertyFields)
+        run.testProperty.*field.pValue = QString("the %1").arg(QLatin1String(field.szKey));
+    TestPlan plan;
+    plan.m_ulMachineType = 17;
+    for (const auto& [szName, nKind] : {std::pair{"Ethernet", BurstPresets::PortKind::Signal},
+                                        std::pair{"PE", BurstPresets::PortKind::ProtectiveEarth}})
+        plan.m_ports.push_back(plan.MakePort(szName, nKind, BurstPresets::Level::L2, BurstPresets::Frequency::kHz5));
+    user.answer(MessageService::AnswerOk); // the clamp to Ethernet
+    user.then([](QDialog&) { return int(QDialog::Rejected); }); // closed before START
+    user.answer(MessageService::AnswerNo); // no next port
+    user.then([](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>("pdfChoice")->setChecked(true);
+        dialog.accept();
+        return dialog.result();
+    });
+    PlanRunner(plan, run.dataHome.filePath("gateway.ksp"), run.services, pView.get()).Run();
+    EXPECT_EQ(user.dialogs, (QStringList{"execDialog", "reportFormatDialog"}));
+    ASSERT_TRUE(user.messages.last().startsWith("The report document of the plan run is saved as "))
+        << user.messages.join("\n").toStdString();
+    const QString strPdf = user.messages.last().section(" saved as ", 1).chopped(1);
+    const QString strText = PdfDocument(strPdf).Text().simplified();
+    EXPECT_TRUE(strText.contains("Ethernet clamp 2 (0.5 kV) none ------")) << strText.toStdString();
+    EXPECT_TRUE(strText.contains("PE cdn:PE 2 (1 kV) none not run"));
+    EXPECT_TRUE(strText.contains("Port 1: Ethernet"));
+    EXPECT_FALSE(strText.contains("Port 2: PE"));
 }
 
 } // namespace

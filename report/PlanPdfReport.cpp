@@ -1,0 +1,69 @@
+#include "report/PlanPdfReport.h"
+
+#include "data/ChoiceTable.h"
+#include "records/JournalFolder.h"
+#include "records/KeptPlanRun.h"
+#include "report/OverallResult.h"
+#include "report/RunReportInput.h"
+
+PlanPdfReport::PlanPdfReport(const KeptPlanRun& plan, const JournalFolder& runs,
+                             const QHash<QString, QString>& notApplicable)
+{
+    m_input.notApplicable = notApplicable;
+    m_input.strRunName = plan.Name();
+    m_input.strSeal = plan.m_chain.SealText();
+    for (const KeptPlanRun::Port& planned : plan.m_ports) {
+        PdfReportInput::PlanPort row{planned.strName, planned.strCoupling, planned.strLevel, planned.strCriterion,
+                                     QStringLiteral("not run")};
+        if (!planned.strSkipped.isEmpty())
+            row.strResult = QStringLiteral("skipped: ") + planned.strSkipped;
+        if (!planned.runs.isEmpty()) {
+            if (std::unique_ptr<Port> pPort = MakePort(planned.strName, runs.Find(planned.runs.last()), notApplicable)) {
+                row.strResult = ChoiceText(kResultChoices, OverallResult(pPort->doc.m_listExecData));
+                m_ports.push_back(std::move(pPort));
+            }
+        }
+        m_input.planPorts.push_back(row);
+    }
+    if (m_ports.empty())
+        return;
+    const Port& first = *m_ports.front();
+    m_header = first.run.m_header;
+    m_pWriter = std::make_unique<PdfReportWriter>(first.doc.m_Setting, first.doc.m_listExecData, m_header, m_input);
+    for (const std::unique_ptr<Port>& pPort : m_ports)
+        m_pWriter->AddPort(pPort->strName, *pPort->pWriter);
+    Approve();
+}
+
+std::unique_ptr<PlanPdfReport::Port> PlanPdfReport::MakePort(const QString& strName, const KeptRun& run,
+                                                             const QHash<QString, QString>& notApplicable)
+{
+    QString strError;
+    std::optional<CKestrixDoc> doc = run.MakeDocument(strError);
+    if (!doc) {
+        m_strProblems += QStringLiteral("%1: %2\n").arg(strName, strError);
+        return nullptr;
+    }
+    auto pPort = std::make_unique<Port>(Port{strName, std::move(*doc), run, {}, nullptr});
+    pPort->input.notApplicable = notApplicable;
+    AddRunToReportInput(pPort->run, pPort->input);
+    pPort->pWriter = std::make_unique<PdfReportWriter>(pPort->doc.m_Setting, pPort->doc.m_listExecData,
+                                                       pPort->run.m_header, pPort->input);
+    pPort->pWriter->SetNotes(&pPort->run.m_notes, pPort->run.m_criterion);
+    return pPort;
+}
+
+// The plan run is approved once the run of every port that ran is.
+void PlanPdfReport::Approve()
+{
+    QStringList names;
+    QDateTime last;
+    for (const std::unique_ptr<Port>& pPort : m_ports) {
+        if (!pPort->input.approved)
+            return;
+        names.append(pPort->input.approved->strName);
+        last = std::max(last, pPort->input.approved->time);
+    }
+    names.removeDuplicates();
+    m_input.approved = PdfReportInput::Signature{names.join(QStringLiteral(", ")), last};
+}
