@@ -130,7 +130,7 @@ void CKestrixApp::FinishStart()
         return;
     m_pMainWnd->showMaximized();
     const bool bOpened = m_files->isEmpty() ? m_pDocuments->OnFileNew() != nullptr
-                                            : m_pDocuments->OpenDocumentFile(m_files->first()) != nullptr;
+                                            : m_pDocuments->OpenFile(m_files->first());
     emit Started(bOpened);
 }
 

@@ -46,7 +46,7 @@ DocumentWindows::DocumentWindows(CMainFrame& frame, const int& nMachineType, con
         if (CKestrixView* pView = ActiveView())
             pView->OnTestButton();
     });
-    connect(&frame, &CMainFrame::OpenFileRequested, this, &DocumentWindows::OpenDocumentFile);
+    connect(&frame, &CMainFrame::OpenFileRequested, this, &DocumentWindows::OpenFile);
     frame.SetCloseQuery([this] { return SaveAllModified(); });
 }
 
@@ -71,7 +71,7 @@ void DocumentWindows::OnFileOpen()
 {
     const QString strPath = FileDialogs::OpenFileName(&m_frame);
     if (!strPath.isEmpty())
-        OpenDocumentFile(strPath);
+        OpenFile(strPath);
 }
 
 CPlanView* DocumentWindows::OnFileNewPlan()
@@ -135,13 +135,17 @@ CPlanView* DocumentWindows::OpenPlanFile(const QString& strFullPath)
     return AddPlanWindow(std::move(*plan), strFullPath);
 }
 
+bool DocumentWindows::OpenFile(const QString& strPath)
+{
+    const QString strFullPath = QFileInfo(strPath).absoluteFilePath();
+    if (QFileInfo(strFullPath).suffix().compare(TestPlan::kSuffix, Qt::CaseInsensitive) == 0)
+        return OpenPlanFile(strFullPath) != nullptr;
+    return OpenDocumentFile(strFullPath) != nullptr;
+}
+
 OpenDocument* DocumentWindows::OpenDocumentFile(const QString& strPath)
 {
     const QString strFullPath = QFileInfo(strPath).absoluteFilePath();
-    if (QFileInfo(strFullPath).suffix().compare(TestPlan::kSuffix, Qt::CaseInsensitive) == 0) {
-        OpenPlanFile(strFullPath);
-        return nullptr;
-    }
     std::vector<CMyDocTemplate::OpenDoc> openDocs;
     const QList<OpenDocument*> documents = Documents();
     for (const OpenDocument* pDoc : documents)

@@ -31,7 +31,10 @@ public:
     OpenDocument* OnFileNew();
     CPlanView* OnFileNewPlan();
     void OnFileOpen();
-    // The document of the file, opened or already open; nullptr when refused.
+    // A setting or a test plan, opened or already open, in its window;
+    // false when refused.
+    bool OpenFile(const QString& strPath);
+    // The document of the setting file, opened or already open; nullptr when refused.
     OpenDocument* OpenDocumentFile(const QString& strPath);
     // Asks about every modified document; false when the user cancelled.
     bool SaveAllModified();

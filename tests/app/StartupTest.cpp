@@ -7,6 +7,8 @@
 #include "app/OpenDocument.h"
 #include "app/IniFile.h"
 #include "app/InstanceLock.h"
+#include "lab/TestPlan.h"
+#include "setup/CPlanView.h"
 #include "support/AppStart.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
@@ -100,6 +102,22 @@ TEST_F(StartupTest, AFileOnTheCommandLineOpensInPlaceOfANewDocument)
     ASSERT_TRUE(Start({SavedFile("given.ksx", 1)}));
     EXPECT_EQ(DocumentTitles(), QStringList({"given.ksx"}));
     EXPECT_TRUE(pApp->MainFrame()->isMaximized());
+}
+
+// As the desktop opens a plan: the program must not end for want of a setting.
+TEST_F(StartupTest, APlanOnTheCommandLineOpensInItsWindow)
+{
+    Instrument({.model = 1});
+    TestPlan plan;
+    plan.m_ulMachineType = 1;
+    plan.m_strTitle = "Router";
+    QString strError;
+    ASSERT_TRUE(plan.Save(dir.filePath("router.ksp"), strError)) << strError.toStdString();
+    ASSERT_TRUE(Start({dir.filePath("router.ksp")}));
+    ASSERT_EQ(pApp->Documents()->PlanViews().size(), 1);
+    EXPECT_TRUE(pApp->Documents()->PlanViews()[0]->Title().contains("router.ksp"))
+        << pApp->Documents()->PlanViews()[0]->Title().toStdString();
+    EXPECT_TRUE(user.messages.isEmpty());
 }
 
 TEST_F(StartupTest, ARefusedFileOnTheCommandLineEndsTheProgramAfterItsMessage)
