@@ -21,27 +21,13 @@ bool Refuse(const QString& strReason)
     return false;
 }
 
-// A blank mandatory field is marked N/A with a reason, or the document is
-// refused naming the fields.
-bool MarkMissing(const CTestProperty& header, PdfReportInput& input, QWidget* pParent)
-{
-    const QStringList missing = MandatoryFields::MissingKeys(header, input.notApplicable);
-    if (missing.isEmpty())
-        return true;
-    CNotApplicableDlg marks(missing, pParent);
-    if (ModalRunner::Run(marks) != QDialog::Accepted)
-        return Refuse(MandatoryFields::Refusal(MandatoryFields::Missing(header, input.notApplicable)));
-    input.notApplicable = marks.Marks();
-    return true;
-}
-
 // What identifies the document and what the run adds to it; false, told,
 // when it cannot be issued.
 bool PrepareDocument(const RunServices& services, const RunRecord& record, PdfReportInput& input, QWidget* pParent)
 {
     const CTestProperty& header = services.testProperty;
-    if (!MarkMissing(header, input, pParent))
-        return false;
+    if (QString strRefusal; !MarkMissingFields(header, input, pParent, strRefusal))
+        return Refuse(strRefusal);
     if (QString strError; !services.reports.Identify(header.m_strReportPrefix, input, strError))
         return Refuse(strError);
     AddRunToReportInput(record, header, input);
@@ -51,6 +37,20 @@ bool PrepareDocument(const RunServices& services, const RunRecord& record, PdfRe
 }
 
 } // namespace
+
+bool MarkMissingFields(const CTestProperty& header, PdfReportInput& input, QWidget* pParent, QString& strRefusal)
+{
+    const QStringList missing = MandatoryFields::MissingKeys(header, input.notApplicable);
+    if (missing.isEmpty())
+        return true;
+    CNotApplicableDlg marks(missing, pParent);
+    if (ModalRunner::Run(marks) != QDialog::Accepted) {
+        strRefusal = MandatoryFields::Refusal(MandatoryFields::Missing(header, input.notApplicable));
+        return false;
+    }
+    input.notApplicable = marks.Marks();
+    return true;
+}
 
 ReportJob* MakeReportJob(const CKestrixDoc& doc, const RunServices& services, const RunRecord& record, QWidget* pParent)
 {

@@ -5,10 +5,17 @@
 #include <QList>
 
 class CKestrixDoc;
+class CTestProperty;
 class QWidget;
 class ReportJob;
 class RunRecord;
+struct PdfReportInput;
 struct RunServices;
+
+// Has every blank mandatory field of header marked N/A with a reason in
+// input, in a dialog; false, with the refusal naming the fields, when the
+// operator cancels it.
+bool MarkMissingFields(const CTestProperty& header, PdfReportInput& input, QWidget* pParent, QString& strRefusal);
 
 // Asks which documents the report is made of and makes the job that writes
 // them, owned by pParent and not yet started. None when the operator

@@ -53,6 +53,13 @@ std::unique_ptr<PlanPdfReport::Port> PlanPdfReport::MakePort(const QString& strN
     return pPort;
 }
 
+void PlanPdfReport::MarkNotApplicable(const QHash<QString, QString>& notApplicable)
+{
+    m_input.notApplicable = notApplicable;
+    for (const std::unique_ptr<Port>& pPort : m_ports)
+        pPort->input.notApplicable = notApplicable;
+}
+
 // The plan run is approved once the run of every port that ran is.
 void PlanPdfReport::Approve()
 {

@@ -36,6 +36,8 @@ public:
     PdfReportInput& Input() { return m_input; }
     // Only when not empty.
     PdfReportWriter& Writer() { return *m_pWriter; }
+    // Marks blank header fields not applicable, with why, in every section.
+    void MarkNotApplicable(const QHash<QString, QString>& notApplicable);
 
 private:
     struct Port {

@@ -3,12 +3,12 @@
 #include "data/CKestrixDoc.h"
 #include "exec/CExecDlg.h"
 #include "exec/CReportFormatDlg.h"
+#include "exec/ReportStart.h"
 #include "exec/ReportStore.h"
 #include "exec/RunServices.h"
 #include "records/JournalFolder.h"
 #include "records/JournalRecords.h"
 #include "records/PlanJournal.h"
-#include "report/MandatoryFields.h"
 #include "report/PlanPdfReport.h"
 #include "report/PlanWorkbook.h"
 #include "report/ReportFolder.h"
@@ -192,8 +192,9 @@ QString PlanRunner::WriteDocument(const KeptPlanRun& plan) const
     PlanPdfReport report(plan, m_run.journals, {});
     if (report.IsEmpty())
         return NotReported(report.Problems());
-    if (const QStringList missing = MandatoryFields::Missing(report.Header(), {}); !missing.isEmpty())
-        return CReportResult::NotCreated(ReportFolder::DefaultPath(), MandatoryFields::Refusal(missing)).Message();
+    if (QString strRefusal; !MarkMissingFields(report.Header(), report.Input(), m_pParent, strRefusal))
+        return CReportResult::NotCreated(ReportFolder::DefaultPath(), strRefusal).Message();
+    report.MarkNotApplicable(report.Input().notApplicable);
     if (QString strError; !m_run.reports.Identify(report.Header().m_strReportPrefix, report.Input(), strError))
         return CReportResult::NotCreated(ReportFolder::DefaultPath(), strError).Message();
     report.Input().issued = QDateTime::currentDateTime();

@@ -11,6 +11,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QInputDialog>
@@ -162,11 +163,13 @@ TEST_F(CPlanViewTest, ACouplingNotConfirmedSkipsThePortWithAReasonOrEndsThePlanR
 
 // A port whose dialog is closed before its test still has a run: the
 // document offered at the end sums up every port, the one that ran "not
-// run" yet, the one never reached "not run".
+// run" yet, the one never reached "not run". A blank mandatory field is
+// marked N/A with its reason there, as for a run's document.
 TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
 {
     for (const TestPropertyField& field : kTestPropertyFields)
         run.testProperty.*field.pValue = QString("the %1").arg(QLatin1String(field.szKey));
+    run.testProperty.m_strCustomer.clear();
     TestPlan plan;
     plan.m_ulMachineType = 17;
     for (const auto& [szName, nKind] : {std::pair{"Ethernet", BurstPresets::PortKind::Signal},
@@ -180,8 +183,14 @@ TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
         dialog.accept();
         return dialog.result();
     });
+    user.then([](QDialog& dialog) {
+        dialog.findChild<QCheckBox*>("customerNotApplicable")->setChecked(true);
+        dialog.findChild<QLineEdit*>("customerReason")->setText("in-house development");
+        dialog.findChild<QPushButton*>("okButton")->click();
+        return dialog.result();
+    });
     PlanRunner(plan, run.dataHome.filePath("gateway.ksp"), run.services, pView.get()).Run();
-    EXPECT_EQ(user.dialogs, (QStringList{"execDialog", "reportFormatDialog"}));
+    EXPECT_EQ(user.dialogs, (QStringList{"execDialog", "reportFormatDialog", "notApplicableDialog"}));
     ASSERT_TRUE(user.messages.last().startsWith("The report document of the plan run is saved as "))
         << user.messages.join("\n").toStdString();
     const QString strPdf = user.messages.last().section(" saved as ", 1).chopped(1);
@@ -190,6 +199,7 @@ TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
     EXPECT_TRUE(strText.contains("PE cdn:PE 2 (1 kV) none not run"));
     EXPECT_TRUE(strText.contains("Port 1: Ethernet"));
     EXPECT_FALSE(strText.contains("Port 2: PE"));
+    EXPECT_TRUE(strText.contains("N/A: in-house development"));
 }
 
 } // namespace
