@@ -210,6 +210,8 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
         setWindowTitle(QStringLiteral("EXEC - %1").arg(pPort->strName));
         m_record.SetPort(pPort->strName);
         SelectChoice(*m_pCriterionCombo, int(pPort->nCriterion));
+        if (!pPort->strOperator.isEmpty())
+            m_pAudit->SetOperator(pPort->strOperator);
     }
     StartJournal(pRestored);
     m_sequencer.Open();

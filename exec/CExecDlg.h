@@ -36,10 +36,12 @@ class CExecDlg : public QDialog
     Q_OBJECT
 
 public:
-    // A port of a test plan: named in every record, judged by its criterion.
+    // A port of a test plan: named in every record, judged by its criterion,
+    // run by the operator of the port before unless another is chosen.
     struct PlanPort {
         QString strName;
         PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None;
+        QString strOperator;
     };
 
     CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pParent = nullptr,

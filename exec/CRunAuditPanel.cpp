@@ -59,6 +59,11 @@ CRunAuditPanel::CRunAuditPanel(RunRecord& record, int nMachineType, Instrument& 
               });
 }
 
+void CRunAuditPanel::SetOperator(const QString& strName)
+{
+    m_pOperator->setCurrentText(strName);
+}
+
 QStringList CRunAuditPanel::PeopleNames()
 {
     QString strError;

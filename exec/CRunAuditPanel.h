@@ -27,6 +27,8 @@ public:
     // equipment; asks before equipment past its calibration due date is
     // used. False when the operator would rather not start.
     bool BeforeStart();
+    // The operator shown to begin with.
+    void SetOperator(const QString& strName);
     // Whether the choices may change, and the run be approved.
     void ShowRunState(bool bIdle);
     // The people of the lab's list, by name.

@@ -132,7 +132,7 @@ bool PlanRunner::RunPort(int nPort, std::optional<KeptRun> restored)
 {
     const PlanPort& port = m_plan.m_ports[size_t(nPort)];
     CKestrixDoc doc = port.Document(m_strPath);
-    const CExecDlg::PlanPort planPort{port.m_strName, port.m_nCriterion};
+    const CExecDlg::PlanPort planPort{port.m_strName, port.m_nCriterion, m_strOperator};
     // A port that names monitors of its own runs with those.
     PortMonitors ownMonitors(port.m_monitors);
     const RunServices services{m_run.instrument, m_run.link, m_run.testProperty, m_run.journals,
@@ -144,6 +144,8 @@ bool PlanRunner::RunPort(int nPort, std::optional<KeptRun> restored)
         if (!strRun.isEmpty() && !m_pJournal->PortStarted(nPort, port.m_strName, strRun))
             return false;
         ModalRunner::Run(dialog);
+        if (const QString strOperator = dialog.Record().Audit().performer.strName; !strOperator.isEmpty())
+            m_strOperator = strOperator;
     }
     const KeptRun run = m_run.journals.Find(strRun);
     const bool bCompleted = !strRun.isEmpty() && run.m_strHow == JournalRecords::kHowCompleted;

@@ -50,4 +50,5 @@ private:
     QWidget* m_pParent;
     std::unique_ptr<PlanJournal> m_pJournal;
     QString m_strPortRun; // of the port under way when the plan run was cut short
+    QString m_strOperator; // of the last port run, for the next
 };

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -200,6 +201,46 @@ TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
     EXPECT_TRUE(strText.contains("Port 1: Ethernet"));
     EXPECT_FALSE(strText.contains("Port 2: PE"));
     EXPECT_TRUE(strText.contains("N/A: in-house development"));
+}
+
+// The operator who ran a port is the next port's to begin with.
+TEST_F(CPlanViewTest, TheNextPortBeginsWithTheOperatorOfThePortBefore)
+{
+    TestPlan plan;
+    plan.m_ulMachineType = 1; // the instrument's
+    for (const auto& [szName, nKind] : {std::pair{"AC mains", BurstPresets::PortKind::AcPower},
+                                        std::pair{"PE", BurstPresets::PortKind::ProtectiveEarth}})
+        plan.m_ports.push_back(plan.MakePort(szName, nKind, BurstPresets::Level::L2, BurstPresets::Frequency::kHz5));
+    const auto idle = [](QDialog& dialog) {
+        return QTest::qWaitFor([&dialog] {
+            return dialog.findChild<QPushButton*>("startButton")->isEnabled()
+                   && !dialog.findChild<QPushButton*>("stopButton")->isEnabled();
+        });
+    };
+    user.answer(MessageService::AnswerOk); // the coupling of AC mains
+    user.then([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QComboBox*>("operatorCombo")->currentText(), "");
+        dialog.findChild<QComboBox*>("operatorCombo")->setCurrentText("Ann Smith");
+        EXPECT_TRUE(idle(dialog));
+        user.answer(MessageService::AnswerOk); // test starting
+        user.answer(MessageService::AnswerOk); // test completed
+        dialog.findChild<QPushButton*>("startButton")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return user.messages.contains("Test has been completed."); }, 20000))
+            << user.messages.join("\n").toStdString();
+        user.answer(MessageService::AnswerNo); // no report of the port
+        dialog.reject();
+        return dialog.result();
+    });
+    user.answer(MessageService::AnswerOk); // the coupling of PE
+    QString strOperator;
+    user.then([&](QDialog& dialog) {
+        strOperator = dialog.findChild<QComboBox*>("operatorCombo")->currentText();
+        dialog.reject();
+        return dialog.result();
+    });
+    user.then([](QDialog&) { return int(QDialog::Rejected); }); // no report of the plan run
+    PlanRunner(plan, run.dataHome.filePath("mains.ksp"), run.services, pView.get()).Run();
+    EXPECT_EQ(strOperator, "Ann Smith") << user.messages.join("\n").toStdString();
 }
 
 } // namespace
