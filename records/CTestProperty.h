@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+class TestPlan;
+
 // The report header record: who tested what, where and when. The application
 // object holds one, kept from one start of the program to the next; the date
 // and time are those of the run's first confirmed start.
@@ -11,6 +13,9 @@ class CTestProperty
 {
 public:
     virtual ~CTestProperty() = default;
+
+    // The EUT and customer the test plan names take the place of these.
+    void TakeEutOf(const TestPlan& plan);
 
     QString m_strCompany;
     QString m_strTestLocation;

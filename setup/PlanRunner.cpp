@@ -135,7 +135,9 @@ bool PlanRunner::RunPort(int nPort, std::optional<KeptRun> restored)
     const CExecDlg::PlanPort planPort{port.m_strName, port.m_nCriterion, m_strOperator};
     // A port that names monitors of its own runs with those.
     PortMonitors ownMonitors(port.m_monitors);
-    const RunServices services{m_run.instrument, m_run.link, m_run.testProperty, m_run.journals,
+    CTestProperty header = m_run.testProperty;
+    header.TakeEutOf(m_plan);
+    const RunServices services{m_run.instrument, m_run.link, header, m_run.journals,
                                port.m_monitors.isEmpty() ? m_run.monitors : ownMonitors, m_run.reports};
     QString strRun;
     {

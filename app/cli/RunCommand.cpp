@@ -306,8 +306,7 @@ int RunPlan(const QCommandLineParser& args, const RunArguments& parsed, QTextStr
     std::signal(SIGPIPE, SIG_IGN);
     RunEventPrinter printer(out, args.isSet(kJson) ? RunEventPrinter::FORMAT_JSON : RunEventPrinter::FORMAT_TEXT);
     CTestProperty header = ReportHeaderSettings::Load();
-    header.m_strModel = plan->m_strEutModel.isEmpty() ? header.m_strModel : plan->m_strEutModel;
-    header.m_strSerial = plan->m_strEutSerial.isEmpty() ? header.m_strSerial : plan->m_strEutSerial;
+    header.TakeEutOf(*plan);
     header = HeaderOptions::Apply(args, header);
     PlanSession session(*plan, parsed.strPath, header, {parsed.session, *skips, std::move(*monitors)}, printer, err);
     const int nExit = session.Exec();

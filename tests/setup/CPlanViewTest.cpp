@@ -203,11 +203,14 @@ TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
     EXPECT_TRUE(strText.contains("N/A: in-house development"));
 }
 
-// The operator who ran a port is the next port's to begin with.
+// The operator who ran a port is the next port's to begin with; the EUT
+// the plan names is the one its runs record.
 TEST_F(CPlanViewTest, TheNextPortBeginsWithTheOperatorOfThePortBefore)
 {
     TestPlan plan;
     plan.m_ulMachineType = 1; // the instrument's
+    plan.m_strEutModel = "R7";
+    plan.m_strEutSerial = "SN-1042";
     for (const auto& [szName, nKind] : {std::pair{"AC mains", BurstPresets::PortKind::AcPower},
                                         std::pair{"PE", BurstPresets::PortKind::ProtectiveEarth}})
         plan.m_ports.push_back(plan.MakePort(szName, nKind, BurstPresets::Level::L2, BurstPresets::Frequency::kHz5));
@@ -241,6 +244,10 @@ TEST_F(CPlanViewTest, TheNextPortBeginsWithTheOperatorOfThePortBefore)
     user.then([](QDialog&) { return int(QDialog::Rejected); }); // no report of the plan run
     PlanRunner(plan, run.dataHome.filePath("mains.ksp"), run.services, pView.get()).Run();
     EXPECT_EQ(strOperator, "Ann Smith") << user.messages.join("\n").toStdString();
+    const std::vector<KeptRun> runs = run.journals.Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    for (const KeptRun& port : runs)
+        EXPECT_EQ(port.m_header.m_strModel + " " + port.m_header.m_strSerial, "R7 SN-1042");
 }
 
 } // namespace
