@@ -8,6 +8,7 @@
 #include "records/RunRecord.h"
 #include "support/CliRun.h"
 #include "support/QtPrinters.h"
+#include "support/Sanitizers.h"
 #include "support/SpecialFiles.h"
 
 #include <QDir>
@@ -125,6 +126,9 @@ TEST_F(JournalCommandTest, AFolderThatCannotBeUsedIsARefusal)
 // list in the memory their bytes take.
 TEST_F(JournalCommandTest, WhatARunClaimsCostsNoMemory)
 {
+#ifdef KESTRIX_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under the address-space limit";
+#endif
     ASSERT_TRUE(QDir().mkpath(Folder()));
     for (int n = 0; n < 50; ++n)
         Write(QString("run-%1.journal").arg(n, 2, 10, QChar('0')),

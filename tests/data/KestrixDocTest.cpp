@@ -1,6 +1,7 @@
 // The document's data: new documents, opening and saving files.
 #include "data/CKestrixDoc.h"
 #include "data/KsxBytes.h"
+#include "support/Sanitizers.h"
 #include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,6 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
-
-#ifdef __has_feature
-#if __has_feature(address_sanitizer)
-#define KESTRIX_ADDRESS_SANITIZER
-#endif
-#endif
 
 namespace {
 
@@ -215,7 +210,7 @@ TEST_F(KestrixDoc, HugeClaimsAreRefusedWithoutTheMemoryTheyClaim)
 // program goes on. Run in a child process under a small address-space limit.
 TEST_F(KestrixDoc, RunningOutOfMemoryWhileLoadingRefusesTheFile)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(KESTRIX_ADDRESS_SANITIZER)
+#ifdef KESTRIX_ADDRESS_SANITIZER
     GTEST_SKIP() << "the address sanitizer's allocator ends the process where the program's would throw";
 #endif
     constexpr int32_t kSteps = 300'000; // 24 MB of steps in memory, 25 MB of file
