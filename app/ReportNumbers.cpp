@@ -4,6 +4,8 @@
 #include "app/ProgramSettings.h"
 #include "report/PdfReportInput.h"
 
+#include <QLockFile>
+
 namespace {
 
 const QString kLast = QStringLiteral("Report Numbers/last");
@@ -14,10 +16,23 @@ QString NumberText(const QString& strPrefix, qint64 nNumber)
     return (strPrefix.isEmpty() ? kDefaultPrefix : strPrefix) + QString("%1").arg(nNumber, 4, 10, QChar('0'));
 }
 
+// A number is a read and a write of the settings: another program taking
+// one at the same moment must wait, or both would issue the same number.
+std::unique_ptr<QLockFile> LockSequence()
+{
+    auto pLock = std::make_unique<QLockFile>(ProgramSettings::FilePath() + QStringLiteral(".numbers.lock"));
+    return pLock->tryLock(ReportNumbers::kLockWaitMs) ? std::move(pLock) : nullptr;
+}
+
 } // namespace
 
 QString ReportNumbers::Issue(const QString& strPrefix, QString& strError)
 {
+    const std::unique_ptr<QLockFile> pLock = LockSequence();
+    if (!pLock) {
+        strError = QStringLiteral("the sequence of report numbers is held by another program: issue it again");
+        return {};
+    }
     const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
     if (pProfile) {
         const qint64 nLast = pProfile->value(kLast, 0).toLongLong();
@@ -32,7 +47,8 @@ QString ReportNumbers::Issue(const QString& strPrefix, QString& strError)
 
 void ReportNumbers::Withdraw(const QString& strPrefix, const QString& strNumber)
 {
-    const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
+    const std::unique_ptr<QLockFile> pLock = LockSequence();
+    const std::unique_ptr<QSettings> pProfile = pLock ? ProgramSettings::Open() : nullptr;
     if (!pProfile)
         return;
     const qint64 nLast = pProfile->value(kLast, 0).toLongLong();

@@ -10,8 +10,12 @@ struct PdfReportInput;
 // run journal's to tell, not the sequence's.
 namespace ReportNumbers {
 
+// How long a number waits for another program taking one.
+inline constexpr int kLockWaitMs = 2000;
+
 // Takes the next number of the sequence; empty, with the reason, when the
-// sequence cannot be kept: a number not kept would be issued again.
+// sequence cannot be kept (a number not kept would be issued again) or
+// another program holds it too long.
 QString Issue(const QString& strPrefix, QString& strError);
 // A number that was not issued after all (its report was refused or not
 // written) goes back to the sequence when no later one was taken, so that

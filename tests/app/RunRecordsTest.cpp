@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLockFile>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -203,6 +204,16 @@ TEST(ReportSettingsTest, TheChoiceIsKeptAndANumberNotIssuedLeavesNoGap)
     PdfReportInput next;
     ASSERT_TRUE(reports.Identify("R-2026-", next, strError));
     EXPECT_EQ(next.strNumber, "R-2026-0002");
+
+    // Another program taking a number holds the sequence meanwhile.
+    QLockFile other(ProgramSettings::FilePath() + ".numbers.lock");
+    ASSERT_TRUE(other.tryLock());
+    PdfReportInput held;
+    EXPECT_FALSE(reports.Identify("R-2026-", held, strError));
+    EXPECT_EQ(strError, "the sequence of report numbers is held by another program: issue it again");
+    other.unlock();
+    ASSERT_TRUE(reports.Identify("R-2026-", held, strError));
+    EXPECT_EQ(held.strNumber, "R-2026-0003");
 }
 
 } // namespace
