@@ -4,6 +4,8 @@
 #include "app/ProgramSettings.h"
 #include "report/PdfReportInput.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 
 namespace {
@@ -16,23 +18,33 @@ QString NumberText(const QString& strPrefix, qint64 nNumber)
     return (strPrefix.isEmpty() ? kDefaultPrefix : strPrefix) + QString("%1").arg(nNumber, 4, 10, QChar('0'));
 }
 
+QString NotKept()
+{
+    return QStringLiteral("the sequence of report numbers cannot be kept in %1").arg(ProgramSettings::FilePath());
+}
+
 // A number is a read and a write of the settings: another program taking
 // one at the same moment must wait, or both would issue the same number.
-std::unique_ptr<QLockFile> LockSequence()
+std::unique_ptr<QLockFile> LockSequence(QString& strError)
 {
-    auto pLock = std::make_unique<QLockFile>(ProgramSettings::FilePath() + QStringLiteral(".numbers.lock"));
-    return pLock->tryLock(ReportNumbers::kLockWaitMs) ? std::move(pLock) : nullptr;
+    const QString strLock = ProgramSettings::FilePath() + QStringLiteral(".numbers.lock");
+    QDir().mkpath(QFileInfo(strLock).path()); // a new profile has no folder yet
+    auto pLock = std::make_unique<QLockFile>(strLock);
+    if (pLock->tryLock(ReportNumbers::kLockWaitMs))
+        return pLock;
+    strError = pLock->error() == QLockFile::LockFailedError
+        ? QStringLiteral("the sequence of report numbers is held by another program: issue it again")
+        : NotKept();
+    return nullptr;
 }
 
 } // namespace
 
 QString ReportNumbers::Issue(const QString& strPrefix, QString& strError)
 {
-    const std::unique_ptr<QLockFile> pLock = LockSequence();
-    if (!pLock) {
-        strError = QStringLiteral("the sequence of report numbers is held by another program: issue it again");
+    const std::unique_ptr<QLockFile> pLock = LockSequence(strError);
+    if (!pLock)
         return {};
-    }
     const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
     if (pProfile) {
         const qint64 nLast = pProfile->value(kLast, 0).toLongLong();
@@ -41,13 +53,14 @@ QString ReportNumbers::Issue(const QString& strPrefix, QString& strError)
         if (pProfile->status() == QSettings::NoError)
             return NumberText(strPrefix, nLast + 1);
     }
-    strError = QStringLiteral("the sequence of report numbers cannot be kept in %1").arg(ProgramSettings::FilePath());
+    strError = NotKept();
     return {};
 }
 
 void ReportNumbers::Withdraw(const QString& strPrefix, const QString& strNumber)
 {
-    const std::unique_ptr<QLockFile> pLock = LockSequence();
+    QString strError;
+    const std::unique_ptr<QLockFile> pLock = LockSequence(strError);
     const std::unique_ptr<QSettings> pProfile = pLock ? ProgramSettings::Open() : nullptr;
     if (!pProfile)
         return;

@@ -26,11 +26,11 @@ bool Refuse(const QString& strReason)
 bool PrepareDocument(const RunServices& services, const RunRecord& record, PdfReportInput& input, QWidget* pParent)
 {
     const CTestProperty& header = services.testProperty;
+    AddRunToReportInput(record, header, input);
     if (QString strRefusal; !MarkMissingFields(header, input, pParent, strRefusal))
         return Refuse(strRefusal);
     if (QString strError; !services.reports.Identify(header.m_strReportPrefix, input, strError))
         return Refuse(strError);
-    AddRunToReportInput(record, header, input);
     input.strSupersedes = record.Audit().LastReportNumber();
     input.issued = QDateTime::currentDateTime();
     return true;
@@ -40,12 +40,12 @@ bool PrepareDocument(const RunServices& services, const RunRecord& record, PdfRe
 
 bool MarkMissingFields(const CTestProperty& header, PdfReportInput& input, QWidget* pParent, QString& strRefusal)
 {
-    const QStringList missing = MandatoryFields::MissingKeys(header, input.notApplicable);
+    const QStringList missing = MandatoryFields::MissingKeys(header, input);
     if (missing.isEmpty())
         return true;
     CNotApplicableDlg marks(missing, pParent);
     if (ModalRunner::Run(marks) != QDialog::Accepted) {
-        strRefusal = MandatoryFields::Refusal(MandatoryFields::Missing(header, input.notApplicable));
+        strRefusal = MandatoryFields::Refusal(MandatoryFields::Missing(header, input));
         return false;
     }
     input.notApplicable = marks.Marks();

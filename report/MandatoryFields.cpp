@@ -1,6 +1,7 @@
 #include "report/MandatoryFields.h"
 
 #include "records/CTestProperty.h"
+#include "report/PdfReportInput.h"
 
 namespace {
 
@@ -18,21 +19,24 @@ bool IsField(const QString& strKey)
 
 } // namespace
 
-QStringList MandatoryFields::MissingKeys(const CTestProperty& header, const NotApplicable& notApplicable)
+QStringList MandatoryFields::MissingKeys(const CTestProperty& header, const PdfReportInput& input)
 {
+    const bool bPerformed = input.performed && !input.performed->strName.trimmed().isEmpty();
     QStringList missing;
     for (const std::string_view key : kMandatoryKeys) {
         const TestPropertyField& field = TestPropertyFieldOf(key);
-        if ((header.*field.pValue).trimmed().isEmpty() && notApplicable.value(QLatin1String(field.szKey)).isEmpty())
+        if (field.pValue == &CTestProperty::m_strOperator && bPerformed)
+            continue;
+        if ((header.*field.pValue).trimmed().isEmpty() && input.notApplicable.value(QLatin1String(field.szKey)).isEmpty())
             missing << QLatin1String(field.szKey);
     }
     return missing;
 }
 
-QStringList MandatoryFields::Missing(const CTestProperty& header, const NotApplicable& notApplicable)
+QStringList MandatoryFields::Missing(const CTestProperty& header, const PdfReportInput& input)
 {
     QStringList labels;
-    for (const QString& strKey : MissingKeys(header, notApplicable))
+    for (const QString& strKey : MissingKeys(header, input))
         labels << QLatin1String(TestPropertyFieldOf(strKey.toStdString()).szLabel);
     return labels;
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class CTestProperty;
+struct PdfReportInput;
 
 // The header fields a test report may not leave blank: the lab, the
 // customer, the EUT's identification, the method and the operator. A blank
@@ -14,10 +15,12 @@ namespace MandatoryFields {
 // By header field key: why the field is not given.
 using NotApplicable = QHash<QString, QString>;
 
-// The keys of the mandatory fields that are blank and not marked N/A.
-QStringList MissingKeys(const CTestProperty& header, const NotApplicable& notApplicable);
+// The keys of the mandatory fields that are blank and not marked N/A in
+// input; the operator is given by the one who performed the run, where
+// input names one.
+QStringList MissingKeys(const CTestProperty& header, const PdfReportInput& input);
 // Their labels.
-QStringList Missing(const CTestProperty& header, const NotApplicable& notApplicable);
+QStringList Missing(const CTestProperty& header, const PdfReportInput& input);
 // The refusal naming them, e.g. for "Customer, Edition".
 QString Refusal(const QStringList& missing);
 

@@ -189,7 +189,7 @@ CReportResult PdfReportWriter::CreateAt(const QString& strPath)
 
 std::optional<CReportResult> PdfReportWriter::WriteInto(PrivateFolder& work, const QString& strFolder)
 {
-    if (const QStringList missing = MandatoryFields::Missing(m_header, m_input.notApplicable); !missing.isEmpty())
+    if (const QStringList missing = MandatoryFields::Missing(m_header, m_input); !missing.isEmpty())
         return CReportResult::NotCreated(strFolder, MandatoryFields::Refusal(missing));
     if (const QString strName = SafeFile::NameProblem(strFolder); !strName.isEmpty())
         return CReportResult::NotCreated(strFolder, strName);

@@ -29,7 +29,7 @@ int Refused(QTextStream& err, const QString& strPath, const QString& strReason)
 std::optional<int> RefusedForBlanks(const CTestProperty& header, const PdfReportInput& input, const QString& strPath,
                                     QTextStream& err)
 {
-    if (const QStringList missing = MandatoryFields::Missing(header, input.notApplicable); !missing.isEmpty())
+    if (const QStringList missing = MandatoryFields::Missing(header, input); !missing.isEmpty())
         return Refused(err, strPath, MandatoryFields::Refusal(missing));
     return std::nullopt;
 }
@@ -115,6 +115,8 @@ int PdfReportCommand::Write(const QCommandLineParser& args, QTextStream& out, QT
     if (const std::optional<int> nFailed = ReportCommand::Load(args, doc, header, run, err))
         return *nFailed;
     const QString strPath = args.value(ReportCommand::kPdf);
+    if (run)
+        AddRunToReportInput(*run, input);
     if (const std::optional<int> nRefused = RefusedForBlanks(header, input, strPath, err))
         return *nRefused;
     CTestProperty recordHeader = header;
@@ -123,7 +125,6 @@ int PdfReportCommand::Write(const QCommandLineParser& args, QTextStream& out, QT
         pRecord = HoldJournal(*run, doc, recordHeader, strError);
         if (!pRecord)
             return Refused(err, strPath, strError);
-        AddRunToReportInput(*run, input);
         input.strSupersedes = run->m_audit.LastReportNumber();
     }
     PdfReportWriter writer(doc.m_Setting, doc.m_listExecData, header, input);

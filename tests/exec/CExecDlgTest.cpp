@@ -523,7 +523,8 @@ TEST_F(CExecDlgTest, TheReportIsTheDocumentTheWorkbookOrBoth)
     QDir(ReportFolder::DefaultPath()).removeRecursively();
 }
 
-// A blank mandatory field is marked N/A, with a reason, from the keyboard.
+// A blank mandatory field is marked N/A, with a reason, from the keyboard;
+// the operator of the run stands for a blank operator in the header.
 // Each document issued is recorded in the run's journal, where the next
 // finds the number it supersedes; it shows the test's end and how the run
 // departed from its plan.
@@ -533,7 +534,9 @@ TEST_F(CExecDlgTest, TheDocumentMarksBlankFieldsNotApplicableAndIsRecordedInTheJ
     for (const TestPropertyField& field : kTestPropertyFields)
         run.testProperty.*field.pValue = QString("the %1 ").arg(QLatin1String(field.szKey));
     run.testProperty.m_strCustomer.clear();
+    run.testProperty.m_strOperator.clear(); // the run's own operator stands for it
     RunRecord& record = pDialog->Record();
+    record.SetOperator("Ann Smith");
     record.StepStarted(0);
     record.StepEnded(0);
     record.StepStarted(1);
