@@ -22,7 +22,7 @@ const QString kDuration = QStringLiteral("duration");
 const QString kResult = QStringLiteral("result");
 const QString kReason = QStringLiteral("reason");
 const QString kComment = QStringLiteral("comment");
-const QString kBy = QStringLiteral("by");
+const QString kJudgeBy = QStringLiteral("by");
 
 // What the command line asks; fields not given keep what the step has.
 struct Asked {
@@ -102,7 +102,7 @@ std::optional<RunRecord::Amender> Amender(const QCommandLineParser& args, const 
         return RunRecord::Amender{};
     QString strError;
     const std::optional<People> people = People::Load(strError);
-    const People::Person* pBy = people ? people->Find(args.value(kBy)) : nullptr;
+    const People::Person* pBy = people ? people->Find(args.value(kJudgeBy)) : nullptr;
     if (!pBy) {
         err << "kestrix-cli judge: the step has ended, so this is an amendment: --by names a person of the list "
                "(see people list)"
@@ -131,7 +131,7 @@ QList<QCommandLineOption> JudgeCommand::Options()
          QStringLiteral("Why the result departs from the decision rule, or why a step that has ended is changed."),
          QStringLiteral("TEXT")},
         {kComment, QStringLiteral("The step's comment."), QStringLiteral("TEXT")},
-        {kBy, QStringLiteral("Who changes a step that has ended (see people list)."), QStringLiteral("NAME")},
+        {kJudgeBy, QStringLiteral("Who changes a step that has ended (see people list)."), QStringLiteral("NAME")},
     };
 }
 

@@ -25,9 +25,9 @@ const QString kLevel = QStringLiteral("level");
 const QString kKiloVolts = QStringLiteral("kv");
 const QString kFrequency = QStringLiteral("frequency");
 const QString kCoupling = QStringLiteral("coupling");
-const QString kCriterion = QStringLiteral("criterion");
+const QString kPlanCriterion = QStringLiteral("criterion");
 const QString kTime = QStringLiteral("time");
-const QString kMonitor = QStringLiteral("monitor");
+const QString kPlanMonitor = QStringLiteral("monitor");
 
 std::optional<int> Usage(QTextStream& err, const QString& strMessage)
 {
@@ -37,7 +37,7 @@ std::optional<int> Usage(QTextStream& err, const QString& strMessage)
 
 std::optional<PerformanceCriteria::Criterion> CriterionOption(const QCommandLineParser& args)
 {
-    return PerformanceCriteria::CriterionFromText(args.value(kCriterion));
+    return PerformanceCriteria::CriterionFromText(args.value(kPlanCriterion));
 }
 
 int Save(const TestPlan& plan, const QString& strPath, QTextStream& err)
@@ -58,7 +58,7 @@ int New(const QCommandLineParser& args, const QString& strPath, QTextStream& err
         if (!bNumber || !MachineType::Find(int(plan.m_ulMachineType)))
             return *Usage(err, QStringLiteral("--machine needs a machine type number (1 or 17)"));
     }
-    if (args.isSet(kCriterion)) {
+    if (args.isSet(kPlanCriterion)) {
         const std::optional<PerformanceCriteria::Criterion> criterion = CriterionOption(args);
         if (!criterion)
             return *Usage(err, QStringLiteral("--criterion is one of A, B, C, none"));
@@ -102,7 +102,7 @@ std::optional<PlanPort> PortOf(const QCommandLineParser& args, const TestPlan& p
         Usage(err, QStringLiteral("level X needs --kv: the plan sets its voltage"));
     } else if (args.isSet(kTime) && (!bTime || nSeconds < 1)) {
         Usage(err, QStringLiteral("--time needs the seconds per polarity, from 1"));
-    } else if (args.isSet(kCriterion) && !CriterionOption(args)) {
+    } else if (args.isSet(kPlanCriterion) && !CriterionOption(args)) {
         Usage(err, QStringLiteral("--criterion is one of A, B, C, none"));
     } else {
         const int32_t lVolts = int32_t(std::lround(dKv * 1000));
@@ -111,7 +111,7 @@ std::optional<PlanPort> PortOf(const QCommandLineParser& args, const TestPlan& p
             port.m_setting.m_valVolt.m_lValue = lVolts;
         if (args.isSet(kTime))
             port.m_setting.m_lTestTime = nSeconds;
-        if (args.isSet(kCriterion))
+        if (args.isSet(kPlanCriterion))
             port.m_nCriterion = *CriterionOption(args);
         QString strError;
         if (args.isSet(kCoupling)) {
@@ -122,7 +122,7 @@ std::optional<PlanPort> PortOf(const QCommandLineParser& args, const TestPlan& p
             }
             SetCoupling(port.m_setting, *coupling);
         }
-        for (const QString& strMonitor : args.values(kMonitor)) {
+        for (const QString& strMonitor : args.values(kPlanMonitor)) {
             if (!MonitorSetup::Parse(strMonitor, strError)) {
                 Usage(err, QStringLiteral("--monitor %1: %2").arg(strMonitor, strError));
                 return std::nullopt;
@@ -219,11 +219,11 @@ QList<QCommandLineOption> PlanCommand::Options()
         {kCoupling, QStringLiteral("add-port: the coupling network on the lines given (e.g. cdn:L1,N,PE), or the "
                                    "capacitive clamp (default by kind: ac L1,N,PE; dc L1,N; pe PE; signal clamp)."),
          QStringLiteral("cdn:LINES|clamp")},
-        {kCriterion, QStringLiteral("new: the plan's required criterion; add-port: the port's (default the plan's)."),
+        {kPlanCriterion, QStringLiteral("new: the plan's required criterion; add-port: the port's (default the plan's)."),
          QStringLiteral("A|B|C")},
         {kTime, QStringLiteral("add-port: the test time per polarity in seconds (default 60)."),
          QStringLiteral("SECONDS")},
-        {kMonitor, QStringLiteral("add-port: a monitor of the EUT for this port's run, in place of the program's "
+        {kPlanMonitor, QStringLiteral("add-port: a monitor of the EUT for this port's run, in place of the program's "
                                   "(tcp:HOST:PORT, cmd:PROGRAM [ARGS] or serial:DEVICE:BAUD:PATTERN, as run "
                                   "--monitor takes it); may be given more than once."),
          QStringLiteral("MONITOR")},
