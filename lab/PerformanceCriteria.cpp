@@ -53,7 +53,8 @@ QString Meaning(Criterion nCriterion)
     case Criterion::None:
         return QStringLiteral("no criterion: the steps are judged by hand");
     case Criterion::A:
-        return QStringLiteral("normal performance within the specification limits during and after the test");
+        return QStringLiteral("normal performance within the limits the manufacturer or customer set, during and "
+                              "after the test");
     case Criterion::B:
         return QStringLiteral("temporary loss of function or degradation of performance that ceases after the "
                               "disturbance; the EUT recovers by itself, without operator intervention");
