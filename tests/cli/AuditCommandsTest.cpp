@@ -6,6 +6,7 @@
 #include "records/CTestProperty.h"
 #include "records/RunRecord.h"
 #include "support/CliRun.h"
+#include "support/FileEdit.h"
 #include "support/QtPrinters.h"
 
 #include <QDate>
@@ -143,14 +144,7 @@ TEST_F(AuditCommandsTest, AKeptRunIsVerifiedAmendedAndApproved)
     EXPECT_EQ(Cli({"journal", "verify", strRun}).nExit, 0);
 
     // A byte changed is named.
-    const QString strPath = JournalFolder() + "/" + strRun + ".journal";
-    QFile file(strPath);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    bytes.replace("\"result\":\"PASS\"", "\"result\":\"FAIL\"");
-    file.seek(0);
-    file.write(bytes);
-    file.close();
+    ReplaceInFile(JournalFolder() + "/" + strRun + ".journal", "\"result\":\"PASS\"", "\"result\":\"FAIL\"");
     const CliRun tampered = Cli({"journal", "verify", strRun});
     EXPECT_EQ(tampered.nExit, 14);
     EXPECT_TRUE(tampered.strErr.contains("does not verify: record ")) << tampered.strErr.toStdString();

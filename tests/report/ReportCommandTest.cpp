@@ -14,6 +14,7 @@
 #include "report/XlsxWorkbook.h"
 #include "link/LinkThread.h"
 #include "support/CliRun.h"
+#include "support/FileEdit.h"
 #include "support/FakeInstrument.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperator.h"
@@ -305,13 +306,7 @@ TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComme
     EXPECT_EQ(condition["D40"], "step 2 result: \"PASS\" -> \"FAIL\"\nstep 2 comment: \"\" -> \"flashover\"");
 
     // A journal whose chain is broken is still reported, and says so.
-    QFile journal(JournalFolder() + "/" + strRun + ".journal");
-    ASSERT_TRUE(journal.open(QIODevice::ReadWrite));
-    QByteArray bytes = journal.readAll();
-    bytes.replace("\"step\":1,", "\"step\":3,");
-    journal.seek(0);
-    journal.write(bytes);
-    journal.close();
+    ReplaceInFile(JournalFolder() + "/" + strRun + ".journal", "\"step\":1,", "\"step\":3,");
     QFile::remove(m_strOut);
     ASSERT_EQ(Run({"--out", m_strOut, "--journal", strRun}).nExit, 0);
     EXPECT_TRUE(XlsxWorkbook(m_strOut).SheetTexts("Condition")["C34"].startsWith("record does not verify (line "));
