@@ -10,21 +10,21 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <cstdlib>
+#include <string_view>
 
-int KestrixMain(int argc, char** argv)
+namespace {
+
+void NameApplication()
 {
-    // Before anything else: making the application alone can take a while.
-    TerminationSignals::Install(std::nullopt);
-    SafeFile::IgnoreFileSizeLimitSignal();
-    QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QLatin1String(AppInfo::kApplication));
-    QApplication::setOrganizationName(QLatin1String(AppInfo::kOrganization));
-    QApplication::setApplicationVersion(QLatin1String(AppInfo::kVersion));
-    QApplication::setDesktopFileName(QStringLiteral("kestrix"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrix.svg")));
+    QCoreApplication::setApplicationName(QLatin1String(AppInfo::kApplication));
+    QCoreApplication::setOrganizationName(QLatin1String(AppInfo::kOrganization));
+    QCoreApplication::setApplicationVersion(QLatin1String(AppInfo::kVersion));
+}
 
-    // Parsed before the instance lock and the port search: --help and
-    // --version leave at once.
+// Parsed before the instance lock and the port search: --help and
+// --version leave at once.
+QStringList ParseCommandLine(const QCoreApplication& application)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "The KESTRIX control program: writes, keeps and runs the test settings of the KESTRIX fast "
@@ -36,14 +36,45 @@ int KestrixMain(int argc, char** argv)
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A setting file (.ksx) to open."),
                                  QStringLiteral("[FILE]"));
-    parser.process(qapp);
+    parser.process(application);
+    return parser.positionalArguments();
+}
+
+// Printing the help or the version needs no display.
+bool OnlyPrints(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "--help-all" || arg == "--version" || arg == "-v")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int KestrixMain(int argc, char** argv)
+{
+    // Before anything else: making the application alone can take a while.
+    TerminationSignals::Install(std::nullopt);
+    SafeFile::IgnoreFileSizeLimitSignal();
+    NameApplication();
+    if (OnlyPrints(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        ParseCommandLine(core); // prints and leaves
+        return 0;
+    }
+    QApplication qapp(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("kestrix"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrix.svg")));
+    const QStringList files = ParseCommandLine(qapp);
 
     // The display's link breaking ends the process from inside the window
     // system's code with exit(): a run under way still stops on the way out.
     std::atexit([] { RunGuard::StopAllAtExit(RunGuard::kCauseDisplayLost); });
 
     CKestrixApp app;
-    if (!app.InitInstance(parser.positionalArguments()))
+    if (!app.InitInstance(files))
         return 0;
     QObject::connect(&app, &CKestrixApp::Started, [](bool bGoesOn) {
         if (!bGoesOn)

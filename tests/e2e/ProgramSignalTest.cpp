@@ -207,4 +207,22 @@ TEST_F(ProgramSignalTest, TheDisplayLostDuringARunStopsTheInstrumentAndEndsTheJo
     EXPECT_TRUE(QDateTime::fromString(last->value("time").toString(), Qt::ISODateWithMs).isValid());
 }
 
+// Asking for the help or the version needs no display, as in a terminal
+// over a network.
+TEST(ProgramWithoutDisplay, HelpAndVersionPrintAndLeave)
+{
+    for (const char* szOption : {"--version", "--help"}) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* szVariable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(szVariable);
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(KESTRIX_DRIVEN), {"wait", szOption});
+        ASSERT_TRUE(program.waitForFinished(10000)) << szOption;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << szOption;
+        EXPECT_EQ(program.exitCode(), 0) << szOption;
+        EXPECT_TRUE(program.readAllStandardOutput().contains("KESTRIX")) << szOption;
+    }
+}
+
 } // namespace
