@@ -5,10 +5,12 @@
 # --trial those that try the package in a scratch system.
 set -euo pipefail
 
+# zlib1g-dev: libxlsxwriter's pkg-config file links -lz, and its -dev
+# package does not pull zlib's in.
 packages=(
   cmake ninja-build g++ pkg-config mold
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6
-  libxlsxwriter-dev libx11-dev fonts-dejavu-core
+  libxlsxwriter-dev zlib1g-dev libx11-dev fonts-dejavu-core
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
