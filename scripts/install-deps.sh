@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program needs, if any are missing; with
-# --package also those that make and check the Debian package, with --tests
-# those and the ones of the tests, the benchmarks and the fuzz targets, with
-# --trial those that try the package in a scratch system.
+# Installs the Debian packages the program needs, if any are missing. With
+#   --test-build  also those that build the tests, benchmarks and fuzz targets;
+#   --test-tools  only the programs the tests run (no build packages);
+#   --tests       both of these;
+#   --package     also those that make and check the Debian package;
+#   --trial       also those that try the package in a scratch system.
+# After the choice: --no-prompt never asks for a password (for a run in the
+# background); --check installs nothing and fails if anything is missing.
 set -euo pipefail
 
 # zlib1g-dev: libxlsxwriter's pkg-config file links -lz, and its -dev
@@ -12,23 +16,36 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6
   libxlsxwriter-dev zlib1g-dev libx11-dev fonts-dejavu-core
 )
-test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
-  unzip poppler-utils
-)
+test_build_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
 package_packages=(
   dpkg-dev file help2man lintian appstream desktop-file-utils
 )
+# locales-all: one test needs a locale with a decimal comma.
+test_tool_packages=(unzip poppler-utils locales-all "${package_packages[@]}")
 trial_packages=(
   debootstrap xvfb x11-apps imagemagick xdotool
 )
 
+prompt=1 check=0
+case "${2:-}" in
+  "") ;;
+  --no-prompt) prompt=0 ;;
+  --check) check=1 ;;
+  *) echo "$0: unknown option ${2}" >&2; exit 2 ;;
+esac
 case "${1:-}" in
   "") ;;
-  --tests) packages+=("${test_packages[@]}" "${package_packages[@]}") ;;
+  --test-build) packages+=("${test_build_packages[@]}") ;;
+  --test-tools) packages=("${test_tool_packages[@]}") ;;
+  --tests) packages+=("${test_build_packages[@]}" "${test_tool_packages[@]}") ;;
   --package) packages+=("${package_packages[@]}") ;;
   --trial) packages+=("${trial_packages[@]}") ;;
-  *) echo "usage: $0 [--tests | --package | --trial]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--test-build | --test-tools | --tests | --package | --trial] [--no-prompt | --check]" >&2; exit 2 ;;
+esac
+# The tests that read the report with LibreOffice take whichever one is
+# installed; the one without a desktop conflicts with the full one.
+case "${1:-}" in
+  --test-tools | --tests) command -v soffice >/dev/null || packages+=(libreoffice-calc-nogui) ;;
 esac
 
 missing=()
@@ -36,9 +53,13 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+[ $check -eq 0 ] || exit 1
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=(sudo)
+  [ $prompt -eq 1 ] || sudo+=(-n)
+fi
 echo "Installing: ${missing[*]}"
-$sudo apt-get update
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
