@@ -2,6 +2,8 @@
 # time is reading Qt's (and GoogleTest's) headers, so they are read once
 # for the whole build. Each target takes its headers from one of these
 # holders; the holders are compiled with the same flags as everything else.
+include(${CMAKE_CURRENT_LIST_DIR}/ProjectTargets.cmake)
+
 option(KESTRIX_PRECOMPILED_HEADERS "Share precompiled Qt and test headers between all targets" ON)
 
 set(KESTRIX_PCH_HEADERS
@@ -21,17 +23,6 @@ function(kestrix_pch_holder name)
   target_link_libraries(${name} PRIVATE Qt6::Core ${ARGN})
   target_include_directories(${name} SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
-endfunction()
-
-# Every C++ target defined under dir and its subdirectories.
-function(kestrix_targets_under dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    kestrix_targets_under(${sub} below)
-    list(APPEND targets ${below})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
 # The test holder goes to targets that link GoogleTest, the other to the rest.
