@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -51,6 +52,14 @@ bool OnlyPrints(int argc, char** argv)
     return false;
 }
 
+// Without one, Qt's window system aborts the process with a core dump. A
+// platform named in QT_QPA_PLATFORM is Qt's to judge.
+bool HasDisplay()
+{
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 int KestrixMain(int argc, char** argv)
@@ -63,6 +72,12 @@ int KestrixMain(int argc, char** argv)
         QCoreApplication core(argc, argv);
         ParseCommandLine(core); // prints and leaves
         return 0;
+    }
+    if (!HasDisplay()) {
+        std::fputs("kestrix: there is no display to open the window on (DISPLAY is not set).\n"
+                   "kestrix-cli runs the instrument, its records and its reports without one.\n",
+                   stderr);
+        return 1;
     }
     QApplication qapp(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("kestrix"));

@@ -207,22 +207,41 @@ TEST_F(ProgramSignalTest, TheDisplayLostDuringARunStopsTheInstrumentAndEndsTheJo
     EXPECT_TRUE(QDateTime::fromString(last->value("time").toString(), Qt::ISODateWithMs).isValid());
 }
 
-// Asking for the help or the version needs no display, as in a terminal
-// over a network.
+// The program started as in a terminal over a network, with no display.
+void StartWithoutDisplay(QProcess& program, const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* szVariable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(szVariable);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KESTRIX_DRIVEN), QStringList{"wait"} + arguments);
+}
+
+// Asking for the help or the version needs no display.
 TEST(ProgramWithoutDisplay, HelpAndVersionPrintAndLeave)
 {
     for (const char* szOption : {"--version", "--help"}) {
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* szVariable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(szVariable);
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(KESTRIX_DRIVEN), {"wait", szOption});
+        StartWithoutDisplay(program, {szOption});
         ASSERT_TRUE(program.waitForFinished(10000)) << szOption;
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << szOption;
         EXPECT_EQ(program.exitCode(), 0) << szOption;
         EXPECT_TRUE(program.readAllStandardOutput().contains("KESTRIX")) << szOption;
     }
+}
+
+// Opening a file needs one: the program says so and leaves, where the
+// window system would abort it.
+TEST(ProgramWithoutDisplay, OpeningAFileSaysADisplayIsNeeded)
+{
+    QProcess program;
+    StartWithoutDisplay(program, {"setting.ksx"});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    const QByteArray error = program.readAllStandardError();
+    EXPECT_TRUE(error.contains("no display")) << error.toStdString();
+    EXPECT_TRUE(error.contains("kestrix-cli")) << error.toStdString();
 }
 
 } // namespace
