@@ -37,7 +37,11 @@ if [ ! -f "$base" ]; then
   echo "Making the base system in $base"
   scripts/install-deps.sh --trial
   debootstrap --variant=minbase bookworm "$root" "${DEBIAN_MIRROR:-http://deb.debian.org/debian}" >"$work/debootstrap.log"
-  cp /etc/apt/sources.list.d/debian.sources "$root/etc/apt/sources.list.d/" 2>/dev/null || true
+  # The host's sources, as a new machine has them: with the updates and security.
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    cp /etc/apt/sources.list.d/debian.sources "$root/etc/apt/sources.list.d/"
+    rm -f "$root/etc/apt/sources.list"
+  fi
   mount_root
   in_root apt-get update -q >/dev/null
   in_root apt-get install -y -q --no-install-recommends g++ make cmake git ca-certificates \
