@@ -46,7 +46,7 @@ void PlanRunner::Run()
         }
     }
     m_pJournal->SetOnWriteFailed([](const QString& strMessage) { MessageService::Show(strMessage); });
-    QString strHow = QStringLiteral("completed");
+    QString strHow = JournalRecords::kHowCompleted;
     for (int nPort = nFirst; nPort < int(m_plan.m_ports.size()); ++nPort) {
         // What the journal could not record did not happen: nothing more runs.
         if (m_pJournal->IsIncomplete()) {
@@ -74,6 +74,8 @@ void PlanRunner::Run()
             break;
         }
     }
+    if (strHow == JournalRecords::kHowCompleted && !m_notCompleted.isEmpty())
+        strHow = EndedWithoutCompleting();
     m_pJournal->End(strHow);
     Report();
 }
@@ -82,6 +84,13 @@ QString PlanRunner::StoppedAt(int nPort) const
 {
     const QString strHow = QStringLiteral("stopped at port %1").arg(nPort + 1);
     return m_pJournal->IsIncomplete() ? strHow + QStringLiteral(": its journal cannot be written") : strHow;
+}
+
+QString PlanRunner::EndedWithoutCompleting() const
+{
+    return QStringLiteral("ended; %1 %2 did not complete")
+        .arg(m_notCompleted.size() == 1 ? QStringLiteral("port") : QStringLiteral("ports"),
+             m_notCompleted.join(QStringLiteral(", ")));
 }
 
 int PlanRunner::OfferRestore()
@@ -153,6 +162,8 @@ bool PlanRunner::RunPort(int nPort, std::optional<KeptRun> restored)
     const bool bCompleted = !strRun.isEmpty() && run.m_strHow == JournalRecords::kHowCompleted;
     m_pJournal->PortEnded(nPort, port.m_strName, strRun.isEmpty() ? QStringLiteral("not run") : run.Outcome(),
                           strRun.isEmpty() ? nullptr : &run);
+    if (!bCompleted)
+        m_notCompleted << QString::number(nPort + 1);
     if (bCompleted || nPort + 1 == int(m_plan.m_ports.size()))
         return true;
     return MessageService::Show(QStringLiteral("The port '%1' did not complete. Go on with the next port?")

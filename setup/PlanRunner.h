@@ -4,6 +4,7 @@
 #include "records/PlanJournal.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,8 @@ private:
     bool RunPort(int nPort, std::optional<KeptRun> restored);
     // How the plan run ends at nPort: stopped, or stopped because its journal failed.
     QString StoppedAt(int nPort) const;
+    // How a plan run ends that went through every port, some without completing.
+    QString EndedWithoutCompleting() const;
     void Report();
     // What the operator is told of each.
     QString WriteWorkbook(const KeptPlanRun& plan) const;
@@ -51,4 +54,5 @@ private:
     std::unique_ptr<PlanJournal> m_pJournal;
     QString m_strPortRun; // of the port under way when the plan run was cut short
     QString m_strOperator; // of the last port run, for the next
+    QStringList m_notCompleted; // the ports (from 1) whose run did not complete, the plan run going on
 };

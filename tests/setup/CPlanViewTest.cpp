@@ -203,6 +203,33 @@ TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
     EXPECT_TRUE(strText.contains("N/A: in-house development"));
 }
 
+// A plan run that went through its ports is not "completed" when ports of
+// it did not complete: the operator went on from one, the last one closed.
+TEST_F(CPlanViewTest, APlanRunWhosePortsDidNotCompleteDoesNotEndCompleted)
+{
+    TestPlan plan;
+    plan.m_ulMachineType = 17;
+    for (const auto& [szName, nKind] : {std::pair{"Ethernet", BurstPresets::PortKind::Signal},
+                                        std::pair{"PE", BurstPresets::PortKind::ProtectiveEarth}})
+        plan.m_ports.push_back(plan.MakePort(szName, nKind, BurstPresets::Level::L2, BurstPresets::Frequency::kHz5));
+    const auto closedBeforeStart = [](QDialog&) { return int(QDialog::Rejected); };
+    user.answer(MessageService::AnswerOk); // the clamp to Ethernet
+    user.then(closedBeforeStart);
+    user.answer(MessageService::AnswerYes); // go on with the next port
+    user.answer(MessageService::AnswerOk);  // PE
+    user.then(closedBeforeStart);
+    user.then([](QDialog& dialog) { // no report
+        dialog.reject();
+        return dialog.result();
+    });
+    PlanRunner(plan, run.dataHome.filePath("gateway.ksp"), run.services, pView.get()).Run();
+    EXPECT_EQ(user.dialogs, (QStringList{"execDialog", "execDialog", "reportFormatDialog"}));
+
+    const std::vector<KeptPlanRun> runs = KeptPlanRun::All(PlanJournal::FolderIn(run.journals.Path()));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Outcome(), "ended; ports 1, 2 did not complete");
+}
+
 // The operator who ran a port is the next port's to begin with; the EUT
 // the plan names is the one its runs record.
 TEST_F(CPlanViewTest, TheNextPortBeginsWithTheOperatorOfThePortBefore)
