@@ -88,6 +88,10 @@ void KeptPlanRun::Apply(const QJsonObject& record)
         m_strHow = record.value(kHow).toString();
         return;
     }
+    if (strEvent == kReportIssued) {
+        m_strLastReportNumber = record.value(kNumber).toString();
+        return;
+    }
     Port* pPort = PortOf(record);
     if (!pPort)
         return;

@@ -71,6 +71,7 @@ public:
     QString m_strPortRun;     // the run journal of the port under way
     bool m_bEnded = false;
     QString m_strHow;
+    QString m_strLastReportNumber; // of the last report document issued of it
     bool m_bLive = false; // its writer still writes it
     JournalChain m_chain;
 

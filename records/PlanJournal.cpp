@@ -5,6 +5,7 @@
 #include "records/JournalRecords.h"
 #include "records/JournalWriter.h"
 #include "records/PlanRecords.h"
+#include "records/RunAudit.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -84,6 +85,19 @@ std::unique_ptr<PlanJournal> PlanJournal::Continue(const KeptPlanRun& progress, 
         return nullptr;
     if (!pWriter->Append({{kEvent, kPlanContinued}, {kPid, QCoreApplication::applicationPid()}})) {
         strError = pWriter->ErrorString();
+        return nullptr;
+    }
+    return std::unique_ptr<PlanJournal>(new PlanJournal(std::move(pWriter)));
+}
+
+std::unique_ptr<PlanJournal> PlanJournal::Hold(const KeptPlanRun& plan, QString& strError)
+{
+    std::unique_ptr<JournalWriter> pWriter = JournalWriter::OpenToEnd(plan.m_strPath, plan.m_chain.Head(), strError);
+    if (!pWriter)
+        return nullptr;
+    const std::optional<KeptPlanRun> now = KeptPlanRun::Read(plan.m_strPath);
+    if (!now || now->m_chain.Head() != plan.m_chain.Head()) {
+        strError = QStringLiteral("the plan run's journal was written while the report was begun: issue it again");
         return nullptr;
     }
     return std::unique_ptr<PlanJournal>(new PlanJournal(std::move(pWriter)));
@@ -173,6 +187,16 @@ bool PlanJournal::PortEnded(int nPort, const QString& strPort, const QString& st
         record.insert(kSeal, QString::fromLatin1(pRun->m_chain.Seal()));
     }
     return Append(record);
+}
+
+bool PlanJournal::ReportIssued(const QString& strNumber, const QString& strSupersedes, const QByteArray& seal,
+                               QString& strError)
+{
+    if (Append(RunAudit::ReportRecord(strNumber, strSupersedes, seal)))
+        return true;
+    strError = QStringLiteral("the plan run's journal %1 could not be written: %2")
+                   .arg(QDir::toNativeSeparators(m_pWriter->FilePath()), m_pWriter->ErrorString());
+    return false;
 }
 
 bool PlanJournal::End(const QString& strHow)

@@ -50,6 +50,10 @@ public:
     // The unfinished plan run of progress goes on; none, with the reason,
     // when another program writes it.
     static std::unique_ptr<PlanJournal> Continue(const KeptPlanRun& progress, QString& strError);
+    // The ended plan run of plan, held until its report's number is recorded
+    // in it; none, with the reason, when it cannot be written or changed
+    // since plan was read.
+    static std::unique_ptr<PlanJournal> Hold(const KeptPlanRun& plan, QString& strError);
     // With bGoOn the unfinished plan run of progress goes on where it was cut
     // short; else it is ended as not restored, with the run of the port it
     // cut short in runs, and nothing goes on. No journal, with the reason,
@@ -68,6 +72,10 @@ public:
     // pRun: the run the port ended with, whose seal is recorded; none when it did not run.
     bool PortEnded(int nPort, const QString& strPort, const QString& strHow, const KeptRun* pRun);
     bool End(const QString& strHow);
+    // The number of the plan run's report document, issued under its seal;
+    // false, with the reason, when it was not recorded.
+    bool ReportIssued(const QString& strNumber, const QString& strSupersedes, const QByteArray& seal,
+                      QString& strError);
 
     QString Name() const;
     QString Path() const;

@@ -12,6 +12,7 @@ PlanPdfReport::PlanPdfReport(const KeptPlanRun& plan, const JournalFolder& runs,
     m_input.notApplicable = notApplicable;
     m_input.strRunName = plan.Name();
     m_input.strSeal = plan.m_chain.SealText();
+    m_input.strSupersedes = plan.m_strLastReportNumber;
     for (const KeptPlanRun::Port& planned : plan.m_ports) {
         PdfReportInput::PlanPort row{planned.strName, planned.strCoupling, planned.strLevel, planned.strCriterion,
                                      QStringLiteral("not run")};

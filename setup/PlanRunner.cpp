@@ -12,6 +12,7 @@
 #include "report/PlanPdfReport.h"
 #include "report/PlanWorkbook.h"
 #include "report/ReportFolder.h"
+#include "report/ReportIssue.h"
 #include "setup/PortMonitors.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
@@ -213,7 +214,9 @@ QString PlanRunner::WriteDocument(const KeptPlanRun& plan) const
     if (QString strError; !m_run.reports.Identify(report.Header().m_strReportPrefix, report.Input(), strError))
         return CReportResult::NotCreated(ReportFolder::DefaultPath(), strError).Message();
     report.Input().issued = QDateTime::currentDateTime();
-    const CReportResult result = report.Writer().SaveInFolder(ReportFolder::DefaultPath(), report.Input().issued);
+    const CReportResult result = RecordIssuedReport(
+        *m_pJournal, plan.m_chain.Seal(), report.Input(),
+        report.Writer().SaveInFolder(ReportFolder::DefaultPath(), report.Input().issued));
     if (!result.Saved())
         m_run.reports.Withdraw(report.Header().m_strReportPrefix, report.Input());
     return Reported(QStringLiteral("The report document of the plan run is saved as %1."), result, report.Problems());

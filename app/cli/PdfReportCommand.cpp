@@ -8,6 +8,7 @@
 #include "records/JournalFolder.h"
 #include "records/JournalReader.h"
 #include "records/KeptPlanRun.h"
+#include "records/PlanJournal.h"
 #include "records/RunRecord.h"
 #include "report/MandatoryFields.h"
 #include "report/PdfReportWriter.h"
@@ -16,6 +17,7 @@
 #include "report/RunReportInput.h"
 
 #include <QFileInfo>
+#include <functional>
 
 namespace {
 
@@ -54,19 +56,20 @@ std::unique_ptr<RunRecord> HoldJournal(const KeptRun& run, CKestrixDoc& doc, CTe
     return pRecord;
 }
 
-// Numbers and writes the document; pRecord, where there is one, records
-// the number in the run's journal. A document not written gives its number
-// back.
-int WriteDocument(PdfReportWriter& writer, const CTestProperty& header, PdfReportInput& input, RunRecord* pRecord,
-                  const QString& strPath, QTextStream& out, QTextStream& err)
+// Records the number of a document written in a journal: the document is
+// removed again when it cannot be.
+using RecordIssue = std::function<CReportResult(const CReportResult& written)>;
+
+// Numbers and writes the document, and records its number where there is
+// a journal to. A document not written gives its number back.
+int WriteDocument(PdfReportWriter& writer, const CTestProperty& header, PdfReportInput& input,
+                  const RecordIssue& record, const QString& strPath, QTextStream& out, QTextStream& err)
 {
     QString strError;
     if (!ReportNumbers::Identify(header.m_strReportPrefix, input, strError))
         return Refused(err, strPath, strError);
     input.issued = QDateTime::currentDateTime();
-    CReportResult result = writer.CreateAt(strPath);
-    if (pRecord)
-        result = RecordIssuedReport(*pRecord, input, result);
+    const CReportResult result = record(writer.CreateAt(strPath));
     if (!result.Saved())
         ReportNumbers::Withdraw(header.m_strReportPrefix, input.strNumber);
     if (result.Saved())
@@ -92,7 +95,16 @@ int WritePlan(const QCommandLineParser& args, const KeptPlanRun& plan, const QHa
     }
     if (const std::optional<int> nRefused = RefusedForBlanks(report.Header(), report.Input(), strPath, err))
         return *nRefused;
-    return WriteDocument(report.Writer(), report.Header(), report.Input(), nullptr, strPath, out, err);
+    QString strError;
+    const std::unique_ptr<PlanJournal> pJournal = PlanJournal::Hold(plan, strError);
+    if (!pJournal)
+        return Refused(err, strPath, strError);
+    return WriteDocument(
+        report.Writer(), report.Header(), report.Input(),
+        [&](const CReportResult& written) {
+            return RecordIssuedReport(*pJournal, plan.m_chain.Seal(), report.Input(), written);
+        },
+        strPath, out, err);
 }
 
 } // namespace
@@ -130,5 +142,8 @@ int PdfReportCommand::Write(const QCommandLineParser& args, QTextStream& out, QT
     PdfReportWriter writer(doc.m_Setting, doc.m_listExecData, header, input);
     if (run)
         writer.SetNotes(&run->m_notes, run->m_criterion);
-    return WriteDocument(writer, header, input, pRecord.get(), strPath, out, err);
+    return WriteDocument(
+        writer, header, input,
+        [&](const CReportResult& written) { return pRecord ? RecordIssuedReport(*pRecord, input, written) : written; },
+        strPath, out, err);
 }

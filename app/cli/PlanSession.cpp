@@ -172,5 +172,9 @@ int PlanSession::End(const QString& strHow, int nExit)
 {
     m_pJournal->End(strHow);
     m_printer.Print(RunEvent::PlanEnded(strHow, m_pJournal->Name()));
-    return nExit == EXIT_OK && m_pJournal->IsIncomplete() ? EXIT_RECORD_INCOMPLETE : nExit;
+    const bool bIncomplete = m_pJournal->IsIncomplete();
+    // Let go, so that the number of its report document can be recorded in it.
+    m_strJournalPath = m_pJournal->Path();
+    m_pJournal.reset();
+    return nExit == EXIT_OK && bIncomplete ? EXIT_RECORD_INCOMPLETE : nExit;
 }

@@ -34,8 +34,8 @@ public:
     // The whole plan run; returns the exit status of the port that ended it,
     // or 0 when every port completed.
     int Exec();
-    // The plan run's journal; empty when it could not be started.
-    QString JournalPath() const { return m_pJournal ? m_pJournal->Path() : QString(); }
+    // The journal of the plan run once it ended; empty when it could not be started.
+    QString JournalPath() const { return m_strJournalPath; }
 
 private:
     // Goes on from the unfinished run of this plan, when the operator wants
@@ -60,4 +60,5 @@ private:
     TerminalOperator m_operator;
     std::unique_ptr<PlanJournal> m_pJournal;
     QString m_strPortRun; // the run journal of the port under way when the plan run was cut short
+    QString m_strJournalPath;
 };

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 namespace {
@@ -271,6 +272,36 @@ TEST_F(PlanRunTest, ThreePortsRunInOrderEachWithItsParameters)
     EXPECT_TRUE(shown.strOut.contains(QString("\n3\tEthernet\tclamp\t2 (0.5 kV)\tB\tyes\t%1\tcompleted\tPASS\n")
                                           .arg(runs[2])))
         << shown.strOut.toStdString();
+
+    // Each document's number is recorded in the plan run's journal, after
+    // its seal: issued again, it supersedes the first, and the plan run
+    // still verifies under the same seal.
+    const QString strFirst = plan.m_strLastReportNumber;
+    ASSERT_FALSE(strFirst.isEmpty());
+    EXPECT_TRUE(PdfDocument(strPdf).Text().contains("Report " + strFirst));
+    const QString strAgain = m_dir.filePath("again.pdf");
+    const PlanCliRun again = Cli({"report", "--journal", plan.Name(), "--pdf", strAgain});
+    ASSERT_EQ(again.nExit, 0) << again.strErr.toStdString();
+    const QString strSecond = OnlyPlanRun().m_strLastReportNumber;
+    EXPECT_NE(strSecond, strFirst);
+    const QString strAgainText = PdfDocument(strAgain).Text();
+    EXPECT_TRUE(strAgainText.contains("Report " + strSecond)) << strAgainText.toStdString();
+    EXPECT_TRUE(strAgainText.contains("Supersedes " + strFirst)) << strAgainText.toStdString();
+    const PlanCliRun reverified = Cli({"journal", "verify", plan.Name()});
+    EXPECT_EQ(reverified.nExit, 0) << reverified.strErr.toStdString();
+    EXPECT_TRUE(reverified.strOut.endsWith(QString::fromLatin1(plan.m_chain.Seal()) + "\n"));
+
+    // Held by another program, the plan run's journal takes no number: no document.
+    {
+        QFile held(plan.m_strPath);
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+        ASSERT_EQ(::flock(held.handle(), LOCK_EX), 0);
+        const QString strRefused = m_dir.filePath("refused.pdf");
+        const PlanCliRun refused = Cli({"report", "--journal", plan.Name(), "--pdf", strRefused});
+        EXPECT_EQ(refused.nExit, 7) << refused.strErr.toStdString();
+        EXPECT_FALSE(QFile::exists(strRefused));
+        EXPECT_EQ(OnlyPlanRun().m_strLastReportNumber, strSecond);
+    }
 
     // A port's run that no longer holds the seal the plan run recorded fails the plan run.
     QFile journal(JournalsPath() + "/" + runs[1] + ".journal");

@@ -201,6 +201,11 @@ TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
     EXPECT_TRUE(strText.contains("Port 1: Ethernet"));
     EXPECT_FALSE(strText.contains("Port 2: PE"));
     EXPECT_TRUE(strText.contains("N/A: in-house development"));
+    // Its number is recorded in the plan run's journal.
+    const std::vector<KeptPlanRun> runs = KeptPlanRun::All(PlanJournal::FolderIn(run.journals.Path()));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_FALSE(runs[0].m_strLastReportNumber.isEmpty());
+    EXPECT_TRUE(strText.contains("Report " + runs[0].m_strLastReportNumber));
 }
 
 // A plan run that went through its ports is not "completed" when ports of
