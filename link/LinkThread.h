@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,7 +18,11 @@
 class LinkThread
 {
 public:
-    LinkThread();
+    // Stepped: no thread; jobs wait until RunNextJob() runs them on the
+    // caller's thread, so a test decides when each exchange happens.
+    enum class Mode { Threaded, Stepped };
+
+    explicit LinkThread(Mode nMode = Mode::Threaded);
     // Runs every job posted so far, then ends the thread.
     ~LinkThread();
     LinkThread(const LinkThread&) = delete;
@@ -52,14 +57,23 @@ public:
         std::optional<std::invoke_result_t<Job&>> result;
         QObject context;
         Post(&context, std::move(job), [&result](auto value) { result = std::move(value); });
-        while (!result)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        while (!result) {
+            if (!RunNextJob())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        }
         return std::move(*result);
     }
+
+    // Stepped mode: runs the oldest job waiting; false when none waits (and
+    // always when threaded). Its result comes back as a posted event.
+    bool RunNextJob();
+    std::size_t JobsWaiting() const { return m_stepped.size(); }
 
 private:
     void Enqueue(std::function<void()> job);
 
+    const Mode m_nMode;
+    std::deque<std::function<void()>> m_stepped; // the jobs waiting, stepped mode
     QThread m_thread;
     std::unique_ptr<QObject> m_pWorker;   // lives in m_thread; jobs run in its event loop
     std::unique_ptr<QObject> m_pReceiver; // lives here; results come back through it

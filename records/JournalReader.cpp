@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 
 #include <cerrno>
@@ -34,6 +35,16 @@ int32_t ResultOf(const QJsonValue& value)
 PerformanceCriteria::Observed ObservedOf(const QJsonObject& record)
 {
     return PerformanceCriteria::ObservedFromText(record.value(kClass).toString()).value_or(PerformanceCriteria::Observed::None);
+}
+
+// How a test ended, for the events that end one otherwise than completed; empty for any other event.
+QString StepTestEnd(const QString& strEvent)
+{
+    static const QHash<QString, QString> kHows = {{kTestStopped, kHowStopped},
+                                                  {kInstrumentError, kHowInstrumentError},
+                                                  {kCommunicationLost, kHowCommunicationLost},
+                                                  {kStepNotLoaded, kHowNotLoaded}};
+    return kHows.value(strEvent);
 }
 
 QDateTime TimeOf(const QJsonObject& record, const QString& strKey)
@@ -241,6 +252,8 @@ void JournalReader::Apply(const QJsonObject& record)
     } else if (strEvent == kTestCompleted) {
         OnTestEnded(kHowCompleted, record);
         m_run.m_nResumeStep = 0;
+    } else if (const QString strHow = StepTestEnd(strEvent); !strHow.isEmpty()) {
+        OnTestEnded(strHow, record); // between two steps
     } else if (strEvent == kRunEnded) {
         StopExposure(record);
         m_run.m_bEnded = true;
@@ -430,11 +443,15 @@ void JournalReader::OnAllJudged(const QJsonObject& record)
     }
 }
 
+// The burst's time as the steady clock measured it; older journals have
+// only the wall clock's times.
 void JournalReader::StopExposure(const QJsonObject& record)
 {
     const QDateTime time = TimeOf(record, kTime);
-    if (m_nUnderWay >= 0 && m_exposedSince.isValid() && time.isValid())
-        m_run.m_notes[m_nUnderWay].nExposureMs += m_exposedSince.msecsTo(time);
+    if (m_nUnderWay >= 0 && record.value(kBurstMs).isDouble())
+        m_run.m_notes[m_nUnderWay].nExposureMs += std::max<qint64>(record.value(kBurstMs).toInteger(), 0);
+    else if (m_nUnderWay >= 0 && m_exposedSince.isValid() && time.isValid())
+        m_run.m_notes[m_nUnderWay].nExposureMs += std::max<qint64>(m_exposedSince.msecsTo(time), 0);
     m_exposedSince = {};
 }
 

@@ -6,6 +6,7 @@
 #include "records/JournalWriter.h"
 #include "records/KeptRun.h"
 #include "records/People.h"
+#include "records/RunClock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -88,6 +89,7 @@ RunRecord::RunRecord(CKestrixDoc& doc, CTestProperty& header, QObject* pParent)
     , m_doc(doc)
     , m_header(header)
     , m_lastOutcome(kHowNotStarted.toStdString())
+    , m_pClock(&RunClock::System())
 {
     m_header.m_timeTest = 0; // nothing of this run has started yet
 }
@@ -194,44 +196,49 @@ void RunRecord::Restore(const KeptRun& run)
 // rebuilds the same figures.
 void RunRecord::StepStarted(int nIndex)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_pClock->UtcNow();
     if (m_header.m_timeTest == 0)
         m_header.m_timeTest = now.toSecsSinceEpoch();
     m_nUnderWay = nIndex;
     m_bAnyStarted = m_bResultsExist = true;
     Write(StepRecord(kStepStarted, nIndex, now));
     m_notes[nIndex]; // a step run again adds to what it had
-    m_exposedSince = now;
+    m_nExposedSinceMs = m_nLastStartedMs = m_pClock->SteadyMs();
     m_nLastStarted = nIndex;
-    m_lastStartedAt = now;
     m_doc.m_listExecData[size_t(nIndex)].m_nResult = RESULT_NONE;
     emit StepChanged(nIndex);
+    ContinueOpenEutObservations(nIndex);
 }
 
 void RunRecord::Paused(int nIndex)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    Write(StepRecord(kPaused, nIndex, now));
-    StopExposure(now);
+    QJsonObject record = StepRecord(kPaused, nIndex, m_pClock->UtcNow());
+    StopExposure(record);
+    Write(record);
 }
 
 void RunRecord::Resumed(int nIndex)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    Write(StepRecord(kResumed, nIndex, now));
-    m_exposedSince = now;
+    Write(StepRecord(kResumed, nIndex, m_pClock->UtcNow()));
+    m_nExposedSinceMs = m_pClock->SteadyMs();
 }
 
-void RunRecord::StopExposure(const QDateTime& now)
+// The burst's time since the step's start or resume, by the steady clock,
+// goes into the record that ends it: the journal rebuilds the same figure
+// whatever the wall clock did meanwhile.
+void RunRecord::StopExposure(QJsonObject& record)
 {
-    if (m_nUnderWay >= 0 && m_exposedSince.isValid())
-        m_notes[m_nUnderWay].nExposureMs += m_exposedSince.msecsTo(now);
-    m_exposedSince = {};
+    if (m_nUnderWay >= 0 && m_nExposedSinceMs >= 0) {
+        const qint64 nMs = m_pClock->SteadyMs() - m_nExposedSinceMs;
+        m_notes[m_nUnderWay].nExposureMs += nMs;
+        record.insert(kBurstMs, nMs);
+    }
+    m_nExposedSinceMs = -1;
 }
 
 void RunRecord::StepEnded(int nIndex)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_pClock->UtcNow();
     QJsonObject record = StepRecord(kStepEnded, nIndex, now);
     StepNotes& notes = m_notes[nIndex];
     if (notes.nObserved == Observed::None && (!notes.eut.empty() || m_criterion != Criterion::None)) {
@@ -247,8 +254,8 @@ void RunRecord::StepEnded(int nIndex)
     }
     const int nResult = m_criterion == Criterion::None ? int(RESULT_PASS) : PerformanceCriteria::Decide(m_criterion, notes.nObserved);
     record.insert(kResult, ResultText(nResult));
+    StopExposure(record);
     Write(record);
-    StopExposure(now);
     m_nUnderWay = -1;
     m_endedSteps.insert(nIndex);
     m_doneSteps.insert(nIndex);
@@ -266,46 +273,82 @@ int RunRecord::OpenEutObservation(const QString& strSource, const QString& strTe
 {
     if (m_nLastStarted < 0)
         return -1;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     EutObservation observation;
-    observation.nId = m_nNextEutId++;
-    observation.nStep = m_nLastStarted;
-    observation.dAtSeconds = double(m_lastStartedAt.msecsTo(now)) / 1000;
     observation.strSource = strSource;
     observation.strText = strText;
-    WriteEut(kEutOpened, observation, {{kTime, TimeText(now)}});
-    m_notes[m_nLastStarted].eut.push_back(observation);
-    m_eutSteps.insert(observation.nId, m_nLastStarted);
-    m_eutOpenedAt.insert(observation.nId, now);
+    return OpenEutIn(m_nLastStarted, observation, {});
+}
+
+int RunRecord::OpenEutIn(int nStep, EutObservation observation, QJsonObject record)
+{
+    const qint64 nNowMs = m_pClock->SteadyMs();
+    observation.nId = m_nNextEutId++;
+    observation.nStep = nStep;
+    observation.dAtSeconds = double(nNowMs - m_nLastStartedMs) / 1000;
+    record.insert(kTime, TimeText(m_pClock->UtcNow()));
+    WriteEut(kEutOpened, observation, record);
+    m_notes[nStep].eut.push_back(observation);
+    m_eutSteps.insert(observation.nId, nStep);
+    m_eutOpenedAtMs.insert(observation.nId, nNowMs);
     m_bResultsExist = true;
     emit EutObserved(observation, kEutOpened);
     return observation.nId;
 }
 
+// The EUT's state does not reset at a step's boundary: what is still going
+// on goes on in the step just started, and counts there too.
+void RunRecord::ContinueOpenEutObservations(int nStep)
+{
+    const QList<int> open = m_eutOpenedAtMs.keys();
+    for (int nId : open) {
+        const EutObservation* pObservation = EutObservationOf(nId);
+        if (!pObservation || pObservation->durationSeconds || m_eutContinued.contains(nId) || pObservation->nStep == nStep)
+            continue;
+        EutObservation going = *pObservation;
+        going.bReset = false;
+        m_eutContinued.insert(nId, OpenEutIn(nStep, going, {{kContinues, nId}}));
+    }
+}
+
+// Each id of an observation and the ids that continue it in later steps.
+QList<int> RunRecord::EutChain(int nId) const
+{
+    QList<int> chain;
+    for (int nNext = nId; nNext > 0 && !chain.contains(nNext); nNext = m_eutContinued.value(nNext))
+        chain << nNext;
+    return chain;
+}
+
 void RunRecord::DescribeEutObservation(int nId, const QString& strText)
 {
-    EutObservation* pObservation = EutObservationOf(nId);
-    if (!pObservation)
-        return;
-    WriteEut(kEutDescribed, *pObservation, {{kText, strText}});
-    pObservation->strText = strText;
-    emit EutObserved(*pObservation, kEutDescribed);
+    for (int nOne : EutChain(nId)) {
+        EutObservation* pObservation = EutObservationOf(nOne);
+        if (!pObservation)
+            continue;
+        WriteEut(kEutDescribed, *pObservation, {{kText, strText}});
+        pObservation->strText = strText;
+        emit EutObserved(*pObservation, kEutDescribed);
+    }
 }
 
 void RunRecord::CloseEutObservation(int nId)
 {
-    EutObservation* pObservation = EutObservationOf(nId);
-    if (!pObservation || pObservation->durationSeconds)
-        return;
-    const double dSeconds = double(m_eutOpenedAt.value(nId).msecsTo(QDateTime::currentDateTimeUtc())) / 1000;
-    WriteEut(kEutClosed, *pObservation, {{kDuration, dSeconds}});
-    pObservation->durationSeconds = dSeconds;
-    emit EutObserved(*pObservation, kEutClosed);
+    for (int nOne : EutChain(nId)) {
+        EutObservation* pObservation = EutObservationOf(nOne);
+        if (!pObservation || pObservation->durationSeconds)
+            continue;
+        const auto opened = m_eutOpenedAtMs.constFind(nOne);
+        const double dSeconds = opened == m_eutOpenedAtMs.cend() ? 0 : double(m_pClock->SteadyMs() - *opened) / 1000;
+        WriteEut(kEutClosed, *pObservation, {{kDuration, dSeconds}});
+        pObservation->durationSeconds = dSeconds;
+        emit EutObserved(*pObservation, kEutClosed);
+    }
 }
 
 void RunRecord::MarkEutReset(int nId)
 {
-    EutObservation* pObservation = EutObservationOf(nId);
+    const QList<int> chain = EutChain(nId);
+    EutObservation* pObservation = EutObservationOf(chain.isEmpty() ? nId : chain.last());
     if (!pObservation || pObservation->bReset)
         return;
     WriteEut(kEutReset, *pObservation);
@@ -407,19 +450,21 @@ bool RunRecord::ObserveAmends(int nIndex, Observed nObserved, const QString& str
 
 void RunRecord::TestEnded(int nIndex, TestEnd nHow, const QString& strText, bool bEutFailed)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_pClock->UtcNow();
     const TestEndRecord end = RecordOf(nHow);
     m_lastOutcome = end.strOutcome.toStdString();
-    QJsonObject record =
-        nHow == TestEnd::Completed ? QJsonObject{{kEvent, end.strEvent}, {kTime, TimeText(now)}} : StepRecord(end.strEvent, nIndex, now);
+    // A run stopped or lost between two steps ends no step's test.
+    QJsonObject record = nHow == TestEnd::Completed || nIndex < 0
+        ? QJsonObject{{kEvent, end.strEvent}, {kTime, TimeText(now)}}
+        : StepRecord(end.strEvent, nIndex, now);
     if (!strText.isEmpty())
         record.insert(kText, strText);
-    if (bEutFailed) {
+    if (bEutFailed && nIndex >= 0) {
         record.insert(kResult, ResultText(RESULT_FAIL));
         record.insert(kComment, strText);
     }
+    StopExposure(record);
     Write(record);
-    StopExposure(now);
     m_nUnderWay = -1;
     m_lastTestEnd = now;
     if (nIndex < 0)
@@ -438,6 +483,11 @@ void RunRecord::TestEnded(int nIndex, TestEnd nHow, const QString& strText, bool
 void RunRecord::LinkReturned(bool bStopped)
 {
     Write({{kEvent, kLinkReturned}, {kStopped, bStopped}});
+}
+
+void RunRecord::LinkNotReturned()
+{
+    Write({{kEvent, kLinkNotReturned}});
 }
 
 bool RunRecord::Judge(int nIndex, int nResult, const QString& strComment, const QString& strReason,
@@ -568,7 +618,7 @@ bool RunRecord::WriteChange(QJsonObject record, const QJsonArray& changes, const
     record.insert(kLogin, People::LoginName());
     record.insert(kWhy, amender.strReason.trimmed());
     record.insert(kChanges, changes);
-    record.insert(kTime, TimeText(QDateTime::currentDateTimeUtc()));
+    record.insert(kTime, TimeText(m_pClock->UtcNow()));
     Write(record);
     m_audit.Read(kAmended, record);
     return true;
@@ -615,7 +665,7 @@ bool RunRecord::Approve(const QString& strBy, QString& strError)
                              {kBy, strBy.trimmed()},
                              {kLogin, People::LoginName()},
                              {kSeal, QString::fromLatin1(m_seal)},
-                             {kTime, TimeText(QDateTime::currentDateTimeUtc())}};
+                             {kTime, TimeText(m_pClock->UtcNow())}};
     if (!m_pJournal->Append(record)) {
         strError = m_pJournal->ErrorString();
         return false;
@@ -632,7 +682,7 @@ bool RunRecord::IssueReport(const QString& strNumber, const QString& strSupersed
         return false;
     }
     QJsonObject record = RunAudit::ReportRecord(strNumber, strSupersedes, m_seal);
-    record.insert(kTime, TimeText(QDateTime::currentDateTimeUtc()));
+    record.insert(kTime, TimeText(m_pClock->UtcNow()));
     if (!m_pJournal->Append(record)) {
         strError = QStringLiteral("the run journal %1 could not be written: %2")
                        .arg(QDir::toNativeSeparators(m_pJournal->FilePath()), m_pJournal->ErrorString());
@@ -665,12 +715,20 @@ void RunRecord::End(const QString& strCause)
 {
     if (m_bEnded)
         return;
-    Write({{kEvent, kRunEnded},
-           {kHow, TestUnderWay() ? kHowStopped : QString::fromStdString(m_lastOutcome)},
-           {kCause, strCause}});
+    QJsonObject record{{kEvent, kRunEnded},
+                       {kHow, QString::fromLatin1(HowEnded())},
+                       {kCause, strCause}};
+    StopExposure(record);
+    Write(record);
     m_bEnded = true;
-    StopExposure(QDateTime::currentDateTimeUtc());
     m_nUnderWay = -1;
+}
+
+// A run left while a test was under way, or between two steps, was stopped.
+const char* RunRecord::HowEnded() const
+{
+    const bool bBetweenSteps = m_bAnyStarted && m_lastOutcome == kHowNotStarted.toStdString();
+    return TestUnderWay() || bBetweenSteps ? "stopped" : m_lastOutcome.c_str();
 }
 
 void RunRecord::EndAtExit(const char* szCause)
@@ -679,7 +737,7 @@ void RunRecord::EndAtExit(const char* szCause)
         return;
     m_bEnded = true;
     if (m_pJournal)
-        m_bSealedAtExit = m_pJournal->AppendEndAtExit(TestUnderWay() ? "stopped" : m_lastOutcome.c_str(), szCause);
+        m_bSealedAtExit = m_pJournal->AppendEndAtExit(HowEnded(), szCause);
     m_nUnderWay = -1;
 }
 
@@ -690,6 +748,8 @@ void RunRecord::Write(QJsonObject record)
 {
     if (!m_strPort.isEmpty())
         record.insert(kPort, m_strPort);
+    if (!record.contains(kTime))
+        record.insert(kTime, TimeText(m_pClock->UtcNow()));
     // Only amendments follow the run's end.
     const QString strEvent = record.value(kEvent).toString();
     if (!m_pJournal || (m_bEnded && strEvent != kAmended))

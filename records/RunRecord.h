@@ -16,6 +16,7 @@ class CKestrixDoc;
 class CTestProperty;
 class JournalWriter;
 class KeptRun;
+class RunClock;
 
 // The record of one run of a document's steps, and its only writer: the
 // steps' judgements and comments, which step is under way, and the run's
@@ -44,6 +45,9 @@ public:
     // Starts the run's journal in strFolder; false, with ErrorString, when it
     // cannot be made or its start does not reach the disk: the run then has none.
     bool StartJournal(const QString& strFolder);
+    // The clock the run's times and durations are read from; the system's
+    // unless a test puts its own behind it.
+    void UseClock(RunClock& clock) { m_pClock = &clock; }
     bool HasJournal() const { return m_pJournal != nullptr; }
     QString ErrorString() const { return m_strError; }
     // What the operator is told when no journal could be started.
@@ -76,6 +80,8 @@ public:
     // The instrument answered again after the run was lost; bStopped: it was
     // still running and has been stopped.
     void LinkReturned(bool bStopped);
+    // It did not answer again before the run gave up sending it "CB".
+    void LinkNotReturned();
 
     // The exposure and the instrument's errors of the steps that ran.
     const RunNotes& Notes() const { return m_notes; }
@@ -90,8 +96,10 @@ public:
 
     // What is seen on the EUT, by the operator or by a monitor: opened at
     // once in the step under way (or the last one started), described and
-    // closed later. Its id, -1 when no step has started yet. The observations
-    // of a step that ends without a class suggest one.
+    // closed later. Its id, -1 when no step has started yet. One still open
+    // when a step starts goes on in that step too (under an id of its own,
+    // closed and described with the first). The observations of a step that
+    // ends without a class suggest one.
     int OpenEutObservation(const QString& strSource, const QString& strText);
     void DescribeEutObservation(int nId, const QString& strText);
     void CloseEutObservation(int nId);
@@ -191,6 +199,7 @@ private:
     // false, writing nothing, when an amendment lacks its amender.
     bool WriteChange(QJsonObject record, const QJsonArray& changes, const Amender& amender);
     bool Amends(const QJsonArray& changes) const;
+    const char* HowEnded() const;
     QJsonArray JudgeChanges(int nIndex, int nResult, const QString& strComment) const;
     QJsonArray ObserveChanges(int nIndex, PerformanceCriteria::Observed nObserved, const QString& strEffect,
                               std::optional<double> effectSeconds) const;
@@ -200,8 +209,12 @@ private:
     void SetResult(int nIndex, int nResult);
     EutObservation* EutObservationOf(int nId);
     void WriteEut(const QString& strEvent, const EutObservation& observation, QJsonObject record = {});
-    // The burst on the step under way stops counting as exposure at now.
-    void StopExposure(const QDateTime& now);
+    int OpenEutIn(int nStep, EutObservation observation, QJsonObject record);
+    void ContinueOpenEutObservations(int nStep);
+    QList<int> EutChain(int nId) const;
+    // The burst on the step under way stops counting as exposure now; the
+    // record that says so carries the time it ran.
+    void StopExposure(QJsonObject& record);
 
     CKestrixDoc& m_doc;
     CTestProperty& m_header;
@@ -212,11 +225,13 @@ private:
     int m_nUnderWay = -1;
     RunNotes m_notes;
     PerformanceCriteria::Criterion m_criterion = PerformanceCriteria::Criterion::None;
-    QDateTime m_exposedSince; // while the step under way runs unpaused
+    RunClock* m_pClock;
+    qint64 m_nExposedSinceMs = -1; // steady; while the step under way runs unpaused
     int m_nLastStarted = -1;
-    QDateTime m_lastStartedAt;
-    QHash<int, int> m_eutSteps;          // the step of each observation, by id
-    QHash<int, QDateTime> m_eutOpenedAt; // by id
+    qint64 m_nLastStartedMs = 0;
+    QHash<int, int> m_eutSteps;       // the step of each observation, by id
+    QHash<int, qint64> m_eutOpenedAtMs; // steady, by id
+    QHash<int, int> m_eutContinued;   // the id that continues an observation in a later step
     int m_nNextEutId = 1;
     bool m_bAnyStarted = false;
     bool m_bResultsExist = false;

@@ -73,13 +73,15 @@ CRunSequencer::CRunSequencer(CKestrixDoc& doc, RunRecord& record, Instrument& in
     , m_link(link)
     , m_user(user)
     , m_timing(timing)
+    , m_idlePoll(*timing.pClock)
+    , m_runPoll(*timing.pClock)
+    , m_blink(*timing.pClock)
+    , m_lostWatch(*timing.pClock)
 {
-    for (QTimer* pTimer : {&m_idlePoll, &m_runPoll, &m_blink, &m_lostWatch})
-        pTimer->setSingleShot(true);
-    connect(&m_lostWatch, &QTimer::timeout, this, &CRunSequencer::OnLostWatch);
-    connect(&m_idlePoll, &QTimer::timeout, this, &CRunSequencer::OnIdlePoll);
-    connect(&m_runPoll, &QTimer::timeout, this, &CRunSequencer::OnRunPoll);
-    connect(&m_blink, &QTimer::timeout, this, &CRunSequencer::OnBlink);
+    connect(&m_lostWatch, &RunTimer::timeout, this, &CRunSequencer::OnLostWatch);
+    connect(&m_idlePoll, &RunTimer::timeout, this, &CRunSequencer::OnIdlePoll);
+    connect(&m_runPoll, &RunTimer::timeout, this, &CRunSequencer::OnRunPoll);
+    connect(&m_blink, &RunTimer::timeout, this, &CRunSequencer::OnBlink);
 }
 
 CRunSequencer::CRunSequencer(CKestrixDoc& doc, RunRecord& record, Instrument& instrument, LinkThread& link,
@@ -90,6 +92,7 @@ CRunSequencer::CRunSequencer(CKestrixDoc& doc, RunRecord& record, Instrument& in
 
 CRunSequencer::~CRunSequencer()
 {
+    CloseGate();
     Send([](Instrument& instrument) { instrument.StopTest(); });
 }
 
@@ -116,6 +119,7 @@ void CRunSequencer::Halt()
 {
     if (m_state == RunState::Halted)
         return;
+    CloseGate();
     KillPolls();
     StopWatching();
     StopBlinking();
@@ -272,28 +276,54 @@ void CRunSequencer::Advance()
     emit StepEnded(nEnded, RunEnd::Completed, {});
     const int nNext = nEnded + 1;
     m_nLoadedStep = m_doc.m_nCurrentStep = nNext;
-    m_record.StepStarted(nNext);
     emit RowSelected(nNext);
     ShowStepNumber();
     emit ViewChanged();
-    emit StepStarted(nNext);
+    // A step that could not be loaded is never started: the instrument would
+    // run the parameters of the step before.
     Ask(
-        [&instrument = m_instrument, step = m_doc.m_listExecData[size_t(nNext)]] {
+        [&instrument = m_instrument, step = m_doc.m_listExecData[size_t(nNext)], gate = Gate()] {
             instrument.StopTest();
-            if (instrument.SendStepParameters(&step))
-                return instrument.StartTest(), NextStart::Started;
-            return Status(instrument) ? NextStart::NotLoaded : NextStart::NoAnswer;
+            if (!instrument.SendStepParameters(&step))
+                return Status(instrument) ? NextStart::NotLoaded : NextStart::NoAnswer;
+            return StartLoaded(instrument, gate);
         },
-        [this](NextStart nStart) { OnNextStarted(nStart); });
+        [this](NextStart nStart) { OnStepStartAnswered(nStart); });
 }
 
-// A step that could not be loaded is never started: the instrument would run
-// the parameters of the step before.
-void CRunSequencer::OnNextStarted(NextStart nStart)
+CRunSequencer::NextStart CRunSequencer::StartLoaded(Instrument& instrument, const StartGate& gate)
 {
-    if (nStart == NextStart::Started) {
+    if (!gate.IsOpen())
+        return NextStart::Stopped;
+    if (instrument.StartTest())
+        return NextStart::Started;
+    // The answer was lost: the status tells whether the start was taken.
+    const std::optional<uint8_t> status = Status(instrument);
+    if (!status)
+        return NextStart::NoAnswer;
+    return Has(*status, Instrument::STATUS_RUNNING) ? NextStart::Started : NextStart::NotLoaded;
+}
+
+// A step counts as started once the instrument took its "CA"; it is first
+// polled a poll's time after that.
+void CRunSequencer::OnStepStartAnswered(NextStart nStart)
+{
+    switch (nStart) {
+    case NextStart::Started:
+        SetState(RunState::Running);
+        m_record.StepStarted(m_nLoadedStep);
+        emit StepStarted(m_nLoadedStep);
         ArmRunPoll();
         return;
+    case NextStart::Stopped:
+        if (m_state == RunState::Starting)
+            EndRun(RunEnd::Stopped, {});
+        else
+            ArmRunPoll(); // the poll ends the run the stop asked for
+        return;
+    case NextStart::NotLoaded:
+    case NextStart::NoAnswer:
+        break;
     }
     StopBlinking();
     m_view.bStopEnabled = m_view.bStartEnabled = false;
@@ -307,6 +337,7 @@ void CRunSequencer::OnNextStarted(NextStart nStart)
 // Nothing can stop a run that has completed.
 void CRunSequencer::Complete()
 {
+    CloseGate();
     SetState(RunState::Completing);
     StopBlinking();
     const int nLast = m_nLoadedStep;
@@ -342,7 +373,9 @@ void CRunSequencer::Complete()
 // poll takes over. The step under way ends unjudged.
 void CRunSequencer::EndRun(RunEnd nHow, const QString& strText)
 {
-    const int nEnded = m_nLoadedStep;
+    CloseGate();
+    // A step that never started ends nothing; one that was not loaded is named.
+    const int nEnded = m_record.StepUnderWay() == m_nLoadedStep || nHow == RunEnd::NotLoaded ? m_nLoadedStep : -1;
     SetState(RunState::Ended);
     m_nLoadedStep = -1;
     m_nFailedPolls = 0;
@@ -354,44 +387,65 @@ void CRunSequencer::EndRun(RunEnd nHow, const QString& strText)
         emit StepEnded(nEnded, nHow, strText);
     emit ViewChanged();
     emit RunEnded(nHow, strText);
+    if (nHow == RunEnd::CommunicationLost) {
+        m_nLostSinceMs = m_timing.pClock->SteadyMs();
+        m_lostWatch.start(m_timing.nRunPollMs);
+    }
     if (!strText.isEmpty()) {
-        if (nHow == RunEnd::CommunicationLost)
-            m_lostWatch.start(m_timing.nRunPollMs);
         m_user.Tell(strText);
-        StopWatching();
         if (bError)
             Send([](Instrument& instrument) { instrument.ResetError(); });
     }
-    ArmIdlePoll();
+    if (m_nLostSinceMs < 0)
+        ArmIdlePoll();
 }
 
-// While the lost link's message is open: an instrument that answers again
-// and still runs the lost step is stopped at once.
+// After a lost link, message open or not: an instrument that answers again
+// and still runs the lost step is stopped at once; one that stays silent is
+// sent "CB" at every try, for kLostStopMs. The idle poll waits meanwhile.
 void CRunSequencer::OnLostWatch()
 {
     m_link.Post(
         this,
         [&instrument = m_instrument] {
-            const std::optional<uint8_t> status = Status(instrument);
-            if (status && Has(*status, Instrument::STATUS_RUNNING))
+            std::optional<uint8_t> status = Status(instrument);
+            // An instrument plugged in again is looked for, as the idle poll would.
+            if (!status && instrument.Reconnect())
+                status = Status(instrument);
+            if (!status || Has(*status, Instrument::STATUS_RUNNING))
                 instrument.StopTest();
             return status;
         },
         [this, nWatch = m_nWatch](std::optional<uint8_t> status) {
             if (nWatch != m_nWatch)
                 return;
-            if (!status) {
-                m_lostWatch.start(m_timing.nRunPollMs);
+            if (status) {
+                EndLostWatch(true, Has(*status, Instrument::STATUS_RUNNING));
                 return;
             }
-            m_record.LinkReturned(Has(*status, Instrument::STATUS_RUNNING));
-            StopWatching();
+            ShowUnconnected();
+            if (m_timing.pClock->SteadyMs() - m_nLostSinceMs >= kLostStopMs)
+                EndLostWatch(false, false);
+            else
+                m_lostWatch.start(m_timing.nRunPollMs);
         });
+}
+
+void CRunSequencer::EndLostWatch(bool bAnswered, bool bStopped)
+{
+    if (bAnswered)
+        m_record.LinkReturned(bStopped);
+    else
+        m_record.LinkNotReturned();
+    StopWatching();
+    emit LostLinkSettled(bAnswered, bStopped);
+    ArmIdlePoll();
 }
 
 void CRunSequencer::StopWatching()
 {
     m_lostWatch.stop();
+    m_nLostSinceMs = -1;
     ++m_nWatch;
 }
 
@@ -453,6 +507,7 @@ void CRunSequencer::OnLineOff()
 {
     if (!Accepts(RunInput::LineOff))
         return;
+    CloseGate();
     Send([](Instrument& instrument) {
         instrument.StopTest();
         instrument.LineOff();
@@ -466,12 +521,11 @@ void CRunSequencer::OnStart()
     if (!Accepts(RunInput::Start))
         return;
     if (m_state != RunState::Idle) {
-        // Pause or resume; the run poll shows what the instrument made of it.
-        KillPolls();
-        Ask([&instrument = m_instrument] { return instrument.StartTest(); }, [this](bool) { ArmRunPoll(); });
+        PauseOrResume(m_state == RunState::Running);
         return;
     }
     KillPolls();
+    ++m_nRun;
     if (!CurrentStep()) {
         m_user.Tell(kNoStep);
         ArmIdlePoll();
@@ -545,14 +599,12 @@ void CRunSequencer::OnStartAnswered(bool bConfirmed)
     if (m_state != RunState::Starting)
         return;
     if (bConfirmed) {
-        SetState(RunState::Running);
-        m_record.StepStarted(m_nLoadedStep);
-        emit StepStarted(m_nLoadedStep);
-        // The first poll comes a poll's time after the instrument took the start.
-        Ask([&instrument = m_instrument] { return instrument.StartTest(); }, [this](bool) { ArmRunPoll(); });
+        Ask([&instrument = m_instrument, gate = Gate()] { return StartLoaded(instrument, gate); },
+            [this](NextStart nStart) { OnStepStartAnswered(nStart); });
         return;
     }
     // The parameters stay loaded; nothing starts.
+    CloseGate();
     m_nLoadedStep = -1;
     Ask([&instrument = m_instrument] { return Status(instrument); },
         [this](std::optional<uint8_t> status) {
@@ -565,10 +617,47 @@ void CRunSequencer::OnStartAnswered(bool bConfirmed)
         });
 }
 
+// A "CA" pauses or resumes only the step that the status, read just before
+// it, shows still running (or paused): a step that has ended meanwhile would
+// start again. The run poll goes on and shows what came of it.
+void CRunSequencer::PauseOrResume(bool bPause)
+{
+    Send([gate = Gate(), bPause](Instrument& instrument) {
+        const std::optional<uint8_t> status = Status(instrument);
+        if (!status || !Has(*status, Instrument::STATUS_RUNNING))
+            return;
+        if (Has(*status, Instrument::STATUS_PAUSED) != bPause && gate.IsOpen())
+            instrument.StartTest();
+    });
+}
+
+void CRunSequencer::PauseForEut()
+{
+    if (m_state == RunState::Running)
+        PauseOrResume(true);
+}
+
+CRunSequencer::StopRequest CRunSequencer::RequestStop()
+{
+    switch (m_state) {
+    case RunState::Running:
+    case RunState::Paused:
+        OnStop();
+        return StopRequest::Stopping;
+    case RunState::Stopping:
+    case RunState::Completing:
+        return StopRequest::EndsByItself;
+    default:
+        CloseGate();
+        return StopRequest::NothingRuns;
+    }
+}
+
 void CRunSequencer::OnStop()
 {
     if (!Accepts(RunInput::Stop))
         return;
+    CloseGate();
     KillPolls();
     SetState(RunState::Stopping);
     Send([](Instrument& instrument) { instrument.StopTest(); });
@@ -707,6 +796,19 @@ void CRunSequencer::ArmRunPoll()
 {
     if (m_state != RunState::Halted)
         m_runPoll.start(m_timing.nRunPollMs);
+}
+
+CRunSequencer::StartGate CRunSequencer::Gate() const
+{
+    StartGate gate;
+    gate.m_pStopped = m_pStopped;
+    gate.m_nRun = m_nRun;
+    return gate;
+}
+
+void CRunSequencer::CloseGate()
+{
+    m_pStopped->store(m_nRun);
 }
 
 void CRunSequencer::Send(std::function<void(Instrument&)> commands)

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "records/RunClock.h"
 #include "records/RunRecord.h"
+#include "records/RunTimer.h"
 #include "run/RunState.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CExecData;
@@ -22,7 +25,9 @@ class RunOperator;
 // what a state does not accept is refused here, whoever asks. The instrument
 // is polled from single-shot timers, each armed again when its tick has
 // ended: an idle poll while no run is in progress, a run poll during a run,
-// and the lamp's blink. Exchanges run on the link thread; the decisions and
+// and the lamp's blink. Every "CA" is sent by a job that looks, just before
+// it, whether a stop was asked for since its run's START: none goes out
+// after one. Exchanges run on the link thread; the decisions and
 // the messages are made here, on the window's thread, and every judgement
 // goes to the run record. No widgets: kestrix-cli runs tests with it too.
 class CRunSequencer : public QObject
@@ -34,12 +39,18 @@ public:
 
     // Polls failing in a row before the link counts as lost.
     static constexpr int kLostAfterPolls = 3;
+    // How long a lost instrument is tried with "CB" before it is given up.
+    static constexpr int kLostStopMs = 10000;
 
     struct Timing {
         int nIdlePollMs = 200;
         int nRunPollMs = 200;
         int nBlinkMs = 500;
+        RunClock* pClock = &RunClock::System();
     };
+
+    // What a request to stop found.
+    enum class StopRequest { Stopping, EndsByItself, NothingRuns };
 
     struct TimeTexts {
         QString strHours, strMinutes, strSeconds;
@@ -90,6 +101,12 @@ public:
     void OnStop();
     // Esc: a STOP while the run can be stopped.
     void OnEscape();
+    // A monitor saw the EUT fail: pauses a step that still runs unpaused.
+    void PauseForEut();
+    // A signal or the program's end asks the run to stop: STOP while a step
+    // runs or is paused; NothingRuns when no test is under way, and then no
+    // "CA" goes out from here on.
+    StopRequest RequestStop();
     // Makes a step current while no run is in progress.
     void SelectStep(int nIndex);
     // Asks whether a test runs or is paused; answer(true) when it does.
@@ -124,9 +141,25 @@ signals:
     void IdlePolled(bool bAnswered);
     // LINE ON ended, asked or not; bLineOn tells whether the line is on now.
     void LineOnEnded(bool bLineOn);
+    // After a lost link: the instrument answered again (and was stopped if
+    // it still ran), or did not within kLostStopMs of "CB" sent into the silence.
+    void LostLinkSettled(bool bAnswered, bool bStopped);
 
 private:
-    enum class NextStart { Started, NotLoaded, NoAnswer };
+    enum class NextStart { Started, NotLoaded, Stopped, NoAnswer };
+
+    // Whether a "CA" may still go out: closed by any request to stop until
+    // the next START. Checked on the link thread, right before the "CA".
+    class StartGate
+    {
+    public:
+        bool IsOpen() const { return m_pStopped->load() < m_nRun; }
+
+    private:
+        friend class CRunSequencer;
+        std::shared_ptr<std::atomic<int>> m_pStopped;
+        int m_nRun = 0;
+    };
 
     struct StartCheck {
         std::optional<uint8_t> status;
@@ -153,11 +186,16 @@ private:
     void OnStepLoaded(bool bLoaded);
     void OnStartAnswered(bool bConfirmed);
     void Advance();
-    void OnNextStarted(NextStart nStart);
+    static NextStart StartLoaded(Instrument& instrument, const StartGate& gate);
     void Complete();
     void EndRun(RunEnd nHow, const QString& strText);
     void OnLostWatch();
+    void EndLostWatch(bool bAnswered, bool bStopped);
     void StopWatching();
+    void PauseOrResume(bool bPause);
+    void OnStepStartAnswered(NextStart nStart);
+    StartGate Gate() const;
+    void CloseGate();
 
     void ShowUnconnected();
     void ShowIdle(uint8_t byStatus);
@@ -189,13 +227,16 @@ private:
     RunOperator& m_user;
     const Timing m_timing;
 
-    QTimer m_idlePoll;
-    QTimer m_runPoll;
-    QTimer m_blink;
-    QTimer m_lostWatch;
+    RunTimer m_idlePoll;
+    RunTimer m_runPoll;
+    RunTimer m_blink;
+    RunTimer m_lostWatch;
     int m_nPolls = 0; // bumped whenever the polls are killed, so that a tick under way ends quietly
     int m_nWatch = 0; // bumped when the lost link's watch ends
     int m_nFailedPolls = 0;
+    qint64 m_nLostSinceMs = -1; // when the lost link's watch began; -1 while none runs
+    std::shared_ptr<std::atomic<int>> m_pStopped = std::make_shared<std::atomic<int>>(0); // the last run stopped
+    int m_nRun = 0;             // bumped at every START of a run
 
     RunState m_state = RunState::Idle;
     int m_nLoadedStep = -1; // the step in the instrument: the one a step's end judges

@@ -9,6 +9,7 @@ EutWatch::EutWatch(RunRecord& record, CRunSequencer& sequencer, QObject* pParent
     , m_record(record)
     , m_sequencer(sequencer)
 {
+    connect(&sequencer, &CRunSequencer::StepStarted, this, &EutWatch::OnStepStarted);
 }
 
 EutWatch::~EutWatch() = default;
@@ -28,13 +29,18 @@ void EutWatch::StartMonitors(const std::vector<MonitorSetup>& setups)
         return;
     for (const MonitorSetup& setup : setups) {
         auto pMonitor = std::make_unique<EutMonitor>(setup);
-        const EutMonitor* pKey = pMonitor.get();
-        connect(pMonitor.get(), &EutMonitor::Failed, this,
-                [this, pKey](const QString& strText, int nUntold) { OnFailed(pKey, strText, nUntold); });
-        connect(pMonitor.get(), &EutMonitor::Recovered, this, [this, pKey] { OnRecovered(pKey); });
         pMonitor->Start();
-        m_monitors.push_back(std::move(pMonitor));
+        Watch(std::move(pMonitor));
     }
+}
+
+void EutWatch::Watch(std::unique_ptr<EutMonitor> pMonitor)
+{
+    const EutMonitor* pKey = pMonitor.get();
+    connect(pMonitor.get(), &EutMonitor::Failed, this,
+            [this, pKey](const QString& strText, int nUntold) { OnFailed(pKey, strText, nUntold); });
+    connect(pMonitor.get(), &EutMonitor::Recovered, this, [this, pKey] { OnRecovered(pKey); });
+    m_monitors.push_back(std::move(pMonitor));
 }
 
 bool EutWatch::Observe()
@@ -67,21 +73,33 @@ void EutWatch::NeededReset()
 void EutWatch::OnFailed(const EutMonitor* pMonitor, const QString& strText, int nUntold)
 {
     const QString strSeen = nUntold > 0 ? QStringLiteral("%1 (and %2 more)").arg(strText).arg(nUntold) : strText;
+    const bool bConsole = pMonitor->Setup().nKind == MonitorSetup::Kind::Serial;
     const int nId = m_record.OpenEutObservation(pMonitor->Setup().strText, strSeen);
-    if (nId < 0)
+    if (nId < 0) {
+        if (!bConsole)
+            m_failingBefore.insert(pMonitor, strSeen); // the first step starts on a failing EUT
         return;
-    if (pMonitor->Setup().nKind == MonitorSetup::Kind::Serial)
+    }
+    if (bConsole)
         m_record.CloseEutObservation(nId); // a console line is a moment, not a state
     else
         m_openByMonitor.insert(pMonitor, nId);
     if (pMonitor->Setup().bPauseOnFail && m_sequencer.GetState() == RunState::Running) {
-        m_sequencer.OnStart(); // pauses the burst
+        m_sequencer.PauseForEut();
         emit PausedForEut(QStringLiteral("The run was paused: %1 saw the EUT fail: %2").arg(pMonitor->Setup().strText, strSeen));
     }
 }
 
+void EutWatch::OnStepStarted()
+{
+    const QHash<const EutMonitor*, QString> failing = std::exchange(m_failingBefore, {});
+    for (auto it = failing.cbegin(); it != failing.cend(); ++it)
+        OnFailed(it.key(), it.value(), 0);
+}
+
 void EutWatch::OnRecovered(const EutMonitor* pMonitor)
 {
+    m_failingBefore.remove(pMonitor);
     const auto open = m_openByMonitor.constFind(pMonitor);
     if (open == m_openByMonitor.cend())
         return;

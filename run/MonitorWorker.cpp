@@ -95,11 +95,16 @@ void MonitorWorker::OnConsoleLines()
         m_partialLine.clear(); // a line without end is not a line
 }
 
-// At most one failure a second is told; the others are counted with the next.
+// A connection or a program tells each failure that follows a recovery: one
+// observation until it recovers. Console lines come as fast as the EUT
+// writes them: at most one a second is told, the others counted with the next.
 void MonitorWorker::Tell(const QString& strFailure)
 {
-    if (m_bFailing && m_setup.nKind != MonitorSetup::Kind::Serial)
-        return; // still failing: one observation until it recovers
+    if (m_setup.nKind != MonitorSetup::Kind::Serial) {
+        if (!std::exchange(m_bFailing, true))
+            emit Failed(strFailure, 0);
+        return;
+    }
     m_bFailing = true;
     if (!m_nextTold.hasExpired()) {
         ++m_nUntold;

@@ -57,7 +57,7 @@ bool RunStates::CanMove(RunState nFrom, RunState nTo)
     case Ended:
         return nTo == Idle;
     case Starting:
-        return In(nTo, {Idle, Running});
+        return In(nTo, {Idle, Running, Ended});
     case Running:
     case Paused:
         return In(nTo, {Running, Paused, Stopping, Completing, Ended});

@@ -6,7 +6,7 @@
 enum class RunState {
     Idle,          // no run: the idle poll watches the instrument
     SwitchingLine, // LINE ON asks and switches
-    Starting,      // START: the first step is loaded and "Test starting." asked
+    Starting,      // START: the first step is loaded, "Test starting." asked, and its "CA" sent
     Running,       // a step runs; the run poll watches it
     Paused,        // the running step is paused
     Stopping,      // STOP was sent; the next run poll ends the run

@@ -18,6 +18,11 @@ namespace {
 
 const QString kFirmwareUpdate = QStringLiteral("Firmware update is required.\nPlease consult the customer service center.");
 const QString kLineNotOn = QStringLiteral("The EUT line could not be switched on.");
+const QString kLostStopped = QStringLiteral("The KESTRIX answered again and its test was stopped.");
+const QString kLostIdle = QStringLiteral("The KESTRIX answered again; no test was running.");
+const QString kLostSilent = QStringLiteral("The KESTRIX did not answer again within %1 s: its test may still be running. "
+                                           "Stop it on the instrument.")
+                                .arg(CRunSequencer::kLostStopMs / 1000);
 
 } // namespace
 
@@ -161,6 +166,7 @@ void RunSession::StartSequencer()
     connect(pSequencer, &CRunSequencer::TimesRead, this, &RunSession::OnTimesRead);
     connect(pSequencer, &CRunSequencer::StepEnded, this, &RunSession::OnStepEnded);
     connect(pSequencer, &CRunSequencer::RunEnded, this, &RunSession::OnRunEnded);
+    connect(pSequencer, &CRunSequencer::LostLinkSettled, this, &RunSession::OnLostLinkSettled);
     m_pWatch = std::make_unique<EutWatch>(m_record, *m_pSequencer);
     connect(&m_record, &RunRecord::EutObserved, this, [this](const EutObservation& observation, const QString& strEvent) {
         emit Event(RunEvent::Eut(observation, strEvent));
@@ -296,9 +302,21 @@ void RunSession::TellStepEnded(int nIndex, End nHow, const QString& strError)
                                    m_record.Notes().value(nIndex).nObserved, strReason, strError));
 }
 
+// A lost instrument is sent "CB" until it answers or the sequencer gives up:
+// the session leaves only then.
 void RunSession::OnRunEnded(CRunSequencer::RunEnd nHow)
 {
-    Finish(EndOf(nHow));
+    if (nHow == CRunSequencer::RunEnd::CommunicationLost)
+        m_bLostWait = true;
+    else
+        Finish(EndOf(nHow));
+}
+
+void RunSession::OnLostLinkSettled(bool bAnswered, bool bStopped)
+{
+    m_bLostWait = false;
+    emit Event(RunEvent::Message(!bAnswered ? kLostSilent : bStopped ? kLostStopped : kLostIdle));
+    Finish(End::CommunicationLost);
 }
 
 // ---- the end ----
@@ -326,17 +344,14 @@ void RunSession::Stop()
         return;
     if (!m_pSequencer)
         return Finish(End::Stopped); // still searching: nothing starts
-    switch (m_pSequencer->GetState()) {
-    case RunState::Running:
-    case RunState::Paused:
-        m_pSequencer->OnStop();
+    if (m_bLostWait)
+        return; // "CB" is being sent to the lost instrument; it ends by itself
+    switch (m_pSequencer->RequestStop()) {
+    case CRunSequencer::StopRequest::Stopping:
+    case CRunSequencer::StopRequest::EndsByItself:
         m_stopWait.start(kStopWaitMs);
         return;
-    case RunState::Stopping:
-    case RunState::Completing:
-        m_stopWait.start(kStopWaitMs);
-        return; // ends by itself
-    default:
+    case CRunSequencer::StopRequest::NothingRuns:
         m_operator.CancelQuestions();
         return Finish(End::Stopped);
     }

@@ -91,6 +91,7 @@ private:
     void OnStepEnded(int nIndex, CRunSequencer::RunEnd nHow, const QString& strText);
     void TellStepEnded(int nIndex, End nHow, const QString& strError);
     void OnRunEnded(CRunSequencer::RunEnd nHow);
+    void OnLostLinkSettled(bool bAnswered, bool bStopped);
     void OnSignal(int nSignal);
     void StopPastTheSequencer();
     void Refuse(End nHow, int nExit);
@@ -127,4 +128,5 @@ private:
     int m_nSignals = 0;
     int m_nFirstSignal = 0;
     bool m_bAbandoned = false; // left without waiting for the sequencer
+    bool m_bLostWait = false;  // the link was lost: waiting while "CB" is tried
 };
