@@ -291,10 +291,19 @@ void CRunSequencer::Advance()
         [this](NextStart nStart) { OnStepStartAnswered(nStart); });
 }
 
+// The status just before the "CA": a step started meanwhile on the
+// instrument's own panel would be paused by it, not ours started.
 CRunSequencer::NextStart CRunSequencer::StartLoaded(Instrument& instrument, const StartGate& gate)
 {
     if (!gate.IsOpen())
         return NextStart::Stopped;
+    const std::optional<uint8_t> before = Status(instrument);
+    if (!before)
+        return NextStart::NoAnswer;
+    if (Has(*before, Instrument::STATUS_RUNNING)) {
+        instrument.StopTest();
+        return NextStart::Foreign;
+    }
     if (instrument.StartTest())
         return NextStart::Started;
     // The answer was lost: the status tells whether the start was taken.
@@ -320,6 +329,11 @@ void CRunSequencer::OnStepStartAnswered(NextStart nStart)
             EndRun(RunEnd::Stopped, {});
         else
             ArmRunPoll(); // the poll ends the run the stop asked for
+        return;
+    case NextStart::Foreign:
+        StopBlinking();
+        m_view.bStopEnabled = m_view.bStartEnabled = false;
+        EndRun(RunEnd::Stopped, kInterrupted);
         return;
     case NextStart::NotLoaded:
     case NextStart::NoAnswer:

@@ -146,7 +146,7 @@ signals:
     void LostLinkSettled(bool bAnswered, bool bStopped);
 
 private:
-    enum class NextStart { Started, NotLoaded, Stopped, NoAnswer };
+    enum class NextStart { Started, NotLoaded, Stopped, Foreign, NoAnswer };
 
     // Whether a "CA" may still go out: closed by any request to stop until
     // the next START. Checked on the link thread, right before the "CA".
