@@ -18,8 +18,7 @@ namespace {
 
 const QString kFirmwareUpdate = QStringLiteral("Firmware update is required.\nPlease consult the customer service center.");
 const QString kLineNotOn = QStringLiteral("The EUT line could not be switched on.");
-const QString kLostStopped = QStringLiteral("The KESTRIX answered again and its test was stopped.");
-const QString kLostIdle = QStringLiteral("The KESTRIX answered again; no test was running.");
+const QString kLostStopped = QStringLiteral("The KESTRIX answered again; its test is stopped.");
 const QString kLostSilent = QStringLiteral("The KESTRIX did not answer again within %1 s: its test may still be running. "
                                            "Stop it on the instrument.")
                                 .arg(CRunSequencer::kLostStopMs / 1000);
@@ -312,10 +311,12 @@ void RunSession::OnRunEnded(CRunSequencer::RunEnd nHow)
         Finish(EndOf(nHow));
 }
 
-void RunSession::OnLostLinkSettled(bool bAnswered, bool bStopped)
+// Whether the test was still running when the instrument answered, or a
+// "CB" sent into the silence had stopped it already, the journal tells.
+void RunSession::OnLostLinkSettled(bool bAnswered)
 {
     m_bLostWait = false;
-    emit Event(RunEvent::Message(!bAnswered ? kLostSilent : bStopped ? kLostStopped : kLostIdle));
+    emit Event(RunEvent::Message(bAnswered ? kLostStopped : kLostSilent));
     Finish(End::CommunicationLost);
 }
 

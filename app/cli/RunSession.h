@@ -91,7 +91,7 @@ private:
     void OnStepEnded(int nIndex, CRunSequencer::RunEnd nHow, const QString& strText);
     void TellStepEnded(int nIndex, End nHow, const QString& strError);
     void OnRunEnded(CRunSequencer::RunEnd nHow);
-    void OnLostLinkSettled(bool bAnswered, bool bStopped);
+    void OnLostLinkSettled(bool bAnswered);
     void OnSignal(int nSignal);
     void StopPastTheSequencer();
     void Refuse(End nHow, int nExit);

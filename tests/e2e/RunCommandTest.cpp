@@ -23,6 +23,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <memory>
 #include <sys/resource.h>
 
@@ -238,6 +239,31 @@ TEST_F(RunCommandTest, JsonEventsOfARunFromAGivenStep)
     EXPECT_EQ(started[0]["angle"], step7.m_lAngle);
     EXPECT_EQ(started[1]["step"], 8);
     EXPECT_EQ(SimCommands(), RunCommandLog::Expected(m_doc.m_listExecData, 6));
+}
+
+// An instrument that stops answering mid-step and answers again a moment
+// later still runs the step: the program sends "CB" until it answers, and
+// says so, instead of leaving it running.
+TEST_F(RunCommandTest, ALostInstrumentThatAnswersAgainIsStopped)
+{
+    m_doc.m_Setting.m_lTestTime = 3600;
+    Save();
+    StartSim({});
+    StartRun({"--yes"});
+    ASSERT_TRUE(WaitForLine("Step 1 of 8 started"));
+    const pid_t nSim = pid_t(m_pSim->process().processId());
+    ::kill(nSim, SIGSTOP);
+    const bool bLost = WaitForLine("Message: Communication with KESTRIX not available");
+    QTest::qWait(1000);
+    ::kill(nSim, SIGCONT);
+    ASSERT_TRUE(bLost);
+    const Finished run = Wait();
+    EXPECT_EQ(run.nExit, 9);
+    EXPECT_TRUE(run.strOut.contains("Message: The KESTRIX answered again; its test is stopped.\n"))
+        << run.strOut.toStdString();
+    const QStringList commands = SimCommands();
+    ASSERT_TRUE(commands.contains("CA"));
+    EXPECT_TRUE(commands.mid(commands.lastIndexOf("CA")).contains("CB")) << commands.join(' ').toStdString();
 }
 
 // The test is stopped through the sequencer's STOP: "CB" reaches the
