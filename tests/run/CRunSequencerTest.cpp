@@ -5,6 +5,7 @@
 #include "records/CTestProperty.h"
 #include "run/CRunSequencer.h"
 #include "link/LinkThread.h"
+#include "run/sim/RunUntil.h"
 #include "support/FakeInstrument.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperator.h"
@@ -33,7 +34,8 @@ protected:
         doc.MakeExecList();
         doc.m_nCurrentStep = nCurrent;
         record = std::make_unique<RunRecord>(doc, header);
-        sequencer = std::make_unique<CRunSequencer>(doc, *record, instrument, link, user, CRunSequencer::Timing{5, 5, 20});
+        sequencer = std::make_unique<CRunSequencer>(doc, *record, instrument, link, user,
+                                                    CRunSequencer::Timing{5, 5, 20, &clock});
         QObject::connect(sequencer.get(), &CRunSequencer::RunEnded,
                          [this](CRunSequencer::RunEnd nHow) { ends.push_back(nHow); });
         sequencer->Open();
@@ -48,7 +50,8 @@ protected:
 
     const View& view() const { return sequencer->GetView(); }
 
-    bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+    // On the virtual clock: what the program does until done() holds.
+    bool WaitFor(const std::function<bool()>& done) { return RunUntil(clock, link, done); }
     bool WaitForIdle()
     {
         return WaitFor([this] { return sequencer->GetState() == RunState::Idle && view().bStartEnabled; });
@@ -83,7 +86,8 @@ protected:
     }
 
     FakeInstrument instrument;
-    LinkThread link;
+    VirtualClock clock;
+    LinkThread link{LinkThread::Mode::Stepped};
     ScriptedOperator user;
     CKestrixDoc doc;
     CTestProperty header;
@@ -515,11 +519,13 @@ TEST_F(RunSequencerTest, EveryStepsFirstPollComesAPollsTimeAfterItsStart)
 {
     constexpr int kPollMs = 40;
     Open(3);
-    sequencer = std::make_unique<CRunSequencer>(doc, *record, instrument, link, user, CRunSequencer::Timing{5, kPollMs, 500});
+    sequencer = std::make_unique<CRunSequencer>(doc, *record, instrument, link, user,
+                                                CRunSequencer::Timing{5, kPollMs, 500, &clock});
     QObject::connect(sequencer.get(), &CRunSequencer::RunEnded, [this](CRunSequencer::RunEnd nHow) { ends.push_back(nHow); });
     sequencer->Open();
     ASSERT_TRUE(WaitForIdle());
     instrument.SetStepPolls(2);
+    instrument.UseTime([this] { return clock.SteadyMs(); }, [this](int nMs) { clock.AdvanceBy(nMs); });
     instrument.SetLoadTime(2 * kPollMs); // a slow line
     instrument.ClearCommands();
     sequencer->OnStart();

@@ -8,10 +8,9 @@
 #include "run/CRunSequencer.h"
 #include "run/RunOperator.h"
 #include "link/LinkThread.h"
+#include "run/sim/RunUntil.h"
 #include "support/FakeInstrument.h"
 
-#include <QSemaphore>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -71,17 +70,23 @@ protected:
         doc.MakeExecList();
         doc.m_nCurrentStep = 0;
         record = std::make_unique<RunRecord>(doc, header);
-        sequencer = std::make_unique<CRunSequencer>(doc, *record, *pInstrument, link, user, CRunSequencer::Timing{5, 5, 20});
+        sequencer = std::make_unique<CRunSequencer>(doc, *record, *pInstrument, link, user,
+                                                    CRunSequencer::Timing{5, 5, 20, &clock});
         sequencer->Open();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return sequencer->GetView().bStartEnabled; }));
+        ASSERT_TRUE(WaitFor([this] { return sequencer->GetView().bStartEnabled; }));
     }
 
     // Every job posted to the link so far has run; no event is processed meanwhile.
     void DrainLink()
     {
-        auto pDone = std::make_shared<QSemaphore>();
-        link.Post([pDone] { pDone->release(); });
-        pDone->acquire();
+        while (link.RunNextJob()) {
+        }
+    }
+
+    // On the virtual clock: what the program does until done() holds, for nLimitMs at most.
+    bool WaitFor(const std::function<bool()>& done, qint64 nLimitMs = 5000)
+    {
+        return RunUntil(clock, link, done, nLimitMs);
     }
 
     // nStates: how many states the input is expected to lead through, so
@@ -113,9 +118,9 @@ protected:
         }
         const bool bFromInstrument = nInput == StepEnd || nInput == Error || nInput == LinkLost;
         if (bFromInstrument && nStates == 0)
-            QTest::qWait(100); // a few polls: nothing may come of it
+            WaitFor([] { return false; }, 100); // a few polls: nothing may come of it
         else if (bFromInstrument)
-            (void)QTest::qWaitFor([&] { return states.size() >= nStates; }, 5000);
+            (void)WaitFor([&] { return states.size() >= nStates; });
         DrainLink();
         QObject::disconnect(watch);
         QStringList sent = pInstrument->Commands();
@@ -125,7 +130,7 @@ protected:
 
     bool WaitForState(RunState nState)
     {
-        return QTest::qWaitFor([&] { return sequencer->GetState() == nState; });
+        return WaitFor([&] { return sequencer->GetState() == nState; });
     }
 
     // Brings the run into nState and gives the input there.
@@ -155,7 +160,7 @@ protected:
         case Paused:
         case Stopping:
             sequencer->OnStart();
-            if (!WaitForState(Running) || !QTest::qWaitFor([this] { return sequencer->GetView().bStopEnabled; }))
+            if (!WaitForState(Running) || !WaitFor([this] { return sequencer->GetView().bStopEnabled; }))
                 return std::nullopt;
             if (nState == Paused) {
                 sequencer->OnStart();
@@ -170,7 +175,7 @@ protected:
             break;
         case Ended:
             sequencer->OnStart();
-            if (!QTest::qWaitFor([this] { return sequencer->GetView().bStopEnabled; }))
+            if (!WaitFor([this] { return sequencer->GetView().bStopEnabled; }))
                 return std::nullopt;
             user.At(CRunSequencer::kStopped, apply);
             sequencer->OnStop();
@@ -181,7 +186,7 @@ protected:
             apply();
             break;
         }
-        if (!QTest::qWaitFor([&] { return outcome.has_value(); }))
+        if (!WaitFor([&] { return outcome.has_value(); }))
             return std::nullopt;
         return outcome;
     }
@@ -192,7 +197,8 @@ protected:
         DrainLink();
     }
 
-    LinkThread link;
+    VirtualClock clock;
+    LinkThread link{LinkThread::Mode::Stepped};
     std::unique_ptr<FakeInstrument> pInstrument;
     HookedOperator user;
     CKestrixDoc doc;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <optional>
@@ -42,6 +43,13 @@ public:
     void SetMachineType(int nMachineType) { Locked([&] { m_nMachineType = nMachineType; }); }
     // Loading a step takes this long, as on a slow line.
     void SetLoadTime(int nMs) { Locked([&] { m_nLoadMs = nMs; }); }
+    // Times come from now() and a slow load lets pass(ms) go by, in place of
+    // the steady clock and a sleep: for a test on a virtual clock.
+    void UseTime(std::function<qint64()> now, std::function<void(int)> pass)
+    {
+        m_now = std::move(now);
+        m_pass = std::move(pass);
+    }
     // Loading a step fails at its first command.
     void RefuseLoading(bool bRefuse) { Locked([&] { m_bRefuseLoading = bRefuse; }); }
     // A step started on the instrument's own panel.
@@ -100,7 +108,11 @@ public:
     }
     bool SendStepParameters(const CExecData* pData) override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(Locked([&] { return m_nLoadMs; })));
+        const int nLoadMs = Locked([&] { return m_nLoadMs; });
+        if (m_pass)
+            m_pass(nLoadMs);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(nLoadMs));
         return Locked([&] {
             Log("QA");
             if (m_bSilent || m_bRefuseLoading)
@@ -150,8 +162,10 @@ private:
     void Log(const QString& strCommand)
     {
         m_commands << strCommand;
-        m_times.push_back(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+        m_times.push_back(m_now ? m_now()
+                                : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count());
     }
     void Start()
     {
@@ -187,6 +201,8 @@ private:
     bool m_bSilent = false;
     bool m_bRefuseLoading = false;
     int m_nLoadMs = 0;
+    std::function<qint64()> m_now;
+    std::function<void(int)> m_pass;
     int m_nMachineType = 1;
     bool m_bLineOn = false;
     bool m_bRunning = false;
