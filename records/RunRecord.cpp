@@ -207,7 +207,6 @@ void RunRecord::StepStarted(int nIndex)
     m_nLastStarted = nIndex;
     m_doc.m_listExecData[size_t(nIndex)].m_nResult = RESULT_NONE;
     emit StepChanged(nIndex);
-    ContinueOpenEutObservations(nIndex);
 }
 
 void RunRecord::Paused(int nIndex)
@@ -297,7 +296,7 @@ int RunRecord::OpenEutIn(int nStep, EutObservation observation, QJsonObject reco
 
 // The EUT's state does not reset at a step's boundary: what is still going
 // on goes on in the step just started, and counts there too.
-void RunRecord::ContinueOpenEutObservations(int nStep)
+void RunRecord::ContinueEutObservations(int nStep)
 {
     const QList<int> open = m_eutOpenedAtMs.keys();
     for (int nId : open) {

@@ -96,14 +96,15 @@ public:
 
     // What is seen on the EUT, by the operator or by a monitor: opened at
     // once in the step under way (or the last one started), described and
-    // closed later. Its id, -1 when no step has started yet. One still open
-    // when a step starts goes on in that step too (under an id of its own,
-    // closed and described with the first). The observations of a step that
-    // ends without a class suggest one.
+    // closed later. Its id, -1 when no step has started yet. The observations
+    // of a step that ends without a class suggest one.
     int OpenEutObservation(const QString& strSource, const QString& strText);
     void DescribeEutObservation(int nId, const QString& strText);
     void CloseEutObservation(int nId);
     void MarkEutReset(int nId);
+    // Step nStep has started: what is still open goes on in it too (under
+    // an id of its own, closed and described with the first).
+    void ContinueEutObservations(int nStep);
     const EutObservation* FindEutObservation(int nId) const;
 
     // The port of a test plan that the run tests, named in every record.
@@ -210,7 +211,6 @@ private:
     EutObservation* EutObservationOf(int nId);
     void WriteEut(const QString& strEvent, const EutObservation& observation, QJsonObject record = {});
     int OpenEutIn(int nStep, EutObservation observation, QJsonObject record);
-    void ContinueOpenEutObservations(int nStep);
     QList<int> EutChain(int nId) const;
     // The burst on the step under way stops counting as exposure now; the
     // record that says so carries the time it ran.

@@ -634,21 +634,25 @@ void CRunSequencer::OnStartAnswered(bool bConfirmed)
 // A "CA" pauses or resumes only the step that the status, read just before
 // it, shows still running (or paused): a step that has ended meanwhile would
 // start again. The run poll goes on and shows what came of it.
-void CRunSequencer::PauseOrResume(bool bPause)
+void CRunSequencer::PauseOrResume(bool bPause, std::function<void()> taken)
 {
-    Send([gate = Gate(), bPause](Instrument& instrument) {
-        const std::optional<uint8_t> status = Status(instrument);
-        if (!status || !Has(*status, Instrument::STATUS_RUNNING))
-            return;
-        if (Has(*status, Instrument::STATUS_PAUSED) != bPause && gate.IsOpen())
-            instrument.StartTest();
-    });
+    Ask(
+        [&instrument = m_instrument, gate = Gate(), bPause] {
+            const std::optional<uint8_t> status = Status(instrument);
+            if (!status || !Has(*status, Instrument::STATUS_RUNNING))
+                return false;
+            return Has(*status, Instrument::STATUS_PAUSED) != bPause && gate.IsOpen() && instrument.StartTest();
+        },
+        [taken = std::move(taken)](bool bTaken) {
+            if (bTaken && taken)
+                taken();
+        });
 }
 
-void CRunSequencer::PauseForEut()
+void CRunSequencer::PauseForEut(std::function<void()> paused)
 {
     if (m_state == RunState::Running)
-        PauseOrResume(true);
+        PauseOrResume(true, std::move(paused));
 }
 
 CRunSequencer::StopRequest CRunSequencer::RequestStop()

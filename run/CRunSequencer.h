@@ -101,8 +101,9 @@ public:
     void OnStop();
     // Esc: a STOP while the run can be stopped.
     void OnEscape();
-    // A monitor saw the EUT fail: pauses a step that still runs unpaused.
-    void PauseForEut();
+    // A monitor saw the EUT fail: pauses a step that still runs unpaused,
+    // then paused() once the instrument took the pause.
+    void PauseForEut(std::function<void()> paused);
     // A signal or the program's end asks the run to stop: STOP while a step
     // runs or is paused; NothingRuns when no test is under way, and then no
     // "CA" goes out from here on.
@@ -192,7 +193,7 @@ private:
     void OnLostWatch();
     void EndLostWatch(bool bAnswered, bool bStopped);
     void StopWatching();
-    void PauseOrResume(bool bPause);
+    void PauseOrResume(bool bPause, std::function<void()> taken = {});
     void OnStepStartAnswered(NextStart nStart);
     StartGate Gate() const;
     void CloseGate();

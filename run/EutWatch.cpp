@@ -84,14 +84,16 @@ void EutWatch::OnFailed(const EutMonitor* pMonitor, const QString& strText, int 
         m_record.CloseEutObservation(nId); // a console line is a moment, not a state
     else
         m_openByMonitor.insert(pMonitor, nId);
-    if (pMonitor->Setup().bPauseOnFail && m_sequencer.GetState() == RunState::Running) {
-        m_sequencer.PauseForEut();
-        emit PausedForEut(QStringLiteral("The run was paused: %1 saw the EUT fail: %2").arg(pMonitor->Setup().strText, strSeen));
+    if (pMonitor->Setup().bPauseOnFail) {
+        // Told only once the instrument took it: a step that ended meanwhile is not paused.
+        m_sequencer.PauseForEut([this, strWhy = QStringLiteral("The run was paused: %1 saw the EUT fail: %2")
+                                                   .arg(pMonitor->Setup().strText, strSeen)] { emit PausedForEut(strWhy); });
     }
 }
 
-void EutWatch::OnStepStarted()
+void EutWatch::OnStepStarted(int nIndex)
 {
+    m_record.ContinueEutObservations(nIndex);
     const QHash<const EutMonitor*, QString> failing = std::exchange(m_failingBefore, {});
     for (auto it = failing.cbegin(); it != failing.cend(); ++it)
         OnFailed(it.key(), it.value(), 0);

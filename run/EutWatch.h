@@ -47,7 +47,7 @@ signals:
 private:
     void OnFailed(const EutMonitor* pMonitor, const QString& strText, int nUntold);
     void OnRecovered(const EutMonitor* pMonitor);
-    void OnStepStarted();
+    void OnStepStarted(int nIndex);
 
     RunRecord& m_record;
     CRunSequencer& m_sequencer;
