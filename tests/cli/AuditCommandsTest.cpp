@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -194,6 +195,32 @@ TEST_F(AuditCommandsTest, AFinishedRunIsJudgedFreelyUntilReleased)
     ASSERT_EQ(amended.nExit, 0) << amended.strErr.toStdString();
     EXPECT_EQ(Cli({"journal", "verify", strRun}).nExit, 0);
     EXPECT_TRUE(Cli({"journal", "list"}).strOut.contains("approval void: amended after approval"));
+}
+
+// A sequence set back (by hand, or a restored backup) never issues a number
+// that a kept journal records.
+TEST_F(AuditCommandsTest, ANumberRecordedInAJournalIsNeverIssuedAgain)
+{
+    const QString strRun = KeptRun();
+    const QStringList header{"--company", "Lab", "--address", "1 Road", "--customer", "Maker", "--model", "M",
+                             "--serial", "S", "--edition", "2012", "--prefix", "NEL-2026-"};
+    const auto issue = [&](const QString& strName) {
+        const CliRun run = Cli(QStringList{"report", "--journal", strRun, "--pdf", m_dir.filePath(strName)} + header);
+        EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString();
+    };
+    issue("first.pdf");
+    issue("second.pdf");
+    QSettings(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Orvantec/KESTRIX.conf", QSettings::IniFormat)
+        .setValue("Report Numbers/last", 1);
+    issue("third.pdf");
+    QStringList numbers;
+    QFile journal(JournalFolder() + "/" + strRun + ".journal");
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        if (line.contains("\"event\":\"report-issued\""))
+            numbers << QString::fromUtf8(line).section("\"number\":\"", 1).section('"', 0, 0);
+    }
+    EXPECT_EQ(numbers, QStringList({"NEL-2026-0001", "NEL-2026-0002", "NEL-2026-0003"}));
 }
 
 } // namespace
