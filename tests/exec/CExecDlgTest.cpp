@@ -8,6 +8,8 @@
 #include "records/JournalFolder.h"
 #include "records/People.h"
 #include "report/PdfDocument.h"
+#include "report/XlsxWorkbook.h"
+#include "support/CliRun.h"
 #include "support/FakeRun.h"
 #include "support/LargestSetting.h"
 #include "support/QtPrinters.h"
@@ -30,6 +32,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QEventLoop>
 #include <QTest>
@@ -910,6 +913,107 @@ TEST_F(CExecDlgTest, ASettingOutOfRangeIsRefusedAtStart)
     QTest::qWait(30);
     EXPECT_FALSE(run.instrument.IsRunning());
     EXPECT_FALSE(pDialog->Record().AnyStarted());
+}
+
+} // namespace
+
+namespace {
+
+// The written texts of every sheet of a workbook, by sheet.
+QMap<QString, QMap<QString, QString>> WorkbookTexts(const QString& strPath)
+{
+    const XlsxWorkbook workbook(strPath);
+    QMap<QString, QMap<QString, QString>> sheets;
+    for (const QString& strSheet : workbook.SheetNames())
+        sheets.insert(strSheet, workbook.SheetTexts(strSheet));
+    return sheets;
+}
+
+// A document's written lines, spaces evened out, with its number, the one
+// it supersedes, the program and the issue date made alike: only those may
+// differ between two issues of one run.
+QStringList DocumentLines(const QString& strPath, const QString& strPrefix)
+{
+    QString strText = PdfDocument(strPath).Text();
+    strText.replace(QRegularExpression(QRegularExpression::escape(strPrefix) + "\\d+"), "NUMBER");
+    strText.replace(QRegularExpression("KESTRIX (test|\\d[\\d.]*)"), "PROGRAM");
+    strText.replace(QRegularExpression("Issue date +\\S+ \\S+"), "Issue date");
+    QStringList lines;
+    for (const QString& strLine : strText.split('\n')) {
+        if (!strLine.trimmed().isEmpty() && !strLine.contains("Supersedes"))
+            lines << strLine.simplified();
+    }
+    return lines;
+}
+
+// The program's own workbook and document of a run made through the dialog
+// (a criterion, an observation, a judgement, an approval, then the
+// criterion amended) equal what kestrix-cli report --journal makes of it.
+TEST_F(ExecKeyboardTest, TheProgramsReportIsTheReportOfTheRecord)
+{
+    QString strError;
+    People people;
+    ASSERT_TRUE(people.Add("Ann Smith", {}, strError) && people.Add("Bob Jones", {}, strError));
+    ASSERT_TRUE(people.Save(strError)) << strError.toStdString();
+    for (const TestPropertyField& field : kTestPropertyFields)
+        run.testProperty.*field.pValue = QString("the %1 ").arg(QLatin1String(field.szKey));
+    run.testProperty.m_strOperator = "Ann Smith";
+    Open(2);
+    ASSERT_TRUE(WaitForIdle());
+    pDialog->findChild<QComboBox*>("operatorCombo")->setCurrentText("Ann Smith");
+    auto* pCriterion = pDialog->findChild<QComboBox*>("criterionCombo");
+    pCriterion->setFocus();
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down); // B
+    StartByKeys();
+    Press(Qt::Key_F2); // still going at the step's end: "c", FAIL under B
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test has been completed."); }));
+    ASSERT_TRUE(WaitForIdle());
+    pList->setFocus();
+    Press(Qt::Key_Down);
+    JudgeNext("display flickered");
+    Press(Qt::Key_Return);
+
+    user.then([](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("byCombo")->setCurrentText("Bob Jones");
+        dialog.accept();
+        return dialog.result();
+    });
+    user.answer(MessageService::AnswerOk);
+    Button("approveButton")->click();
+    user.then([](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), "amendDialog");
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("reasonEdit"), "the product standard asks C");
+        dialog.accept();
+        return dialog.result();
+    });
+    pCriterion->setFocus();
+    Press(Qt::Key_Down); // C
+    ASSERT_EQ(Row(0)[4], "PASS");
+
+    QDir folder(ReportFolder::DefaultPath());
+    folder.removeRecursively();
+    ChooseReport("bothChoice");
+    const qsizetype nMessages = user.messages.size();
+    Button("createReportButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.messages.size() > nMessages; }));
+    const QString strWorkbook = folder.filePath(folder.entryList({"*.xlsx"}).value(0));
+    const QString strDocument = folder.filePath(folder.entryList({"*.pdf"}).value(0));
+
+    const QString strJournal = run.journals.Path() + "/" + pDialog->Record().Name() + ".journal";
+    pDialog.reset(); // lets its journal go
+    const QTemporaryDir dir;
+    const QString strOut = dir.filePath("kept.xlsx");
+    const QString strPdf = dir.filePath("kept.pdf");
+    const CliRun kept = Cli({"report", "--journal", strJournal, "--out", strOut, "--pdf", strPdf});
+    ASSERT_EQ(kept.nExit, 0) << kept.strErr.toStdString();
+    EXPECT_EQ(WorkbookTexts(strOut), WorkbookTexts(strWorkbook));
+    const QStringList lines = DocumentLines(strDocument, run.testProperty.m_strReportPrefix);
+    EXPECT_TRUE(lines.contains("Deviations")) << lines.join('\n').toStdString();
+    EXPECT_EQ(DocumentLines(strPdf, run.testProperty.m_strReportPrefix), lines);
+
+    folder.removeRecursively();
+    QFile::remove(People::FilePath());
 }
 
 // A monitor that cannot start keeps the high voltage off, told with its reason.
