@@ -566,7 +566,7 @@ void CExecDlg::OnJudgeStep(int nRow)
                            || judge.m_effectSeconds != notes.effectSeconds;
     const bool bAmends =
         (bObserved && m_record.ObserveAmends(nRow, judge.m_nObserved, judge.m_strEffect, judge.m_effectSeconds))
-        || m_record.JudgeAmends(nRow, judge.m_nResult, judge.m_strComment);
+        || m_record.JudgeAmends(nRow, judge.m_nResult, judge.m_strComment, judge.m_strReason);
     const auto amender = m_pAudit->AskAmender(bAmends, QStringLiteral("The run is released: step %1 is changed.").arg(nRow + 1));
     if (!amender)
         return;

@@ -398,11 +398,13 @@ void RunRecord::ApplyRejudged(const QJsonArray& changes)
         const int nIndex = change.value(kStep).toInt() - 1;
         if (nIndex < 0)
             continue;
-        m_notes[nIndex].strOverride.clear();
+        const QString strNew = change.value(kNew).toString();
+        StepNotes& notes = m_notes[nIndex];
+        notes.strOverride.clear();
         if (change.value(kField) == kClass)
-            m_notes[nIndex].nObserved = PerformanceCriteria::ObservedFromText(change.value(kNew).toString()).value_or(Observed::None);
+            notes.nObserved = PerformanceCriteria::ObservedFromText(strNew).value_or(Observed::None);
         else
-            m_doc.m_listExecData[size_t(nIndex)].m_nResult = ChoiceValue(kResultChoices, change.value(kNew).toString());
+            m_doc.m_listExecData[size_t(nIndex)].m_nResult = ChoiceValue(kResultChoices, strNew);
     }
 }
 
@@ -521,7 +523,7 @@ bool RunRecord::Judge(int nIndex, int nResult, const QString& strComment, const 
     record.insert(kComment, judged.m_strComment);
     if (!strOverride.isEmpty())
         record.insert(kReason, strOverride);
-    const QJsonArray changes = JudgeChanges(nIndex, judged.m_nResult, judged.m_strComment);
+    const QJsonArray changes = JudgeChanges(nIndex, judged.m_nResult, judged.m_strComment, strReason);
     if (changes.isEmpty())
         return true;
     if (!WriteChange(record, changes, amender))
@@ -534,7 +536,7 @@ bool RunRecord::Judge(int nIndex, int nResult, const QString& strComment, const 
     return true;
 }
 
-QJsonArray RunRecord::JudgeChanges(int nIndex, int nResult, const QString& strComment) const
+QJsonArray RunRecord::JudgeChanges(int nIndex, int nResult, const QString& strComment, const QString& strReason) const
 {
     CExecData judged = m_doc.m_listExecData[size_t(nIndex)];
     const CExecData& step = m_doc.m_listExecData[size_t(nIndex)];
@@ -544,17 +546,19 @@ QJsonArray RunRecord::JudgeChanges(int nIndex, int nResult, const QString& strCo
     QJsonArray changes;
     AddChange(changes, nIndex, kResult, ResultText(step.m_nResult), ResultText(judged.m_nResult));
     AddChange(changes, nIndex, kComment, step.m_strComment, judged.m_strComment);
+    AddChange(changes, nIndex, kReason, m_notes.value(nIndex).strOverride,
+              IsOverride(nIndex, judged.m_nResult) ? strReason : QString());
     return changes;
 }
 
-bool RunRecord::JudgeAmends(int nIndex, int nResult, const QString& strComment) const
+bool RunRecord::JudgeAmends(int nIndex, int nResult, const QString& strComment, const QString& strReason) const
 {
-    return Amends(JudgeChanges(nIndex, nResult, strComment));
+    return Amends(JudgeChanges(nIndex, nResult, strComment, strReason));
 }
 
-bool RunRecord::JudgeChangesStep(int nIndex, int nResult, const QString& strComment) const
+bool RunRecord::JudgeChangesStep(int nIndex, int nResult, const QString& strComment, const QString& strReason) const
 {
-    return !JudgeChanges(nIndex, nResult, strComment).isEmpty();
+    return !JudgeChanges(nIndex, nResult, strComment, strReason).isEmpty();
 }
 
 bool RunRecord::JudgeAll(int nResult, Observed nObserved, const Amender& amender)

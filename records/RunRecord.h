@@ -143,7 +143,7 @@ public:
     bool DeleteComments(const Amender& amender = {});
     // Whether the change of Judge, Observe, JudgeAll or DeleteComments with
     // these values would be an amendment: ask amender before making it.
-    bool JudgeAmends(int nIndex, int nResult, const QString& strComment) const;
+    bool JudgeAmends(int nIndex, int nResult, const QString& strComment, const QString& strReason = {}) const;
     bool ObserveAmends(int nIndex, PerformanceCriteria::Observed nObserved, const QString& strEffect,
                        std::optional<double> effectSeconds) const;
     bool JudgeAllAmends(int nResult, PerformanceCriteria::Observed nObserved) const;
@@ -151,7 +151,7 @@ public:
     // Whether Observe or Judge with these values changes anything of the step.
     bool ObserveChangesStep(int nIndex, PerformanceCriteria::Observed nObserved, const QString& strEffect,
                             std::optional<double> effectSeconds) const;
-    bool JudgeChangesStep(int nIndex, int nResult, const QString& strComment) const;
+    bool JudgeChangesStep(int nIndex, int nResult, const QString& strComment, const QString& strReason = {}) const;
 
     // Approves the ended run by strBy, who is not its operator: the record
     // names the seal approved. False, with the reason, otherwise.
@@ -201,7 +201,7 @@ private:
     // false, writing nothing, when an amendment lacks its amender.
     bool WriteChange(QJsonObject record, const QJsonArray& changes, const Amender& amender);
     bool Amends(const QJsonArray& changes) const;
-    QJsonArray JudgeChanges(int nIndex, int nResult, const QString& strComment) const;
+    QJsonArray JudgeChanges(int nIndex, int nResult, const QString& strComment, const QString& strReason) const;
     QJsonArray ObserveChanges(int nIndex, PerformanceCriteria::Observed nObserved, const QString& strEffect,
                               std::optional<double> effectSeconds) const;
     QJsonArray JudgeAllChanges(int nResult, PerformanceCriteria::Observed nObserved) const;

@@ -182,13 +182,14 @@ int JudgeCommand::Judge(const QCommandLineParser& args, QTextStream& out, QTextS
         return EXIT_FILE_ERROR;
     }
     const bool bObserves = asked->Observes() && record.ObserveChangesStep(nIndex, nObserved, strEffect, seconds);
-    const bool bJudges = (asked->result || asked->comment) && record.JudgeChangesStep(nIndex, outcome.nResult, strComment);
+    const bool bJudges = (asked->result || asked->comment)
+                         && record.JudgeChangesStep(nIndex, outcome.nResult, strComment, asked->strReason);
     if (!bObserves && !bJudges) {
         err << "kestrix-cli judge: nothing to record: step " << asked->nStep << " already holds these values\n";
         return EXIT_USAGE;
     }
     const bool bAmends = (bObserves && record.ObserveAmends(nIndex, nObserved, strEffect, seconds))
-                         || (bJudges && record.JudgeAmends(nIndex, outcome.nResult, strComment));
+                         || (bJudges && record.JudgeAmends(nIndex, outcome.nResult, strComment, asked->strReason));
     std::optional<RunRecord::Amender> amender = Amender(args, *asked, bAmends, err);
     if (!amender)
         return EXIT_USAGE;

@@ -249,6 +249,24 @@ TEST_F(JournalSealTest, AChangeOfAReleasedRunIsAnAmendmentWithWhoAndWhy)
     EXPECT_EQ(amendment.ChangeTexts(), QStringList({"step 1 result: \"FAIL\" -> \"PASS\""}));
 }
 
+// The reason for a result against the rule is part of the judgement: a new
+// reason alone is a change, the same one again is none.
+TEST_F(JournalSealTest, ANewReasonForAnOverrideIsAChange)
+{
+    const std::unique_ptr<RunRecord> pRecord = Record();
+    pRecord->SetCriterion(PerformanceCriteria::Criterion::B);
+    RunSteps(*pRecord, 1);
+    ASSERT_TRUE(pRecord->Observe(0, Observed::c, "rebooted", 12)); // FAIL by the rule
+    ASSERT_TRUE(pRecord->Judge(0, RESULT_PASS, {}, "allowed by the plan"));
+    EXPECT_TRUE(pRecord->JudgeChangesStep(0, RESULT_PASS, {}, "allowed by the product standard"));
+    ASSERT_TRUE(pRecord->Judge(0, RESULT_PASS, {}, "allowed by the product standard"));
+    const qsizetype nLines = Lines().size();
+    EXPECT_FALSE(pRecord->JudgeChangesStep(0, RESULT_PASS, {}, "allowed by the product standard"));
+    ASSERT_TRUE(pRecord->Judge(0, RESULT_PASS, {}, "allowed by the product standard"));
+    EXPECT_EQ(Lines().size(), nLines);
+    EXPECT_EQ(Read().m_notes.value(0).strOverride, "allowed by the product standard");
+}
+
 TEST_F(JournalSealTest, AnApprovalNamesTheSealAndAnAmendmentAfterItVoidsIt)
 {
     std::unique_ptr<RunRecord> pRecord = Record();
