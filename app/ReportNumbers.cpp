@@ -1,7 +1,11 @@
 #include "app/ReportNumbers.h"
 
 #include "app/AppInfo.h"
+#include "app/DataFolders.h"
 #include "app/ProgramSettings.h"
+#include "records/JournalFolder.h"
+#include "records/KeptPlanRun.h"
+#include "records/PlanJournal.h"
 #include "report/PdfReportInput.h"
 
 #include <QDir>
@@ -13,9 +17,38 @@ namespace {
 const QString kLast = QStringLiteral("Report Numbers/last");
 const QString kDefaultPrefix = QStringLiteral("R-");
 
+QString PrefixOf(const QString& strPrefix)
+{
+    return strPrefix.isEmpty() ? kDefaultPrefix : strPrefix;
+}
+
 QString NumberText(const QString& strPrefix, qint64 nNumber)
 {
-    return (strPrefix.isEmpty() ? kDefaultPrefix : strPrefix) + QString("%1").arg(nNumber, 4, 10, QChar('0'));
+    return PrefixOf(strPrefix) + QString("%1").arg(nNumber, 4, 10, QChar('0'));
+}
+
+// The highest number of the prefix that the kept journals of runs and plan
+// runs record: a sequence set back (by hand, a restored backup) never
+// issues one of them again.
+qint64 HighestRecorded(const QString& strPrefix)
+{
+    const QString strRuns = DataFolders::RunJournals();
+    QStringList numbers;
+    for (const KeptRun& run : JournalFolder(strRuns).Runs()) {
+        for (const RunAudit::IssuedReport& report : run.m_audit.reports)
+            numbers << report.strNumber;
+    }
+    for (const KeptPlanRun& plan : KeptPlanRun::All(PlanJournal::FolderIn(strRuns)))
+        numbers << plan.m_strLastReportNumber;
+    const QString strOurs = PrefixOf(strPrefix);
+    qint64 nHighest = 0;
+    for (const QString& strNumber : std::as_const(numbers)) {
+        bool bNumber = false;
+        const qint64 nNumber = strNumber.startsWith(strOurs) ? strNumber.mid(strOurs.size()).toLongLong(&bNumber) : 0;
+        if (bNumber)
+            nHighest = std::max(nHighest, nNumber);
+    }
+    return nHighest;
 }
 
 QString NotKept()
@@ -47,7 +80,7 @@ QString ReportNumbers::Issue(const QString& strPrefix, QString& strError)
         return {};
     const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
     if (pProfile) {
-        const qint64 nLast = pProfile->value(kLast, 0).toLongLong();
+        const qint64 nLast = std::max(pProfile->value(kLast, 0).toLongLong(), HighestRecorded(strPrefix));
         pProfile->setValue(kLast, nLast + 1);
         pProfile->sync();
         if (pProfile->status() == QSettings::NoError)

@@ -20,3 +20,13 @@ inline QString ChoiceText(ChoiceTable table, int value)
     }
     return {};
 }
+
+// The value of the pair holding text; 0 when no pair holds it.
+inline int ChoiceValue(ChoiceTable table, const QString& text)
+{
+    for (const ChoiceItem& item : table) {
+        if (text == QLatin1String(item.text))
+            return item.value;
+    }
+    return 0;
+}

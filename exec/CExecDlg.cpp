@@ -16,6 +16,7 @@
 #include "report/ReportJob.h"
 #include "exec/RunServices.h"
 #include "exec/StepListModel.h"
+#include "lab/BurstPresets.h"
 #include "ui/FormPlacer.h"
 #include "ui/RowListView.h"
 #include "ui/ValueLabel.h"
@@ -200,10 +201,7 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     FillChoiceCombo(*m_pObservedCombo, PerformanceCriteria::kObservedChoices);
     FillChoiceCombo(*m_pCriterionCombo, PerformanceCriteria::kCriterionChoices);
     connect(m_pObservedCombo, &QComboBox::currentIndexChanged, this, &CExecDlg::ShowResultChoice);
-    connect(m_pCriterionCombo, &QComboBox::currentIndexChanged, this, [this] {
-        m_record.SetCriterion(PerformanceCriteria::Criterion(SelectedChoice(*m_pCriterionCombo)));
-        ShowResultChoice();
-    });
+    connect(m_pCriterionCombo, &QComboBox::currentIndexChanged, this, &CExecDlg::OnCriterionChosen);
     m_pStepCount->ShowValue(QString::number(m_doc.m_listExecData.size()));
     ShowSettingHeader();
     if (pPort) {
@@ -326,6 +324,12 @@ void CExecDlg::CreateControls()
 // voltage off, told with its reason.
 void CExecDlg::OnStartButton()
 {
+    if (!m_record.TestUnderWay()) {
+        if (const QString strProblem = BurstPresets::ValueProblem(m_doc.m_Setting); !strProblem.isEmpty()) {
+            MessageService::Show(QStringLiteral("The setting cannot be run: %1.").arg(strProblem));
+            return;
+        }
+    }
     if (!m_pAudit->BeforeStart())
         return;
     if (m_sequencer.GetState() == RunState::Idle && !m_watch.MonitorsRunning()) {
@@ -504,6 +508,20 @@ void CExecDlg::ShowResultChoice()
     m_pResultCombo->setEnabled(m_sequencer.GetView().bResultsEnabled && nRule == RESULT_NONE);
 }
 
+// Once a step has started, a new criterion judges the steps again, as a
+// recorded change; one refused leaves the criterion as it was.
+void CExecDlg::OnCriterionChosen()
+{
+    const auto nCriterion = PerformanceCriteria::Criterion(SelectedChoice(*m_pCriterionCombo));
+    const auto amender = m_pAudit->AskAmender(m_record.CriterionAmends(nCriterion),
+                                              QStringLiteral("The run is released: its steps are judged again by the new criterion."));
+    if (!amender || !m_record.SetCriterion(nCriterion, *amender)) {
+        const QSignalBlocker blocker(m_pCriterionCombo);
+        SelectChoice(*m_pCriterionCombo, int(m_record.RequiredCriterion()));
+    }
+    ShowResultChoice();
+}
+
 void CExecDlg::OnSetAllResult()
 {
     if (MessageService::Show(QStringLiteral("All the test results will be rewritten.\nAre you sure?"),
@@ -512,7 +530,7 @@ void CExecDlg::OnSetAllResult()
     const int nResult = SelectedChoice(*m_pResultCombo);
     const auto nObserved = PerformanceCriteria::Observed(SelectedChoice(*m_pObservedCombo));
     if (const auto amender = m_pAudit->AskAmender(m_record.JudgeAllAmends(nResult, nObserved),
-                                                  QStringLiteral("Steps that have ended are judged again.")))
+                                                  QStringLiteral("The run is released: its steps are judged again.")))
         m_record.JudgeAll(nResult, nObserved, *amender);
 }
 
@@ -522,7 +540,7 @@ void CExecDlg::OnDelAllComments()
                              MessageService::OkCancel) != MessageService::AnswerOk)
         return;
     if (const auto amender = m_pAudit->AskAmender(m_record.DeleteCommentsAmends(),
-                                                  QStringLiteral("Comments of steps that have ended are deleted.")))
+                                                  QStringLiteral("The run is released: its comments are deleted.")))
         m_record.DeleteComments(*amender);
 }
 
@@ -548,8 +566,8 @@ void CExecDlg::OnJudgeStep(int nRow)
                            || judge.m_effectSeconds != notes.effectSeconds;
     const bool bAmends =
         (bObserved && m_record.ObserveAmends(nRow, judge.m_nObserved, judge.m_strEffect, judge.m_effectSeconds))
-        || m_record.JudgeAmends(nRow, judge.m_nResult, judge.m_strComment);
-    const auto amender = m_pAudit->AskAmender(bAmends, QStringLiteral("Step %1 has ended.").arg(nRow + 1));
+        || m_record.JudgeAmends(nRow, judge.m_nResult, judge.m_strComment, judge.m_strReason);
+    const auto amender = m_pAudit->AskAmender(bAmends, QStringLiteral("The run is released: step %1 is changed.").arg(nRow + 1));
     if (!amender)
         return;
     if (bObserved)

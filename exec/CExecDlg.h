@@ -72,6 +72,7 @@ private:
     void OnSetAllResult();
     void ShowResultChoice();
     void OnDelAllComments();
+    void OnCriterionChosen();
     void OnJudgeStep(int nRow);
     void OnCurrentRowChanged(const QModelIndex& current);
     void OnRowSelected(int nIndex);

@@ -43,7 +43,8 @@ QString Shown(const CSettingData& setting, int nSlot, int32_t lValue)
     const CSettingData::VALUE_RANGE& range = setting.m_aRange[size_t(nSlot)];
     QString strUnit = range.m_strUnit;
     strUnit.remove(u'[').remove(u']');
-    return CSettingData::FormatRangeValue(range, lValue) + u' ' + strUnit;
+    const QString strValue = CSettingData::FormatRangeValue(range, lValue);
+    return strUnit.isEmpty() ? strValue : strValue + u' ' + strUnit;
 }
 
 QString Differs(const QString& strWhat, const QString& strValue, const QString& strPreset)
@@ -73,23 +74,53 @@ QString OutOfRange(const CSettingData& setting, const QString& strWhat, int nSlo
              Shown(setting, nSlot, range.m_lMax));
 }
 
-// The voltages a value can take: its fixed value, a sweep's ends, the list entries in use.
-QList<int32_t> VoltagesOf(const VALUE& volt)
+// The values a quantity can take: its fixed value, a sweep's ends, the list entries in use.
+QList<int32_t> ValuesOf(const VALUE& value)
 {
-    switch (volt.m_nValueType) {
+    switch (value.m_nValueType) {
     case CSettingData::VALUE_FIX:
-        return {volt.m_lValue};
+        return {value.m_lValue};
     case CSettingData::VALUE_SWEEP:
-        return {volt.m_lStart, volt.m_lEnd};
+        return {value.m_lStart, value.m_lEnd};
     default: {
         QList<int32_t> values;
         for (int i = 0; i < CSettingData::kListSize; ++i) {
-            if (volt.m_abUse[i])
-                values.append(volt.m_alValue[i]);
+            if (value.m_abUse[i])
+                values.append(value.m_alValue[i]);
         }
         return values;
     }
     }
+}
+
+// The first value of the quantity outside its range, told; empty when none is.
+QString ValuesOutOfRange(const CSettingData& setting, const QString& strWhat, int nSlot, const VALUE& value)
+{
+    for (int32_t lValue : ValuesOf(value)) {
+        if (QString strProblem = OutOfRange(setting, strWhat, nSlot, lValue); !strProblem.isEmpty())
+            return strProblem;
+    }
+    return {};
+}
+
+// A polarity, output port or line synchronisation that is none of the
+// instrument's choices, or angles out of range; only the coupling network
+// is synchronised to the line.
+QString OutputProblem(const CSettingData& setting)
+{
+    if (setting.m_ulPola < 1 || setting.m_ulPola > 3)
+        return QStringLiteral("the polarity (bits %1) is none of +, - and +/-").arg(setting.m_ulPola);
+    const int nOutput = setting.m_outOutput.m_nOutputPort;
+    if (ChoiceText(kOutputPortChoices, nOutput).isEmpty())
+        return QStringLiteral("the output port %1 is neither the CDN nor the pulse output").arg(nOutput);
+    const CSettingData::OUTPUT_PORT& port = *setting.m_outOutput.SelectedPort();
+    if (ChoiceText(kSyncChoices, port.m_nSync).isEmpty())
+        return QStringLiteral("the line synchronisation %1 is neither ASYNC nor SYNC").arg(port.m_nSync);
+    if (port.m_nSync == 0)
+        return {};
+    if (nOutput != 0)
+        return QStringLiteral("the pulse output cannot be synchronised to the line (SYNC)");
+    return ValuesOutOfRange(setting, QStringLiteral("angle"), CSettingData::RANGE_ANGLE, port.m_valAngle);
 }
 
 } // namespace
@@ -302,33 +333,38 @@ QStringList Deviations(const CSettingData& setting, PortKind nKind, Level nLevel
     return deviations;
 }
 
-QString RangeProblem(const CSettingData& setting)
+QString ValueProblem(const CSettingData& setting)
 {
-    for (int32_t lVolts : VoltagesOf(setting.m_valVolt)) {
-        if (QString strProblem = OutOfRange(setting, QStringLiteral("voltage"), CSettingData::RANGE_VOLT, lVolts);
-            !strProblem.isEmpty())
-            return strProblem;
-    }
+    constexpr int32_t kMaxTestSeconds = 9 * 3600 + 59 * 60 + 59;
     const QString problems[] = {
+        ValuesOutOfRange(setting, QStringLiteral("voltage"), CSettingData::RANGE_VOLT, setting.m_valVolt),
+        OutputProblem(setting),
         OutOfRange(setting, QStringLiteral("repetition frequency"), CSettingData::RANGE_FREQ,
                    setting.m_valFreq.m_lValue),
         OutOfRange(setting, QStringLiteral("pulse count"), CSettingData::RANGE_PULSE, setting.m_lPalseCount),
         OutOfRange(setting, QStringLiteral("burst duration"), CSettingData::RANGE_BURST_DURA, setting.m_lBurstDura),
         OutOfRange(setting, QStringLiteral("burst period"), CSettingData::RANGE_BURST_PERIOD, setting.m_lBurstPeriod),
+        setting.m_lTestTime < 1 || setting.m_lTestTime > kMaxTestSeconds
+            ? QStringLiteral("the time per polarity %1 s is outside the instrument's range 1 s to %2 s")
+                  .arg(setting.m_lTestTime)
+                  .arg(kMaxTestSeconds)
+            : QString(),
     };
     for (const QString& strProblem : problems) {
         if (!strProblem.isEmpty())
             return strProblem;
     }
+    return {};
+}
+
+QString RangeProblem(const CSettingData& setting)
+{
+    if (QString strProblem = ValueProblem(setting); !strProblem.isEmpty())
+        return strProblem;
     if (int64_t(setting.m_lBurstDura) >= int64_t(setting.m_lBurstPeriod) * 1000)
         return QStringLiteral("the burst of %1 is not shorter than its period of %2")
             .arg(Shown(setting, CSettingData::RANGE_BURST_DURA, setting.m_lBurstDura),
                  Shown(setting, CSettingData::RANGE_BURST_PERIOD, setting.m_lBurstPeriod));
-    constexpr int32_t kMaxTestSeconds = 9 * 3600 + 59 * 60 + 59;
-    if (setting.m_lTestTime < 1 || setting.m_lTestTime > kMaxTestSeconds)
-        return QStringLiteral("the time per polarity %1 s is outside the instrument's range 1 s to %2 s")
-            .arg(setting.m_lTestTime)
-            .arg(kMaxTestSeconds);
     return {};
 }
 

@@ -65,8 +65,11 @@ CSettingData MakeSetting(uint32_t ulMachineType, PortKind nKind, Level nLevel, F
 // level and frequency, in words: "2.5 kV (preset 2 kV)".
 QStringList Deviations(const CSettingData& setting, PortKind nKind, Level nLevel, Frequency nFrequency);
 
-// Why the instrument cannot run the setting: a value beyond the range of
-// the setting record, or a burst longer than its period. Empty when it can.
+// Why the instrument cannot be given the setting: a value beyond the range
+// of the setting record, or none of its choices (as a damaged or hand-made
+// file may hold). Empty when it can.
+QString ValueProblem(const CSettingData& setting);
+// The same, or a burst longer than its period. Empty when it can.
 QString RangeProblem(const CSettingData& setting);
 
 // A voltage in kilovolts as the plan shows it: "0.25", "2".

@@ -53,7 +53,13 @@ QByteArrayView JournalChain::FieldsOf(QByteArrayView json)
     return LinkOf(json).isEmpty() ? json.sliced(qMin<qsizetype>(1, json.size())) : json.sliced(kLinkBytes);
 }
 
-void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEvent, const QString& strIdentity)
+QByteArray JournalChain::NamedSeal(const QString& strEvent, const QJsonObject& record)
+{
+    return strEvent == kApproved || strEvent == kReportIssued ? record.value(kSeal).toString().toLatin1() : QByteArray();
+}
+
+void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEvent, const QString& strIdentity,
+                            const QByteArray& namedSeal)
 {
     const QByteArrayView link = LinkOf(json);
     const bool bFirst = m_bFirst;
@@ -78,6 +84,9 @@ void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEv
                                            "removed or moved"));
     } else if (!m_seals.isEmpty() && !Seals(strEvent, true) && strEvent != kReportIssued) {
         return Break(nLine, QStringLiteral("it was appended after the seal"));
+    } else if (!namedSeal.isEmpty() && (m_seals.isEmpty() || namedSeal != m_seals.last().hash)) {
+        return Break(nLine, QStringLiteral("it names the seal %1, which is not the journal's seal before it")
+                                .arg(QString::fromLatin1(namedSeal)));
     }
     m_nPending = 0; // a line the chain passes over: cut short by a crash, or set apart
     m_expected = m_head;

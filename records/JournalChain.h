@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -33,8 +34,13 @@ public:
     static QByteArrayView FieldsOf(QByteArrayView json);
 
     // A whole record of the journal, at line nLine (from 1); strIdentity:
-    // the run's identity, for a start.
-    void OnRecord(int nLine, QByteArrayView json, const QString& strEvent, const QString& strIdentity = {});
+    // the run's identity, for a start; namedSeal: the seal of this journal
+    // that the record names (an approval's, a report's), which must be the
+    // chain's seal at that point.
+    void OnRecord(int nLine, QByteArrayView json, const QString& strEvent, const QString& strIdentity = {},
+                  const QByteArray& namedSeal = {});
+    // The seal of this journal that a record of strEvent names, if any.
+    static QByteArray NamedSeal(const QString& strEvent, const QJsonObject& record);
     // A line that is no whole record: cut short by a crash, set apart, or damaged.
     void OnDamaged(int nLine);
 

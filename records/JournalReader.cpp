@@ -24,12 +24,7 @@ namespace {
 
 int32_t ResultOf(const QJsonValue& value)
 {
-    const QString strText = value.toString();
-    for (const ChoiceItem& choice : kResultChoices) {
-        if (strText == QLatin1String(choice.text))
-            return choice.value;
-    }
-    return 0;
+    return ChoiceValue(kResultChoices, value.toString());
 }
 
 PerformanceCriteria::Observed ObservedOf(const QJsonObject& record)
@@ -201,7 +196,9 @@ bool JournalReader::OnLine(QByteArrayView line)
         OnDamagedLine();
         return true;
     }
-    m_run.m_chain.OnRecord(++m_nLine, json, record->value(kEvent).toString(), record->value(kRun).toString());
+    const QString strEvent = record->value(kEvent).toString();
+    m_run.m_chain.OnRecord(++m_nLine, json, strEvent, record->value(kRun).toString(),
+                           JournalChain::NamedSeal(strEvent, *record));
     Apply(*record);
     return m_nReading != Reading::StartOnly || !m_run.IsRun();
 }
@@ -232,11 +229,12 @@ void JournalReader::Apply(const QJsonObject& record)
     }
     // Judgements may follow the run's end; nothing else of the run does.
     const bool bJudgement = strEvent == kJudged || strEvent == kObserved || strEvent == kAllJudged
-                            || strEvent == kCommentsDeleted;
+                            || strEvent == kCommentsDeleted || strEvent == kCriterion;
     if (m_run.m_bEnded && !bJudgement)
         return;
     if (strEvent == kCriterion) {
         ReadCriterion(record);
+        ApplyRejudged(record.value(kChanges).toArray());
     } else if (strEvent.startsWith(QLatin1String("eut-"))) {
         OnEut(strEvent, record);
     } else if (record.contains(kStep)) {
@@ -267,7 +265,7 @@ void JournalReader::Apply(const QJsonObject& record)
 void JournalReader::ApplyAmended(QJsonObject record)
 {
     const QString strOf = record.value(kOf).toString();
-    if (strOf != kJudged && strOf != kObserved && strOf != kAllJudged && strOf != kCommentsDeleted)
+    if (strOf != kJudged && strOf != kObserved && strOf != kAllJudged && strOf != kCommentsDeleted && strOf != kCriterion)
         return;
     record.insert(kEvent, strOf);
     Apply(record);
@@ -410,6 +408,23 @@ void JournalReader::OnEut(const QString& strEvent, const QJsonObject& record)
             observation.durationSeconds = record.value(kDuration).toDouble();
         else if (strEvent == kEutReset)
             observation.bReset = true;
+    }
+}
+
+// A criterion changed after steps were judged carries their new classes and results.
+void JournalReader::ApplyRejudged(const QJsonArray& changes)
+{
+    for (const QJsonValue& value : changes) {
+        const QJsonObject change = value.toObject();
+        const int nIndex = change.value(kStep).toInt() - 1;
+        if (nIndex < 0 || nIndex >= m_run.m_nStepCount)
+            continue;
+        StepNotes& notes = m_run.m_notes[nIndex];
+        notes.strOverride.clear();
+        if (change.value(kField) == kClass)
+            notes.nObserved = ObservedOf(QJsonObject{{kClass, change.value(kNew)}});
+        else
+            m_run.m_steps.Edit(nIndex).nResult = ResultOf(change.value(kNew));
     }
 }
 

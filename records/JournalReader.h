@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 
 // Reads a run journal back into the run it tells of, record by record.
@@ -42,6 +43,7 @@ private:
     // The time of a record that ends a test: the last end of the run so far.
     void KeepTestEnd(const QJsonObject& record);
     void ReadCriterion(const QJsonObject& record);
+    void ApplyRejudged(const QJsonArray& changes);
     void OnEut(const QString& strEvent, const QJsonObject& record);
     void OnObserved(KeptRun::Step& step, StepNotes& notes, const QJsonObject& record);
     void OnAllJudged(const QJsonObject& record);

@@ -45,8 +45,9 @@ std::optional<KeptPlanRun> KeptPlanRun::Read(const QString& strPath)
             run.m_chain.OnDamaged(nLine);
             continue;
         }
-        run.m_chain.OnRecord(nLine, JournalLine::JsonOf(line), record->value(kEvent).toString(),
-                             record->value(kRun).toString());
+        const QString strEvent = record->value(kEvent).toString();
+        run.m_chain.OnRecord(nLine, JournalLine::JsonOf(line), strEvent, record->value(kRun).toString(),
+                             JournalChain::NamedSeal(strEvent, *record));
         run.Apply(*record);
     }
     if (run.m_strPlanFile.isEmpty())

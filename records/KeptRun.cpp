@@ -65,6 +65,11 @@ QString KeptRun::Outcome() const
     return strOutcome;
 }
 
+QString KeptRun::TestEnding() const
+{
+    return m_bEnded && !m_bIncomplete ? m_strHow : Ending(*this);
+}
+
 QString KeptRun::SealText() const
 {
     return m_chain.SealText();

@@ -40,6 +40,10 @@ public:
     // when not closed; damaged records are told after it, then its approval
     // when it was voided.
     QString Outcome() const;
+    // How its test ended, as its report tells it and the live run would:
+    // what its end recorded, without what ended it, or how it stands
+    // ("unfinished", ...) when it has no end.
+    QString TestEnding() const;
     // "sealed HEX", "unsealed", "record does not verify (line N: WHY)" or
     // "no chain (written before records were sealed)".
     QString SealText() const;

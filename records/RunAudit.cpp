@@ -35,9 +35,10 @@ QStringList RunAudit::Amendment::ChangeTexts() const
         const auto text = [](const QJsonValue& field) {
             return field.isDouble() ? QString::number(field.toDouble()) : field.toString();
         };
-        texts << QStringLiteral("step %1 %2: \"%3\" -> \"%4\"")
-                     .arg(change.value(kStep).toInt())
-                     .arg(change.value(kField).toString(), text(change.value(kOld)), text(change.value(kNew)));
+        const QString strWhat = change.contains(kStep)
+            ? QStringLiteral("step %1 %2").arg(change.value(kStep).toInt()).arg(change.value(kField).toString())
+            : change.value(kField).toString();
+        texts << QStringLiteral("%1: \"%2\" -> \"%3\"").arg(strWhat, text(change.value(kOld)), text(change.value(kNew)));
     }
     return texts;
 }
@@ -75,6 +76,8 @@ void RunAudit::Read(const QString& strEvent, const QJsonObject& record)
         for (const QJsonValue& value : record.value(kItems).toArray())
             equipment.append(EquipmentRegister::Item::FromJson(value.toObject()));
     } else if (strEvent == kAmended) {
+        if (record.value(kWhy).toString().isEmpty())
+            return; // a change before the run was released: no amendment
         amendments.append({TimeOf(record), record.value(kBy).toString(), record.value(kLogin).toString(),
                            record.value(kWhy).toString(), record.value(kChanges).toArray()});
         if (approval)

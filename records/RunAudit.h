@@ -11,8 +11,8 @@
 #include <optional>
 
 // What an auditor asks of a run beyond its judgements: who performed it,
-// the generator and the other equipment it used, every change made after a
-// step or the run had ended (who, when, what and why) and who approved it.
+// the generator and the other equipment it used, every change made after
+// the run was released (who, when, what and why) and who approved it.
 struct RunAudit {
     struct Operator {
         QString strName;
@@ -54,6 +54,10 @@ struct RunAudit {
     QList<Amendment> amendments;
     std::optional<Approval> approval;
     QList<IssuedReport> reports; // in the order issued
+
+    // Approved, or its first report document issued: from then on a change
+    // is an amendment, with who and why.
+    bool IsReleased() const { return approval.has_value() || !reports.isEmpty(); }
 
     // The number of the last report issued, which the next one supersedes; empty for none.
     QString LastReportNumber() const { return reports.isEmpty() ? QString() : reports.last().strNumber; }

@@ -134,6 +134,10 @@ bool RunRecord::ContinueJournal(const KeptRun& run)
     m_bRunEnded = run.m_bEnded;
     m_audit = run.m_audit;
     m_seal = run.m_chain.Seal();
+    for (int i = 0; i < run.m_nStepCount; ++i) {
+        if (run.m_steps.At(i).bDone)
+            m_doneSteps.insert(i);
+    }
     return true;
 }
 
@@ -318,11 +322,15 @@ QList<int> RunRecord::EutChain(int nId) const
     return chain;
 }
 
+// An empty text is no description: it never wipes one out. Nothing is
+// described once the run has ended, as no record could say so.
 void RunRecord::DescribeEutObservation(int nId, const QString& strText)
 {
+    if (strText.trimmed().isEmpty() || RunHasEnded())
+        return;
     for (int nOne : EutChain(nId)) {
         EutObservation* pObservation = EutObservationOf(nOne);
-        if (!pObservation)
+        if (!pObservation || strText == pObservation->strText)
             continue;
         WriteEut(kEutDescribed, *pObservation, {{kText, strText}});
         pObservation->strText = strText;
@@ -382,12 +390,66 @@ void RunRecord::WriteEut(const QString& strEvent, const EutObservation& observat
     Write(record);
 }
 
-void RunRecord::SetCriterion(Criterion nCriterion)
+bool RunRecord::SetCriterion(Criterion nCriterion, const Amender& amender)
 {
     if (nCriterion == m_criterion)
-        return;
+        return true;
+    const QJsonObject record{{kEvent, kCriterion}, {kCriterion, PerformanceCriteria::Text(nCriterion)}};
+    if (!m_bAnyStarted && m_endedSteps.isEmpty() && !RunHasEnded()) {
+        m_criterion = nCriterion;
+        Write(record);
+        return true;
+    }
+    const QJsonArray changes = CriterionChanges(nCriterion);
+    if (!WriteChange(record, changes, amender))
+        return false;
     m_criterion = nCriterion;
-    Write({{kEvent, kCriterion}, {kCriterion, PerformanceCriteria::Text(nCriterion)}});
+    ApplyRejudged(changes);
+    m_bResultsExist = true;
+    emit AllStepsChanged();
+    return true;
+}
+
+bool RunRecord::CriterionAmends(Criterion nCriterion) const
+{
+    return nCriterion != m_criterion && Amends(CriterionChanges(nCriterion));
+}
+
+// Every step that ran to its end or was observed is judged by the new rule;
+// one that ended with nothing observed counts as "a".
+QJsonArray RunRecord::CriterionChanges(Criterion nCriterion) const
+{
+    QJsonArray changes{QJsonObject{{kField, kCriterion},
+                                   {kOld, PerformanceCriteria::Text(m_criterion)},
+                                   {kNew, PerformanceCriteria::Text(nCriterion)}}};
+    for (size_t i = 0; i < m_doc.m_listExecData.size(); ++i) {
+        const int nIndex = int(i);
+        const Observed nWas = m_notes.value(nIndex).nObserved;
+        const Observed nClass = nWas == Observed::None && m_doneSteps.contains(nIndex) ? Observed::a : nWas;
+        const int nRule = PerformanceCriteria::Decide(nCriterion, nClass);
+        if (nRule == RESULT_NONE)
+            continue;
+        AddChange(changes, nIndex, kClass, PerformanceCriteria::Text(nWas), PerformanceCriteria::Text(nClass));
+        AddChange(changes, nIndex, kResult, ResultText(m_doc.m_listExecData[i].m_nResult), ResultText(nRule));
+    }
+    return changes;
+}
+
+void RunRecord::ApplyRejudged(const QJsonArray& changes)
+{
+    for (const QJsonValue& value : changes) {
+        const QJsonObject change = value.toObject();
+        const int nIndex = change.value(kStep).toInt() - 1;
+        if (nIndex < 0)
+            continue;
+        const QString strNew = change.value(kNew).toString();
+        StepNotes& notes = m_notes[nIndex];
+        notes.strOverride.clear();
+        if (change.value(kField) == kClass)
+            notes.nObserved = PerformanceCriteria::ObservedFromText(strNew).value_or(Observed::None);
+        else
+            m_doc.m_listExecData[size_t(nIndex)].m_nResult = ChoiceValue(kResultChoices, strNew);
+    }
 }
 
 int RunRecord::RuleResult(int nIndex) const
@@ -412,7 +474,10 @@ bool RunRecord::Observe(int nIndex, Observed nObserved, const QString& strEffect
     const int nRule = PerformanceCriteria::Decide(m_criterion, nObserved);
     if (nRule != RESULT_NONE)
         record.insert(kResult, ResultText(nRule));
-    if (!WriteChange(record, ObserveChanges(nIndex, nObserved, strEffect, effectSeconds), amender))
+    const QJsonArray changes = ObserveChanges(nIndex, nObserved, strEffect, effectSeconds);
+    if (changes.isEmpty())
+        return true;
+    if (!WriteChange(record, changes, amender))
         return false;
     StepNotes& notes = m_notes[nIndex];
     notes.nObserved = nObserved;
@@ -445,6 +510,12 @@ bool RunRecord::ObserveAmends(int nIndex, Observed nObserved, const QString& str
                               std::optional<double> effectSeconds) const
 {
     return Amends(ObserveChanges(nIndex, nObserved, strEffect, effectSeconds));
+}
+
+bool RunRecord::ObserveChangesStep(int nIndex, Observed nObserved, const QString& strEffect,
+                                   std::optional<double> effectSeconds) const
+{
+    return !ObserveChanges(nIndex, nObserved, strEffect, effectSeconds).isEmpty();
 }
 
 void RunRecord::TestEnded(int nIndex, TestEnd nHow, const QString& strText, bool bEutFailed)
@@ -503,7 +574,10 @@ bool RunRecord::Judge(int nIndex, int nResult, const QString& strComment, const 
     record.insert(kComment, judged.m_strComment);
     if (!strOverride.isEmpty())
         record.insert(kReason, strOverride);
-    if (!WriteChange(record, JudgeChanges(nIndex, judged.m_nResult, judged.m_strComment), amender))
+    const QJsonArray changes = JudgeChanges(nIndex, judged.m_nResult, judged.m_strComment, strReason);
+    if (changes.isEmpty())
+        return true;
+    if (!WriteChange(record, changes, amender))
         return false;
     step = std::move(judged);
     if (m_notes.contains(nIndex) || !strOverride.isEmpty())
@@ -513,7 +587,7 @@ bool RunRecord::Judge(int nIndex, int nResult, const QString& strComment, const 
     return true;
 }
 
-QJsonArray RunRecord::JudgeChanges(int nIndex, int nResult, const QString& strComment) const
+QJsonArray RunRecord::JudgeChanges(int nIndex, int nResult, const QString& strComment, const QString& strReason) const
 {
     CExecData judged = m_doc.m_listExecData[size_t(nIndex)];
     const CExecData& step = m_doc.m_listExecData[size_t(nIndex)];
@@ -523,12 +597,19 @@ QJsonArray RunRecord::JudgeChanges(int nIndex, int nResult, const QString& strCo
     QJsonArray changes;
     AddChange(changes, nIndex, kResult, ResultText(step.m_nResult), ResultText(judged.m_nResult));
     AddChange(changes, nIndex, kComment, step.m_strComment, judged.m_strComment);
+    AddChange(changes, nIndex, kReason, m_notes.value(nIndex).strOverride,
+              IsOverride(nIndex, judged.m_nResult) ? strReason : QString());
     return changes;
 }
 
-bool RunRecord::JudgeAmends(int nIndex, int nResult, const QString& strComment) const
+bool RunRecord::JudgeAmends(int nIndex, int nResult, const QString& strComment, const QString& strReason) const
 {
-    return Amends(JudgeChanges(nIndex, nResult, strComment));
+    return Amends(JudgeChanges(nIndex, nResult, strComment, strReason));
+}
+
+bool RunRecord::JudgeChangesStep(int nIndex, int nResult, const QString& strComment, const QString& strReason) const
+{
+    return !JudgeChanges(nIndex, nResult, strComment, strReason).isEmpty();
 }
 
 bool RunRecord::JudgeAll(int nResult, Observed nObserved, const Amender& amender)
@@ -596,30 +677,27 @@ bool RunRecord::DeleteCommentsAmends() const
 
 bool RunRecord::Amends(const QJsonArray& changes) const
 {
-    for (const QJsonValue& change : changes) {
-        if (IsAmendment(change.toObject().value(kStep).toInt() - 1))
-            return true;
-    }
-    return false;
+    return IsReleased() && !changes.isEmpty();
 }
 
 bool RunRecord::WriteChange(QJsonObject record, const QJsonArray& changes, const Amender& amender)
 {
-    if (!Amends(changes)) {
-        Write(record);
-        return true;
-    }
-    if (amender.strBy.trimmed().isEmpty() || amender.strReason.trimmed().isEmpty())
+    const bool bAmends = Amends(changes);
+    if (bAmends && (amender.strBy.trimmed().isEmpty() || amender.strReason.trimmed().isEmpty()))
         return false;
-    record.insert(kOf, record.value(kEvent));
-    record.insert(kEvent, kAmended);
-    record.insert(kBy, amender.strBy.trimmed());
+    const QString strBy = amender.strBy.trimmed();
+    record.insert(kBy, strBy.isEmpty() ? m_audit.performer.strName : strBy);
     record.insert(kLogin, People::LoginName());
-    record.insert(kWhy, amender.strReason.trimmed());
     record.insert(kChanges, changes);
     record.insert(kTime, TimeText(m_pClock->UtcNow()));
+    if (bAmends)
+        record.insert(kWhy, amender.strReason.trimmed());
+    if (RunHasEnded()) {
+        record.insert(kOf, record.value(kEvent));
+        record.insert(kEvent, kAmended);
+    }
     Write(record);
-    m_audit.Read(kAmended, record);
+    m_audit.Read(record.value(kEvent).toString(), record);
     return true;
 }
 

@@ -32,8 +32,9 @@ public:
     // How the test of a step ended, when it did not end normally or was the last.
     enum class TestEnd { Completed, Stopped, InstrumentError, CommunicationLost, NotLoaded };
 
-    // Who changes a step's record after the step or the run ended, and why:
-    // such a change is an amendment, and needs both.
+    // Who changes a step's record, and why. Until the run is released the
+    // change is the operator's unless strBy names another person, and needs
+    // no reason; after it, the change is an amendment and needs both.
     struct Amender {
         QString strBy; // a person of the lab's list
         QString strReason;
@@ -111,9 +112,12 @@ public:
     void SetPort(const QString& strPort) { m_strPort = strPort; }
 
     // The required criterion of the run; with one, a step's result follows
-    // the decision rule from what was observed of it.
+    // the decision rule from what was observed of it. Once a step has
+    // started, a new criterion is a change of the run that judges every step
+    // again by the rule (an amendment once released: false without amender).
     PerformanceCriteria::Criterion RequiredCriterion() const { return m_criterion; }
-    void SetCriterion(PerformanceCriteria::Criterion nCriterion);
+    bool SetCriterion(PerformanceCriteria::Criterion nCriterion, const Amender& amender = {});
+    bool CriterionAmends(PerformanceCriteria::Criterion nCriterion) const;
     // The result the rule gives a step, RESULT_NONE without a criterion or an observation.
     int RuleResult(int nIndex) const;
     // Whether judging the step nResult departs from the rule, and so needs a reason.
@@ -127,14 +131,16 @@ public:
     void SetEquipment(const QList<EquipmentRegister::Item>& items);
     const RunAudit& Audit() const { return m_audit; }
 
-    // A change to step nIndex now is an amendment: the step, or the run, has ended.
-    bool IsAmendment(int nIndex) const { return m_bRunEnded || m_bEnded || m_endedSteps.contains(nIndex); }
+    // Approved, or its first report document issued: a change now is an amendment.
+    bool IsReleased() const { return m_audit.IsReleased(); }
 
     // The operator's observations and judgements. An observation judges the
     // step by the rule when a criterion is set; a result against the rule
-    // is kept with its reason (strReason). A change that is an amendment is
-    // recorded with amender's name and reason, and is refused (false,
-    // nothing written) without them; a change that changes nothing is not recorded.
+    // is kept with its reason (strReason). Every change records who, when,
+    // and each field's old and new value; after the run's end it is written
+    // as an amendment record, which keeps the journal sealed. A change of a
+    // released run is refused (false, nothing written) without amender's
+    // name and reason; a change that changes nothing is not recorded.
     bool Observe(int nIndex, PerformanceCriteria::Observed nObserved, const QString& strEffect,
                  std::optional<double> effectSeconds, const Amender& amender = {});
     bool Judge(int nIndex, int nResult, const QString& strComment, const QString& strReason = {},
@@ -146,11 +152,15 @@ public:
     bool DeleteComments(const Amender& amender = {});
     // Whether the change of Judge, Observe, JudgeAll or DeleteComments with
     // these values would be an amendment: ask amender before making it.
-    bool JudgeAmends(int nIndex, int nResult, const QString& strComment) const;
+    bool JudgeAmends(int nIndex, int nResult, const QString& strComment, const QString& strReason = {}) const;
     bool ObserveAmends(int nIndex, PerformanceCriteria::Observed nObserved, const QString& strEffect,
                        std::optional<double> effectSeconds) const;
     bool JudgeAllAmends(int nResult, PerformanceCriteria::Observed nObserved) const;
     bool DeleteCommentsAmends() const;
+    // Whether Observe or Judge with these values changes anything of the step.
+    bool ObserveChangesStep(int nIndex, PerformanceCriteria::Observed nObserved, const QString& strEffect,
+                            std::optional<double> effectSeconds) const;
+    bool JudgeChangesStep(int nIndex, int nResult, const QString& strComment, const QString& strReason = {}) const;
 
     // Approves the ended run by strBy, who is not its operator: the record
     // names the seal approved. False, with the reason, otherwise.
@@ -201,11 +211,15 @@ private:
     bool WriteChange(QJsonObject record, const QJsonArray& changes, const Amender& amender);
     bool Amends(const QJsonArray& changes) const;
     const char* HowEnded() const;
-    QJsonArray JudgeChanges(int nIndex, int nResult, const QString& strComment) const;
+    QJsonArray JudgeChanges(int nIndex, int nResult, const QString& strComment, const QString& strReason) const;
     QJsonArray ObserveChanges(int nIndex, PerformanceCriteria::Observed nObserved, const QString& strEffect,
                               std::optional<double> effectSeconds) const;
     QJsonArray JudgeAllChanges(int nResult, PerformanceCriteria::Observed nObserved) const;
     QJsonArray DeleteCommentsChanges() const;
+    QJsonArray CriterionChanges(PerformanceCriteria::Criterion nCriterion) const;
+    // Puts the class and result changes of a re-judgement into the steps.
+    void ApplyRejudged(const QJsonArray& changes);
+    bool RunHasEnded() const { return m_bEnded || m_bRunEnded; }
     QList<QJsonObject> StartRecords() const;
     void SetResult(int nIndex, int nResult);
     EutObservation* EutObservationOf(int nId);

@@ -252,9 +252,9 @@ bool PdfReportWriter::WriteFile(const QString& strPath, QString& strError)
     return bLaid;
 }
 
-void PdfReportWriter::AddPort(const QString& strPort, PdfReportWriter& port)
+void PdfReportWriter::AddPort(int nNumber, const QString& strPort, PdfReportWriter& port)
 {
-    m_ports.emplace_back(strPort, &port);
+    m_ports.push_back({nNumber, strPort, &port});
 }
 
 bool PdfReportWriter::Lay(PdfPageFlow& flow, const Fonts& fonts)
@@ -297,10 +297,9 @@ bool PdfReportWriter::LayPorts(PdfPageFlow& flow, const Fonts& fonts)
     for (const PdfReportInput::PlanPort& port : m_input.planPorts)
         rows.push_back({port.strName, port.strCoupling, port.strLevel, port.strCriterion, port.strResult});
     LayRows<5>(flow, layout, rows);
-    int nPort = 0;
-    for (const auto& [strPort, pPort] : m_ports) {
-        fonts.Line(flow, fonts.title, QStringLiteral("Port %1: %2").arg(++nPort).arg(strPort), flow.Mm(8));
-        if (!pPort->LayRun(flow, fonts))
+    for (const Port& port : m_ports) {
+        fonts.Line(flow, fonts.title, QStringLiteral("Port %1: %2").arg(port.nNumber).arg(port.strName), flow.Mm(8));
+        if (!port.pWriter->LayRun(flow, fonts))
             return false;
     }
     return true;

@@ -32,8 +32,8 @@ public:
     // A test plan's run: after this writer's front and the summary of the
     // plan's ports (its input's planPorts), a section for each port added,
     // in order, laid out by the port's writer; this writer's own setting and
-    // steps are not shown.
-    void AddPort(const QString& strPort, PdfReportWriter& port);
+    // steps are not shown. nNumber is the port's number in the plan.
+    void AddPort(int nNumber, const QString& strPort, PdfReportWriter& port);
 
     // Both refuse a header lacking a mandatory field.
     CReportResult SaveInFolder(const QString& strFolder, const QDateTime& time) override;
@@ -65,5 +65,10 @@ private:
     const CExecList& m_steps;
     const CTestProperty& m_header;
     const PdfReportInput& m_input;
-    std::vector<std::pair<QString, PdfReportWriter*>> m_ports;
+    struct Port {
+        int nNumber;
+        QString strName;
+        PdfReportWriter* pWriter;
+    };
+    std::vector<Port> m_ports;
 };

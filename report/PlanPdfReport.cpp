@@ -13,13 +13,15 @@ PlanPdfReport::PlanPdfReport(const KeptPlanRun& plan, const JournalFolder& runs,
     m_input.strRunName = plan.Name();
     m_input.strSeal = plan.m_chain.SealText();
     m_input.strSupersedes = plan.m_strLastReportNumber;
-    for (const KeptPlanRun::Port& planned : plan.m_ports) {
+    for (size_t i = 0; i < plan.m_ports.size(); ++i) {
+        const KeptPlanRun::Port& planned = plan.m_ports[i];
         PdfReportInput::PlanPort row{planned.strName, planned.strCoupling, planned.strLevel, planned.strCriterion,
                                      QStringLiteral("not run")};
         if (!planned.strSkipped.isEmpty())
             row.strResult = QStringLiteral("skipped: ") + planned.strSkipped;
         if (!planned.runs.isEmpty()) {
-            if (std::unique_ptr<Port> pPort = MakePort(planned.strName, runs.Find(planned.runs.last()), notApplicable)) {
+            if (std::unique_ptr<Port> pPort =
+                    MakePort(int(i) + 1, planned.strName, runs.Find(planned.runs.last()), notApplicable)) {
                 row.strResult = ChoiceText(kResultChoices, OverallResult(pPort->doc.m_listExecData));
                 m_ports.push_back(std::move(pPort));
             }
@@ -32,11 +34,11 @@ PlanPdfReport::PlanPdfReport(const KeptPlanRun& plan, const JournalFolder& runs,
     m_header = first.run.m_header;
     m_pWriter = std::make_unique<PdfReportWriter>(first.doc.m_Setting, first.doc.m_listExecData, m_header, m_input);
     for (const std::unique_ptr<Port>& pPort : m_ports)
-        m_pWriter->AddPort(pPort->strName, *pPort->pWriter);
+        m_pWriter->AddPort(pPort->nNumber, pPort->strName, *pPort->pWriter);
     Approve();
 }
 
-std::unique_ptr<PlanPdfReport::Port> PlanPdfReport::MakePort(const QString& strName, const KeptRun& run,
+std::unique_ptr<PlanPdfReport::Port> PlanPdfReport::MakePort(int nNumber, const QString& strName, const KeptRun& run,
                                                              const QHash<QString, QString>& notApplicable)
 {
     QString strError;
@@ -45,7 +47,7 @@ std::unique_ptr<PlanPdfReport::Port> PlanPdfReport::MakePort(const QString& strN
         m_strProblems += QStringLiteral("%1: %2\n").arg(strName, strError);
         return nullptr;
     }
-    auto pPort = std::make_unique<Port>(Port{strName, std::move(*doc), run, {}, nullptr});
+    auto pPort = std::make_unique<Port>(Port{nNumber, strName, std::move(*doc), run, {}, nullptr});
     pPort->input.notApplicable = notApplicable;
     AddRunToReportInput(pPort->run, pPort->input);
     pPort->pWriter = std::make_unique<PdfReportWriter>(pPort->doc.m_Setting, pPort->doc.m_listExecData,

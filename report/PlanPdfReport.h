@@ -41,6 +41,7 @@ public:
 
 private:
     struct Port {
+        int nNumber; // in the plan
         QString strName;
         CKestrixDoc doc;
         KeptRun run;
@@ -48,7 +49,7 @@ private:
         std::unique_ptr<PdfReportWriter> pWriter;
     };
     // The port's section; none, told in Problems, when its journal cannot be read.
-    std::unique_ptr<Port> MakePort(const QString& strName, const KeptRun& run,
+    std::unique_ptr<Port> MakePort(int nNumber, const QString& strName, const KeptRun& run,
                                    const QHash<QString, QString>& notApplicable);
     void Approve();
 

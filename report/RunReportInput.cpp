@@ -14,7 +14,7 @@ void AddRunToReportInput(const KeptRun& run, PdfReportInput& input)
         input.testStarted = QDateTime::fromSecsSinceEpoch(run.m_header.m_timeTest);
     input.testEnded = run.m_testEnded;
     input.runDeviations = RunDeviations(
-        run.m_strRestoredFrom, run.m_notes, [&run](int nStep) { return run.m_steps.At(nStep).bDone; }, run.Outcome());
+        run.m_strRestoredFrom, run.m_notes, [&run](int nStep) { return run.m_steps.At(nStep).bDone; }, run.TestEnding());
     AddAuditToReportInput(run.m_audit, run.Name(), run.SealText(), input);
 }
 

@@ -290,8 +290,12 @@ QString ShowSettingField(const CSettingData& setting, SettingField field)
         return CSettingData::FormatRangeValue(setting.m_aRange[nSlot], lValue);
     };
     switch (field) {
-    case FIELD_FREQ:
-        return show(CSettingData::RANGE_FREQ, setting.m_valFreq.m_lValue);
+    case FIELD_FREQ: {
+        // The range's decimals are memory only: a frequency read from a file has those of its size.
+        CSettingData::VALUE_RANGE range = setting.m_aRange[CSettingData::RANGE_FREQ];
+        range.m_nDecimals = MagnitudeOf(setting.m_valFreq.m_lValue).nDecimals;
+        return CSettingData::FormatRangeValue(range, setting.m_valFreq.m_lValue);
+    }
     case FIELD_PERIOD:
         return show(CSettingData::RANGE_BURST_PERIOD, setting.m_lBurstPeriod);
     case FIELD_PULSE:

@@ -17,7 +17,14 @@ enum ExitCode {
     EXIT_NOTHING_TO_RUN = 12,
     EXIT_RECORD_INCOMPLETE = 13,
     EXIT_NOT_VERIFIED = 14,
+    EXIT_STEPS_FAILED = 15,
 };
+
+// The run or plan run completed: every step passed, or some failed.
+inline bool Completed(int nExit)
+{
+    return nExit == EXIT_OK || nExit == EXIT_STEPS_FAILED;
+}
 
 struct ExitCodeInfo {
     ExitCode code;
@@ -40,4 +47,5 @@ inline constexpr ExitCodeInfo kExitCodes[] = {
     {EXIT_NOTHING_TO_RUN, "the setting has no steps to run"},
     {EXIT_RECORD_INCOMPLETE, "the run's journal could not be kept: its record is incomplete or missing"},
     {EXIT_NOT_VERIFIED, "the run's record does not verify, is not sealed, or cannot be approved"},
+    {EXIT_STEPS_FAILED, "the test completed, but a step or a port failed"},
 };

@@ -94,26 +94,29 @@ Outcome OutcomeOf(const Asked& asked, const StepNotes& notes, int nResult, Crite
     return {nFinal, nRule != RESULT_NONE && nFinal != nRule};
 }
 
-// Who amends and why, when the change is an amendment; none, told, when either is missing.
+// Who judges, and why when the change is an amendment of a released run;
+// none, told, when a person named is not of the list or the amendment lacks either.
 std::optional<RunRecord::Amender> Amender(const QCommandLineParser& args, const Asked& asked, bool bAmends,
                                           QTextStream& err)
 {
-    if (!bAmends)
-        return RunRecord::Amender{};
+    const QString strAmendment = QStringLiteral("the run was released (approved or its report issued), so this "
+                                                "is an amendment: ");
+    if (!bAmends && !args.isSet(kJudgeBy))
+        return RunRecord::Amender{}; // the run's operator
     QString strError;
     const std::optional<People> people = People::Load(strError);
     const People::Person* pBy = people ? people->Find(args.value(kJudgeBy)) : nullptr;
     if (!pBy) {
-        err << "kestrix-cli judge: the step has ended, so this is an amendment: --by names a person of the list "
-               "(see people list)"
+        err << "kestrix-cli judge: " << (bAmends ? strAmendment : QString())
+            << "--by names a person of the list (see people list)"
             << (strError.isEmpty() ? QString() : QStringLiteral(": ") + strError) << '\n';
         return std::nullopt;
     }
-    if (asked.strReason.isEmpty()) {
-        err << "kestrix-cli judge: the step has ended, so this is an amendment: it needs --reason\n";
+    if (bAmends && asked.strReason.isEmpty()) {
+        err << "kestrix-cli judge: " << strAmendment << "it needs --reason\n";
         return std::nullopt;
     }
-    return RunRecord::Amender{pBy->strName, asked.strReason};
+    return RunRecord::Amender{pBy->strName, bAmends ? asked.strReason : QString()};
 }
 
 } // namespace
@@ -128,10 +131,13 @@ QList<QCommandLineOption> JudgeCommand::Options()
         {kResult, QStringLiteral("The result; against the decision rule it needs --reason."),
          QStringLiteral("PASS|FAIL|------")},
         {kReason,
-         QStringLiteral("Why the result departs from the decision rule, or why a step that has ended is changed."),
+         QStringLiteral("Why the result departs from the decision rule, or why a released run (approved or its "
+                        "report issued) is changed."),
          QStringLiteral("TEXT")},
         {kComment, QStringLiteral("The step's comment."), QStringLiteral("TEXT")},
-        {kJudgeBy, QStringLiteral("Who changes a step that has ended (see people list)."), QStringLiteral("NAME")},
+        {kJudgeBy, QStringLiteral("Who judges, a person of the list (see people list); the run's operator when not "
+                                  "given. A released run's change needs it."),
+         QStringLiteral("NAME")},
     };
 }
 
@@ -175,8 +181,15 @@ int JudgeCommand::Judge(const QCommandLineParser& args, QTextStream& out, QTextS
         err << "The run " << strRun << " could not be written: " << record.ErrorString() << '\n';
         return EXIT_FILE_ERROR;
     }
-    const bool bAmends = (asked->Observes() && record.ObserveAmends(nIndex, nObserved, strEffect, seconds))
-                         || ((asked->result || asked->comment) && record.JudgeAmends(nIndex, outcome.nResult, strComment));
+    const bool bObserves = asked->Observes() && record.ObserveChangesStep(nIndex, nObserved, strEffect, seconds);
+    const bool bJudges = (asked->result || asked->comment)
+                         && record.JudgeChangesStep(nIndex, outcome.nResult, strComment, asked->strReason);
+    if (!bObserves && !bJudges) {
+        err << "kestrix-cli judge: nothing to record: step " << asked->nStep << " already holds these values\n";
+        return EXIT_USAGE;
+    }
+    const bool bAmends = (bObserves && record.ObserveAmends(nIndex, nObserved, strEffect, seconds))
+                         || (bJudges && record.JudgeAmends(nIndex, outcome.nResult, strComment, asked->strReason));
     std::optional<RunRecord::Amender> amender = Amender(args, *asked, bAmends, err);
     if (!amender)
         return EXIT_USAGE;

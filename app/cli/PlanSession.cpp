@@ -51,6 +51,7 @@ int PlanSession::Exec()
         m_err << strMessage << '\n';
     });
     const int nCount = int(m_plan.m_ports.size());
+    int nCompleted = EXIT_OK; // or failed steps, in a port that completed
     for (int nPort = nFirst; nPort < nCount; ++nPort) {
         if (m_pJournal->IsIncomplete())
             return JournalLost(nPort);
@@ -77,12 +78,13 @@ int PlanSession::Exec()
         const int nExit = RunPort(nPort, std::move(restored));
         if (m_pJournal->IsIncomplete())
             return JournalLost(nPort);
-        if (nExit != EXIT_OK)
+        if (!Completed(nExit))
             return End(QStringLiteral("stopped at port %1").arg(nPort + 1), nExit);
+        nCompleted = std::max(nCompleted, nExit);
     }
     if (m_pJournal->IsIncomplete())
         return JournalLost(nCount - 1);
-    return End(QStringLiteral("completed"), EXIT_OK);
+    return End(QStringLiteral("completed"), nCompleted);
 }
 
 int PlanSession::OfferRestore()
@@ -176,5 +178,5 @@ int PlanSession::End(const QString& strHow, int nExit)
     // Let go, so that the number of its report document can be recorded in it.
     m_strJournalPath = m_pJournal->Path();
     m_pJournal.reset();
-    return nExit == EXIT_OK && bIncomplete ? EXIT_RECORD_INCOMPLETE : nExit;
+    return Completed(nExit) && bIncomplete ? EXIT_RECORD_INCOMPLETE : nExit;
 }

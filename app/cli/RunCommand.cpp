@@ -10,6 +10,7 @@
 #include "app/cli/ReportCommand.h"
 #include "app/cli/RunSession.h"
 #include "data/CKestrixDoc.h"
+#include "lab/BurstPresets.h"
 #include "report/CReportWriter.h"
 #include "records/CTestProperty.h"
 #include "report/PlanWorkbook.h"
@@ -197,7 +198,7 @@ int WriteReport(const CKestrixDoc& doc, const CTestProperty& header, const RunRe
         ? writer.SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime())
         : writer.CreateAt(strPath);
     printer.Print(RunEvent::Report(result));
-    return nExit == EXIT_OK && !result.Saved() ? EXIT_NOT_WRITTEN : nExit;
+    return Completed(nExit) && !result.Saved() ? EXIT_NOT_WRITTEN : nExit;
 }
 
 bool IsPlan(const QString& strPath)
@@ -258,7 +259,7 @@ int WritePlanWorkbook(const PlanSession& session, const QString& strPath, RunEve
         ? writer.SaveInFolder(ReportFolder::DefaultPath(), QDateTime::currentDateTime())
         : writer.CreateAt(strPath);
     printer.Print(RunEvent::Report(report));
-    return nExit == EXIT_OK && !report.Saved() ? EXIT_NOT_WRITTEN : nExit;
+    return Completed(nExit) && !report.Saved() ? EXIT_NOT_WRITTEN : nExit;
 }
 
 // The report document of the plan run, written by kestrix-pdf as report
@@ -276,7 +277,7 @@ int WritePlanDocument(const PlanSession& session, const QString& strPath, RunEve
         printer.Print(RunEvent::Report(CReportResult{CReportResult::REPORT_SAVED, strWritten, {}, {}, {}}));
     else
         printer.Print(RunEvent::ReportNotWritten(QStringLiteral("The report document was not written (see above).")));
-    return nExit == EXIT_OK && nPdf != EXIT_OK ? EXIT_NOT_WRITTEN : nExit;
+    return Completed(nExit) && nPdf != EXIT_OK ? EXIT_NOT_WRITTEN : nExit;
 }
 
 // The ports of the plan one after the other, then one workbook with the
@@ -308,7 +309,10 @@ int RunPlan(const QCommandLineParser& args, const RunArguments& parsed, QTextStr
     CTestProperty header = ReportHeaderSettings::Load();
     header.TakeEutOf(*plan);
     header = HeaderOptions::Apply(args, header);
-    PlanSession session(*plan, parsed.strPath, header, {parsed.session, *skips, std::move(*monitors)}, printer, err);
+    // Every port's run is performed by the header's operator (--operator), as a run's is.
+    RunSession::Options options = parsed.session;
+    options.strOperator = OperatorOf(header.m_strOperator);
+    PlanSession session(*plan, parsed.strPath, header, {options, *skips, std::move(*monitors)}, printer, err);
     const int nExit = session.Exec();
     if (!parsed.bReport)
         return nExit;
@@ -375,6 +379,11 @@ int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStrea
     CKestrixDoc doc;
     if (const std::optional<int> nFailed = FileCommands::OpenDocument(parsed->strPath, std::nullopt, doc, err))
         return *nFailed;
+    // What the instrument cannot be given is never sent.
+    if (const QString strProblem = BurstPresets::ValueProblem(doc.m_Setting); !strProblem.isEmpty()) {
+        err << "The setting cannot be run: " << strProblem << ".\n";
+        return EXIT_DAMAGED;
+    }
     // A run starts from freshly made steps, as "Test..." does.
     doc.MakeExecList();
     const int nSteps = int(doc.m_listExecData.size());

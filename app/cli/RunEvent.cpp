@@ -268,7 +268,7 @@ QString RunEvent::Help()
         "                port N), journal\n"
         "\n"
         "Exit status 0 when the run completed with its whole record: every step it ran\n"
-        "(from --from on) passed. 13 when its journal could not be started or lost a\n"
-        "record.\n")
+        "(from --from on) passed. 15 when it completed but a step (or a plan's port)\n"
+        "failed. 13 when its journal could not be started or lost a record.\n")
         .arg(kFormat);
 }

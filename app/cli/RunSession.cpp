@@ -425,15 +425,19 @@ QString RunSession::EndName(End nHow)
     return QStringLiteral("stopped");
 }
 
-// 0 only for a run that completed with its whole record: every step it ran
-// ended normally, and so passed, whatever the steps before its first one
-// hold. A signal stops what it finds running; a run that completed all the
-// same counts as completed.
+// 0 only for a run that completed with its whole record and no step
+// failed, whatever the steps before its first one hold. A signal stops what
+// it finds running; a run that completed all the same counts as completed.
 int RunSession::ExitStatus() const
 {
     const End nEnd = m_end.value_or(End::Stopped);
-    if (nEnd == End::Completed)
-        return m_record.IsIncomplete() ? EXIT_RECORD_INCOMPLETE : EXIT_OK;
+    if (nEnd == End::Completed) {
+        if (m_record.IsIncomplete())
+            return EXIT_RECORD_INCOMPLETE;
+        const bool bFailed = std::any_of(m_doc.m_listExecData.cbegin(), m_doc.m_listExecData.cend(),
+                                         [](const CExecData& step) { return step.m_nResult == RESULT_FAIL; });
+        return bFailed ? EXIT_STEPS_FAILED : EXIT_OK;
+    }
     if (m_nSignals > 0)
         return EXIT_TEST_STOPPED;
     switch (nEnd) {

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,16 +34,23 @@ protected:
     static QString JournalFolder() { return qEnvironmentVariable("XDG_DATA_HOME") + "/Orvantec/KESTRIX/journal"; }
 
     // A run of one step, ended, performed by Ann Smith; its name.
-    QString KeptRun()
+    QString KeptRun(PerformanceCriteria::Criterion nCriterion = PerformanceCriteria::Criterion::None)
     {
         CTestProperty header;
         RunRecord record(m_doc, header);
+        record.SetCriterion(nCriterion);
         EXPECT_TRUE(record.StartJournal(JournalFolder()));
         record.SetOperator("Ann Smith");
         record.StepStarted(0);
         record.StepEnded(0);
         record.End("closed");
         return record.Name();
+    }
+
+    static QByteArray FileBytes(const QString& strPath)
+    {
+        QFile file(strPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     static QString Today(int nDays) { return QDate::currentDate().addDays(nDays).toString(Qt::ISODate); }
@@ -125,13 +133,15 @@ TEST_F(AuditCommandsTest, AKeptRunIsVerifiedAmendedAndApproved)
     // Refused, nothing written.
     EXPECT_EQ(Cli({"journal", "approve", strRun, "--by", "Ann Smith"}).nExit, 14); // the operator
     EXPECT_EQ(Cli({"journal", "approve", strRun, "--by", "Nobody"}).nExit, 5);
-    EXPECT_EQ(Cli({"judge", strRun, "--step", "1", "--result", "FAIL", "--by", "Bob Jones"}).nExit, 5);
-    EXPECT_EQ(Cli({"judge", strRun, "--step", "1", "--result", "FAIL", "--reason", "why"}).nExit, 5);
+    EXPECT_EQ(Cli({"judge", strRun, "--step", "1", "--result", "FAIL", "--by", "Nobody"}).nExit, 5);
     EXPECT_EQ(Cli({"journal", "verify", strRun, "--seal", strSeal}).nExit, 0);
 
     const CliRun approved = Cli({"journal", "approve", strRun, "--by", "BJ"});
     ASSERT_EQ(approved.nExit, 0) << approved.strErr.toStdString();
     EXPECT_TRUE(approved.strOut.startsWith("The run " + strRun + " is approved by Bob Jones.\n" + strSeal));
+    // Released: a change needs who and why.
+    EXPECT_EQ(Cli({"judge", strRun, "--step", "1", "--result", "FAIL", "--by", "Bob Jones"}).nExit, 5);
+    EXPECT_EQ(Cli({"judge", strRun, "--step", "1", "--result", "FAIL", "--reason", "why"}).nExit, 5);
 
     const CliRun amended =
         Cli({"judge", strRun, "--step", "1", "--result", "FAIL", "--by", "Bob Jones", "--reason", "log reviewed"});
@@ -148,6 +158,69 @@ TEST_F(AuditCommandsTest, AKeptRunIsVerifiedAmendedAndApproved)
     const CliRun tampered = Cli({"journal", "verify", strRun});
     EXPECT_EQ(tampered.nExit, 14);
     EXPECT_TRUE(tampered.strErr.contains("does not verify: record ")) << tampered.strErr.toStdString();
+}
+
+// A judgement that changes nothing is not recorded, so it cannot break the seal.
+TEST_F(AuditCommandsTest, AJudgementThatChangesNothingWritesNothing)
+{
+    ASSERT_EQ(Cli({"people", "add", "Bob Jones"}).nExit, 0);
+    const QString strRun = KeptRun(PerformanceCriteria::Criterion::B); // step 1 observed "a"
+    const QString strJournal = JournalFolder() + "/" + strRun + ".journal";
+    const QByteArray before = FileBytes(strJournal);
+    for (const QStringList& same : {QStringList{"--class", "a", "--by", "Bob Jones", "--reason", "x"},
+                                    QStringList{"--result", "PASS"}, QStringList{"--comment", ""}}) {
+        const CliRun judged = Cli(QStringList{"judge", strRun, "--step", "1"} + same);
+        EXPECT_EQ(judged.nExit, 5) << same.join(' ').toStdString();
+        EXPECT_TRUE(judged.strErr.contains("nothing to record")) << judged.strErr.toStdString();
+    }
+    EXPECT_EQ(FileBytes(strJournal), before);
+    EXPECT_EQ(Cli({"journal", "verify", strRun}).nExit, 0);
+}
+
+// Until the run is released a person's judgement needs no reason; after it,
+// a change is an amendment with who and why, and voids the approval.
+TEST_F(AuditCommandsTest, AFinishedRunIsJudgedFreelyUntilReleased)
+{
+    ASSERT_EQ(Cli({"people", "add", "Ann Smith"}).nExit, 0);
+    ASSERT_EQ(Cli({"people", "add", "Bob Jones"}).nExit, 0);
+    const QString strRun = KeptRun();
+    const CliRun judged = Cli({"judge", strRun, "--step", "1", "--class", "c", "--effect", "EUT rebooted", "--duration", "12"});
+    ASSERT_EQ(judged.nExit, 0) << judged.strErr.toStdString();
+    EXPECT_EQ(Cli({"judge", strRun, "--step", "1", "--comment", "seen", "--by", "Nobody"}).nExit, 5);
+    EXPECT_EQ(Cli({"journal", "verify", strRun}).nExit, 0);
+
+    ASSERT_EQ(Cli({"journal", "approve", strRun, "--by", "Bob Jones"}).nExit, 0);
+    EXPECT_EQ(Cli({"judge", strRun, "--step", "1", "--comment", "late"}).nExit, 5);
+    const CliRun amended = Cli({"judge", strRun, "--step", "1", "--comment", "late", "--by", "Ann Smith", "--reason", "log"});
+    ASSERT_EQ(amended.nExit, 0) << amended.strErr.toStdString();
+    EXPECT_EQ(Cli({"journal", "verify", strRun}).nExit, 0);
+    EXPECT_TRUE(Cli({"journal", "list"}).strOut.contains("approval void: amended after approval"));
+}
+
+// A sequence set back (by hand, or a restored backup) never issues a number
+// that a kept journal records.
+TEST_F(AuditCommandsTest, ANumberRecordedInAJournalIsNeverIssuedAgain)
+{
+    const QString strRun = KeptRun();
+    const QStringList header{"--company", "Lab", "--address", "1 Road", "--customer", "Maker", "--model", "M",
+                             "--serial", "S", "--edition", "2012", "--prefix", "NEL-2026-"};
+    const auto issue = [&](const QString& strName) {
+        const CliRun run = Cli(QStringList{"report", "--journal", strRun, "--pdf", m_dir.filePath(strName)} + header);
+        EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString();
+    };
+    issue("first.pdf");
+    issue("second.pdf");
+    QSettings(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Orvantec/KESTRIX.conf", QSettings::IniFormat)
+        .setValue("Report Numbers/last", 1);
+    issue("third.pdf");
+    QStringList numbers;
+    QFile journal(JournalFolder() + "/" + strRun + ".journal");
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        if (line.contains("\"event\":\"report-issued\""))
+            numbers << QString::fromUtf8(line).section("\"number\":\"", 1).section('"', 0, 0);
+    }
+    EXPECT_EQ(numbers, QStringList({"NEL-2026-0001", "NEL-2026-0002", "NEL-2026-0003"}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // kestrix-cli new, show and report, run as a user would.
+#include "data/CKestrixDoc.h"
 #include "support/CliRun.h"
 #include "support/QtPrinters.h"
 #include "support/SpecialFiles.h"
@@ -137,6 +138,20 @@ TEST_F(FileCommands, ANameThatIsNotUtf8IsRefused)
     run = CliWithRawPath({"show"}, name.raw);
     EXPECT_EQ(run.nExit, 6);
     EXPECT_TRUE(run.strErr.contains("is not valid UTF-8")) << run.strErr.toStdString();
+}
+
+// A value the instrument cannot be given is refused before any instrument is searched.
+TEST_F(FileCommands, ASettingOutOfRangeIsNotRun)
+{
+    CKestrixDoc doc;
+    doc.OnNewDocument(1, 0);
+    doc.m_Setting.m_valVolt = {CSettingData::VALUE_FIX, 100000, 0, 0, 0, {}, {}};
+    ASSERT_TRUE(doc.SaveFile(Path("hot.ksx")).Ok());
+    const CliRun run = Cli({"run", "--yes", "--no-journal", "--no-report", Path("hot.ksx")});
+    EXPECT_EQ(run.nExit, 4);
+    EXPECT_EQ(run.strErr,
+              "The setting cannot be run: the voltage 100000 V is outside the instrument's range 200 V to 4800 V.\n");
+    EXPECT_TRUE(run.strOut.isEmpty());
 }
 
 } // namespace

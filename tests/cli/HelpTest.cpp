@@ -37,7 +37,7 @@ TEST(Help, ListsTheExitStatusesOfTheReadme)
         ExitStatuses(QString::fromUtf8(readme.readAll()),
                      QRegularExpression("^\\| (\\d+) \\| (.+) \\|$", QRegularExpression::MultilineOption));
 
-    EXPECT_EQ(listed.keys().size(), 15);
+    EXPECT_EQ(listed.keys().size(), 16);
     EXPECT_EQ(listed, documented);
 }
 

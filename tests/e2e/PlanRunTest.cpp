@@ -378,9 +378,25 @@ TEST_F(PlanRunTest, APlanRunNotRestoredEndsItsPortsRunToo)
 TEST_F(PlanRunTest, ASkippedPortIsRecordedWithItsReason)
 {
     StartSim();
+    ASSERT_EQ(Cli({"people", "add", "Ann Smith"}).nExit, 0);
+    const QString strPdf = m_dir.filePath("report.pdf");
     const PlanCliRun run =
-        Cli({"run", "--report", m_strReport, "--skip", "PE=No PE terminal on this variant", m_strPlan}, "y\ny\ny\ny\n");
+        Cli({"run", "--report", m_strReport, "--skip", "PE=No PE terminal on this variant", "--pdf", strPdf, "--company",
+             "Lab", "--address", "1 Road", "--customer", "Maker", "--edition", "2012", "--operator", "Ann Smith",
+             m_strPlan},
+            "y\ny\ny\ny\n");
     ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString() << run.strOut.toStdString();
+    // A port keeps its plan number, and every port's run is performed by the plan run's operator.
+    const QString strText = PdfDocument(strPdf).Text().simplified();
+    EXPECT_TRUE(strText.contains("Port 3: Ethernet")) << strText.toStdString();
+    EXPECT_FALSE(strText.contains("Port 2: Ethernet"));
+    EXPECT_TRUE(strText.contains("Performed by Ann Smith (")) << strText.toStdString();
+    const QStringList runs = OnlyPlanRun().PortRuns();
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_TRUE(runs[1].isEmpty()); // skipped
+    for (const QString& strRun : {runs[0], runs[2]})
+        EXPECT_EQ(JournalFolder(JournalsPath()).Find(strRun).m_audit.performer.strName, "Ann Smith");
+    EXPECT_EQ(Cli({"journal", "approve", runs[0], "--by", "Ann Smith"}).nExit, 14);
     EXPECT_TRUE(run.strOut.contains("\nPort 2 of 3 skipped: PE (No PE terminal on this variant)\nPort 3 of 3: Ethernet"));
     EXPECT_EQ(SimCommands(), Expected({0, 2}));
     EXPECT_EQ(XlsxWorkbook(m_strReport).SheetNames(),
@@ -392,6 +408,19 @@ TEST_F(PlanRunTest, ASkippedPortIsRecordedWithItsReason)
     const QByteArray records = journal.readAll();
     EXPECT_TRUE(records.contains("\"event\":\"port-skipped\",\"index\":2,\"port\":\"PE\","));
     EXPECT_TRUE(records.contains("\"reason\":\"No PE terminal on this variant\""));
+}
+
+// A port whose step fails by the rule does not stop the plan run, which
+// completes with the status of a run with failed steps.
+TEST_F(PlanRunTest, AFailedPortGivesThePlanRunTheStatusOfFailedSteps)
+{
+    StartSim("1");
+    // A check that gets no answer within its second opens an observation, still open at the step's end: "c".
+    const PlanCliRun run = Cli({"run", "--yes", "--no-report", "--skip", "AC mains=not today", "--monitor",
+                                "cmd:/bin/sleep 5", "--monitor-interval", "1", m_strPlan});
+    EXPECT_EQ(run.nExit, 15) << run.strErr.toStdString() << run.strOut.toStdString();
+    EXPECT_TRUE(run.strOut.contains("Port 3 of 3 ended: Ethernet (completed)\nPlan ended: completed"))
+        << run.strOut.toStdString();
 }
 
 // While the coupling question waits the instrument is already stopped: a

@@ -589,6 +589,19 @@ TEST_F(RunCommandTest, AMonitorSeesTheEutsLinkGoAndComeBack)
     EXPECT_TRUE(strListed.contains(strMonitor)) << strListed.toStdString();
 }
 
+// A run that completed with a step failed by the rule ends with a status of
+// its own, so a script tells it from one where every step passed.
+TEST_F(RunCommandTest, ACompletedRunWithAFailedStepHasAStatusOfItsOwn)
+{
+    StartSim({});
+    // A check that gets no answer within its second opens an observation, still open at the step's end: "c".
+    const Finished run = Run({"--yes", "--from", "8", "--no-report", "--criterion", "A", "--monitor", "cmd:/bin/sleep 5",
+                              "--monitor-interval", "1"});
+    EXPECT_EQ(run.nExit, 15) << run.strErr.toStdString() << run.strOut.toStdString();
+    EXPECT_TRUE(run.strOut.contains("Step 8 of 8 ended: FAIL (observed c)")) << run.strOut.toStdString();
+    EXPECT_TRUE(run.strOut.contains("Run ended: completed")) << run.strOut.toStdString();
+}
+
 // A monitor that cannot start, or does not read, refuses the run before the instrument is searched.
 TEST_F(RunCommandTest, AMonitorThatCannotStartRefusesTheRun)
 {

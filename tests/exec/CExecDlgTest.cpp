@@ -8,6 +8,8 @@
 #include "records/JournalFolder.h"
 #include "records/People.h"
 #include "report/PdfDocument.h"
+#include "report/XlsxWorkbook.h"
+#include "support/CliRun.h"
 #include "support/FakeRun.h"
 #include "support/LargestSetting.h"
 #include "support/QtPrinters.h"
@@ -30,6 +32,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QEventLoop>
 #include <QTest>
@@ -83,6 +86,16 @@ protected:
         user.then([pszChoice](QDialog& dialog) {
             dialog.findChild<QRadioButton*>(pszChoice)->setChecked(true);
             dialog.accept();
+            return dialog.result();
+        });
+    }
+
+    // The next judgement dialog judges its step FAIL.
+    void JudgeFail()
+    {
+        user.then([](QDialog& dialog) {
+            dialog.findChild<QComboBox*>("resultCombo")->setCurrentIndex(1);
+            dialog.findChild<QPushButton*>("okButton")->click();
             return dialog.result();
         });
     }
@@ -657,6 +670,17 @@ protected:
         return pList->model()->index(nRow, 0).data(Qt::AccessibleDescriptionRole) == "running step";
     }
 
+    // Alt+S starts the run, whose first step lasts 60 polls; it returns once the step runs.
+    void StartByKeys()
+    {
+        pDialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pDialog.get()));
+        run.instrument.SetStepPolls(60);
+        user.answer(MessageService::AnswerOk);
+        Press(Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return pDialog->Record().StepUnderWay() == 0; }));
+    }
+
     // Opens the judgement of the step that comes, giving it a comment.
     void JudgeNext(const QString& strComment)
     {
@@ -817,12 +841,7 @@ TEST_F(ExecKeyboardTest, ObservationsByKeyFillTheJudgementOfTheirStep)
     using PerformanceCriteria::Observed;
     Open(2);
     ASSERT_TRUE(WaitForIdle());
-    pDialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(pDialog.get()));
-    run.instrument.SetStepPolls(60);
-    user.answer(MessageService::AnswerOk);
-    Press(Qt::Key_S, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return pDialog->Record().StepUnderWay() == 0; }));
+    StartByKeys();
     Press(Qt::Key_F2);
     auto* pSeen = pDialog->findChild<QLineEdit*>("seenEdit");
     EXPECT_EQ(pDialog->focusWidget(), pSeen);
@@ -840,6 +859,161 @@ TEST_F(ExecKeyboardTest, ObservationsByKeyFillTheJudgementOfTheirStep)
     EXPECT_EQ(seen.nObserved, Observed::b);
     EXPECT_EQ(seen.strEffect, "display flickered");
     EXPECT_EQ(pDialog->Record().Notes().value(1).nObserved, Observed::None);
+
+    // Enter in the empty field, after the run too, keeps the text described.
+    pSeen->setFocus();
+    Press(Qt::Key_Return);
+    const KeptRun kept = run.journals.Find(pDialog->Record().Name());
+    ASSERT_EQ(kept.m_notes.value(0).eut.size(), 1u);
+    EXPECT_EQ(kept.m_notes.value(0).eut[0].strText, "display flickered");
+    EXPECT_EQ(pDialog->Record().Notes().value(0).eut[0].strText, "display flickered");
+}
+
+// The criterion chosen after the run has started is a change of the run:
+// every step is judged again by the rule and the journal keeps it, so the
+// record and the dialog agree.
+TEST_F(ExecKeyboardTest, ACriterionChosenAfterTheRunJudgesItsStepsAgain)
+{
+    using PerformanceCriteria::Criterion;
+    using PerformanceCriteria::Observed;
+    Open(2);
+    ASSERT_TRUE(WaitForIdle());
+    auto* pCriterion = pDialog->findChild<QComboBox*>("criterionCombo");
+    pCriterion->setFocus();
+    for (int i = 0; i < 3; ++i)
+        Press(Qt::Key_Down); // C
+    ASSERT_EQ(pDialog->Record().RequiredCriterion(), Criterion::C);
+    StartByKeys();
+    Press(Qt::Key_F2); // still going at the step's end: class c
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test has been completed."); }));
+    ASSERT_TRUE(WaitForIdle());
+    ASSERT_EQ(pDialog->Record().Notes().value(0).nObserved, Observed::c);
+    EXPECT_EQ(Row(0)[4], "PASS");
+
+    pCriterion->setFocus();
+    Press(Qt::Key_Up);
+    Press(Qt::Key_Up); // A
+    EXPECT_EQ(pDialog->Record().RequiredCriterion(), Criterion::A);
+    EXPECT_EQ(Row(0)[4], "FAIL");
+    EXPECT_EQ(Row(1)[4], "PASS");
+    const KeptRun kept = run.journals.Find(pDialog->Record().Name());
+    EXPECT_EQ(kept.m_criterion, Criterion::A);
+    EXPECT_EQ(kept.m_steps.At(0).nResult, RESULT_FAIL);
+    EXPECT_EQ(kept.m_steps.At(1).nResult, RESULT_PASS);
+}
+
+// A value out of range, as a hand-made file may hold, never reaches the instrument.
+TEST_F(CExecDlgTest, ASettingOutOfRangeIsRefusedAtStart)
+{
+    Open(2);
+    doc.m_Setting.m_ulPola = 4;
+    ASSERT_TRUE(WaitForIdle());
+    QTest::mouseClick(Button("startButton"), Qt::LeftButton);
+    EXPECT_EQ(user.messages, QStringList({"The setting cannot be run: the polarity (bits 4) is none of +, - and +/-."}));
+    QTest::qWait(30);
+    EXPECT_FALSE(run.instrument.IsRunning());
+    EXPECT_FALSE(pDialog->Record().AnyStarted());
+}
+
+} // namespace
+
+namespace {
+
+// The written texts of every sheet of a workbook, by sheet.
+QMap<QString, QMap<QString, QString>> WorkbookTexts(const QString& strPath)
+{
+    const XlsxWorkbook workbook(strPath);
+    QMap<QString, QMap<QString, QString>> sheets;
+    for (const QString& strSheet : workbook.SheetNames())
+        sheets.insert(strSheet, workbook.SheetTexts(strSheet));
+    return sheets;
+}
+
+// A document's written lines, spaces evened out, with its number, the one
+// it supersedes, the program and the issue date made alike: only those may
+// differ between two issues of one run.
+QStringList DocumentLines(const QString& strPath, const QString& strPrefix)
+{
+    QString strText = PdfDocument(strPath).Text();
+    strText.replace(QRegularExpression(QRegularExpression::escape(strPrefix) + "\\d+"), "NUMBER");
+    strText.replace(QRegularExpression("KESTRIX (test|\\d[\\d.]*)"), "PROGRAM");
+    strText.replace(QRegularExpression("Issue date +\\S+ \\S+"), "Issue date");
+    QStringList lines;
+    for (const QString& strLine : strText.split('\n')) {
+        if (!strLine.trimmed().isEmpty() && !strLine.contains("Supersedes"))
+            lines << strLine.simplified();
+    }
+    return lines;
+}
+
+// The program's own workbook and document of a run made through the dialog
+// (a criterion, an observation, a judgement, an approval, then the
+// criterion amended) equal what kestrix-cli report --journal makes of it.
+TEST_F(ExecKeyboardTest, TheProgramsReportIsTheReportOfTheRecord)
+{
+    QString strError;
+    People people;
+    ASSERT_TRUE(people.Add("Ann Smith", {}, strError) && people.Add("Bob Jones", {}, strError));
+    ASSERT_TRUE(people.Save(strError)) << strError.toStdString();
+    for (const TestPropertyField& field : kTestPropertyFields)
+        run.testProperty.*field.pValue = QString("the %1 ").arg(QLatin1String(field.szKey));
+    run.testProperty.m_strOperator = "Ann Smith";
+    Open(2);
+    ASSERT_TRUE(WaitForIdle());
+    pDialog->findChild<QComboBox*>("operatorCombo")->setCurrentText("Ann Smith");
+    auto* pCriterion = pDialog->findChild<QComboBox*>("criterionCombo");
+    pCriterion->setFocus();
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down); // B
+    StartByKeys();
+    Press(Qt::Key_F2); // still going at the step's end: "c", FAIL under B
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test has been completed."); }));
+    ASSERT_TRUE(WaitForIdle());
+    pList->setFocus();
+    Press(Qt::Key_Down);
+    JudgeNext("display flickered");
+    Press(Qt::Key_Return);
+
+    user.then([](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("byCombo")->setCurrentText("Bob Jones");
+        dialog.accept();
+        return dialog.result();
+    });
+    user.answer(MessageService::AnswerOk);
+    Button("approveButton")->click();
+    user.then([](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), "amendDialog");
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("reasonEdit"), "the product standard asks C");
+        dialog.accept();
+        return dialog.result();
+    });
+    pCriterion->setFocus();
+    Press(Qt::Key_Down); // C
+    ASSERT_EQ(Row(0)[4], "PASS");
+
+    QDir folder(ReportFolder::DefaultPath());
+    folder.removeRecursively();
+    ChooseReport("bothChoice");
+    const qsizetype nMessages = user.messages.size();
+    Button("createReportButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.messages.size() > nMessages; }));
+    const QString strWorkbook = folder.filePath(folder.entryList({"*.xlsx"}).value(0));
+    const QString strDocument = folder.filePath(folder.entryList({"*.pdf"}).value(0));
+
+    const QString strJournal = run.journals.Path() + "/" + pDialog->Record().Name() + ".journal";
+    pDialog.reset(); // lets its journal go
+    const QTemporaryDir dir;
+    const QString strOut = dir.filePath("kept.xlsx");
+    const QString strPdf = dir.filePath("kept.pdf");
+    const CliRun kept = Cli({"report", "--journal", strJournal, "--out", strOut, "--pdf", strPdf});
+    ASSERT_EQ(kept.nExit, 0) << kept.strErr.toStdString();
+    EXPECT_EQ(WorkbookTexts(strOut), WorkbookTexts(strWorkbook));
+    const QStringList lines = DocumentLines(strDocument, run.testProperty.m_strReportPrefix);
+    EXPECT_TRUE(lines.contains("Deviations")) << lines.join('\n').toStdString();
+    EXPECT_EQ(DocumentLines(strPdf, run.testProperty.m_strReportPrefix), lines);
+
+    folder.removeRecursively();
+    QFile::remove(People::FilePath());
 }
 
 // A monitor that cannot start keeps the high voltage off, told with its reason.
@@ -858,8 +1032,8 @@ TEST_F(CExecDlgTest, AMonitorThatCannotStartRefusesTheStart)
 }
 
 // Who performs, with what, who amends and who approves: the operator and
-// the equipment are recorded at START, overdue equipment is asked about, a
-// change to an ended step asks who and why, and Approve Run ends the run.
+// the equipment are recorded at START, overdue equipment is asked about,
+// Approve Run ends the run, and only then a change asks who and why.
 TEST_F(CExecDlgTest, TheRunIsPerformedAmendedAndApprovedByPeopleOfTheList)
 {
     QString strError;
@@ -888,20 +1062,11 @@ TEST_F(CExecDlgTest, TheRunIsPerformedAmendedAndApprovedByPeopleOfTheList)
     ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.size() == 4; })); // through "Test has been completed."
     ASSERT_TRUE(WaitForIdle());
 
-    user.then([](QDialog& dialog) {
-        dialog.findChild<QComboBox*>("resultCombo")->setCurrentIndex(1); // FAIL
-        dialog.findChild<QPushButton*>("okButton")->click();
-        return dialog.result();
-    });
-    user.then([](QDialog& dialog) {
-        EXPECT_EQ(dialog.objectName(), "amendDialog");
-        EXPECT_EQ(dialog.findChild<QComboBox*>("byCombo")->currentText(), "Ann Smith");
-        dialog.findChild<QLineEdit*>("reasonEdit")->setText("seen on the video");
-        dialog.accept();
-        return dialog.result();
-    });
+    // Until the run is released, a judgement is the operator's and asks no reason.
+    JudgeFail();
     DoubleClickRow(0);
     EXPECT_EQ(Row(0)[4], "FAIL");
+    EXPECT_EQ(user.dialogs.last(), "judgeDialog");
 
     ASSERT_TRUE(Button("approveButton")->isEnabled());
     user.then([](QDialog& dialog) {
@@ -916,13 +1081,26 @@ TEST_F(CExecDlgTest, TheRunIsPerformedAmendedAndApprovedByPeopleOfTheList)
     EXPECT_TRUE(user.messages.last().startsWith("The run is approved by Bob Jones.")) << user.messages.last().toStdString();
     EXPECT_FALSE(Button("startButton")->isEnabled());
 
+    // Released: a change is an amendment, with who and why.
+    JudgeFail();
+    user.then([](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), "amendDialog");
+        EXPECT_EQ(dialog.findChild<QComboBox*>("byCombo")->currentText(), "Ann Smith");
+        dialog.findChild<QLineEdit*>("reasonEdit")->setText("seen on the video");
+        dialog.accept();
+        return dialog.result();
+    });
+    DoubleClickRow(1);
+    EXPECT_EQ(Row(1)[4], "FAIL");
+
     const KeptRun kept = run.journals.Find(pDialog->Record().Name());
     EXPECT_EQ(kept.m_audit.performer.strName, "Ann Smith");
     ASSERT_EQ(kept.m_audit.equipment.size(), 1);
     EXPECT_EQ(kept.m_audit.equipment.front().strSerial, "C-17");
     ASSERT_EQ(kept.m_audit.amendments.size(), 1);
     EXPECT_EQ(kept.m_audit.amendments.front().strReason, "seen on the video");
-    EXPECT_EQ(kept.m_audit.ApprovalText().left(9), "Bob Jones");
+    EXPECT_EQ(kept.m_audit.ApprovalText(), "approval void: amended after approval");
+    EXPECT_EQ(kept.m_steps.At(0).nResult, RESULT_FAIL);
     EXPECT_TRUE(kept.m_chain.Holds());
     EXPECT_EQ(kept.m_chain.Seal(), pDialog->Record().Seal());
 

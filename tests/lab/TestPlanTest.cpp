@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,44 @@ TEST(BurstPresets, ValuesTheInstrumentCannotReachAreRefusedWithTheReason)
     s.m_valVolt.m_lValue = 4000;
     s.m_lBurstDura = 300000;
     EXPECT_EQ(RangeProblem(s), "the burst of 300.00 ms is not shorter than its period of 300 ms");
+}
+
+// What a damaged or hand-made setting file may hold never reaches the instrument.
+TEST(BurstPresets, ValuesOutsideTheSettingRecordAreNamed)
+{
+    struct Case {
+        std::function<void(CSettingData&)> change;
+        const char* szProblem;
+    };
+    const Case cases[] = {
+        {[](CSettingData& s) { s.m_valVolt = {CSettingData::VALUE_FIX, 100000, 0, 0, 0, {}, {}}; },
+         "the voltage 100000 V is outside the instrument's range 200 V to 4800 V"},
+        {[](CSettingData& s) { s.m_valVolt = {CSettingData::VALUE_FIX, -500, 0, 0, 0, {}, {}}; },
+         "the voltage -500 V is outside the instrument's range 200 V to 4800 V"},
+        {[](CSettingData& s) { s.m_lPalseCount = 0; }, "the pulse count 0 is outside the instrument's range 1 to 1000"},
+        {[](CSettingData& s) { s.m_lBurstPeriod = 0; },
+         "the burst period 0 ms is outside the instrument's range 10 ms to 1000 ms"},
+        {[](CSettingData& s) { s.m_ulPola = 4; }, "the polarity (bits 4) is none of +, - and +/-"},
+        {[](CSettingData& s) { s.m_outOutput.m_nOutputPort = 2; },
+         "the output port 2 is neither the CDN nor the pulse output"},
+        {[](CSettingData& s) {
+             s.m_outOutput.m_aopOutputPort[0].m_nSync = 1;
+             s.m_outOutput.m_aopOutputPort[0].m_valAngle = {CSettingData::VALUE_FIX, -90, 0, 0, 0, {}, {}};
+         },
+         "the angle -90 deg is outside the instrument's range 0 deg to 360 deg"},
+        {[](CSettingData& s) {
+             s.m_outOutput.m_nOutputPort = 1;
+             s.m_outOutput.m_aopOutputPort[1].m_nSync = 1;
+         },
+         "the pulse output cannot be synchronised to the line (SYNC)"},
+    };
+    for (const Case& c : cases) {
+        CSettingData s = MakeSetting(1, PortKind::AcPower, Level::L3, Frequency::kHz5);
+        ASSERT_TRUE(ValueProblem(s).isEmpty());
+        c.change(s);
+        EXPECT_EQ(ValueProblem(s), c.szProblem);
+        EXPECT_EQ(RangeProblem(s), c.szProblem);
+    }
 }
 
 TEST(BurstPresets, CouplingsReadAsTheProgramNamesTheLines)

@@ -62,6 +62,19 @@ protected:
     }
 
     KeptRun Read() const { return JournalReader::Read(JournalPath()); }
+
+    // A run of two steps performed by Ann Smith, ended and approved by Bob Jones.
+    std::unique_ptr<RunRecord> ApprovedRun()
+    {
+        std::unique_ptr<RunRecord> pRecord = Record();
+        pRecord->SetOperator("Ann Smith");
+        RunSteps(*pRecord, 1);
+        pRecord->StepEnded(1);
+        pRecord->End("closed");
+        QString strError;
+        EXPECT_TRUE(pRecord->Approve("Bob Jones", strError)) << strError.toStdString();
+        return pRecord;
+    }
 };
 
 TEST_F(JournalSealTest, ARunsRecordsHoldTogetherAndItsEndSealsThem)
@@ -196,34 +209,62 @@ TEST_F(JournalSealTest, JournalsWrittenBeforeTheChainStillReadAndSaySo)
     EXPECT_TRUE(run.SealText().startsWith("no chain"));
 }
 
-TEST_F(JournalSealTest, AChangeToAnEndedStepIsAnAmendmentWithWhoAndWhy)
+// Until the run is released a change is an ordinary record of who, when,
+// old and new, also after the run's end; once released it is an amendment
+// that needs who and why.
+TEST_F(JournalSealTest, AChangeOfAReleasedRunIsAnAmendmentWithWhoAndWhy)
 {
     const std::unique_ptr<RunRecord> pRecord = Record();
     pRecord->SetOperator("Ann Smith");
     RunSteps(*pRecord, 2); // steps 1 and 2 ended, step 3 under way
-    const qsizetype nBefore = Lines().size();
-    EXPECT_TRUE(pRecord->JudgeAmends(0, RESULT_FAIL, {}));
-    EXPECT_FALSE(pRecord->JudgeAmends(0, RESULT_PASS, {})); // nothing changes
-    EXPECT_FALSE(pRecord->JudgeAmends(4, RESULT_FAIL, "not run yet"));
-    // Without a reason, or without a name, nothing is written.
-    EXPECT_FALSE(pRecord->Judge(0, RESULT_FAIL, {}, {}, {"Bob Jones", " "}));
-    EXPECT_FALSE(pRecord->Observe(1, Observed::c, "rebooted", 12, {"", "reset seen late"}));
-    EXPECT_EQ(Lines().size(), nBefore);
-    EXPECT_EQ(doc.m_listExecData[0].m_nResult, RESULT_PASS);
+    EXPECT_FALSE(pRecord->JudgeAmends(0, RESULT_FAIL, {}));
+    EXPECT_TRUE(pRecord->Judge(0, RESULT_FAIL, "display froze"));
+    pRecord->StepEnded(2);
+    pRecord->End("closed");
+    EXPECT_TRUE(pRecord->Observe(1, Observed::c, "rebooted", 12)); // after the end, still no reason
+    EXPECT_TRUE(Read().m_chain.Holds());
+    QString strError;
+    ASSERT_TRUE(pRecord->IssueReport("R-0001", {}, strError)) << strError.toStdString();
+    ASSERT_TRUE(pRecord->IsReleased());
 
-    EXPECT_TRUE(pRecord->Judge(0, RESULT_FAIL, "display froze", {}, {"Bob Jones", "seen on the video"}));
-    EXPECT_TRUE(pRecord->Judge(4, RESULT_FAIL, "before the run")); // not ended: a judgement
+    const qsizetype nBefore = Lines().size();
+    EXPECT_TRUE(pRecord->JudgeAmends(0, RESULT_PASS, {}));
+    EXPECT_FALSE(pRecord->JudgeAmends(0, RESULT_FAIL, "display froze")); // nothing changes
+    // Without a reason, or without a name, nothing is written.
+    EXPECT_FALSE(pRecord->Judge(0, RESULT_PASS, {}, {}, {"Bob Jones", " "}));
+    EXPECT_FALSE(pRecord->Observe(1, Observed::b, "rebooted", 12, {"", "reset seen late"}));
+    EXPECT_EQ(Lines().size(), nBefore);
+    EXPECT_TRUE(pRecord->Judge(0, RESULT_PASS, "display froze", {}, {"Bob Jones", "seen on the video"}));
+
     const KeptRun run = Read();
-    EXPECT_EQ(run.m_steps.At(0).nResult, RESULT_FAIL);
+    EXPECT_TRUE(run.m_chain.Holds()) << run.m_chain.Why().toStdString();
+    EXPECT_EQ(run.m_steps.At(0).nResult, RESULT_PASS);
     EXPECT_EQ(run.m_steps.At(0).strComment, "display froze");
+    EXPECT_EQ(run.m_notes.value(1).nObserved, Observed::c);
     ASSERT_EQ(run.m_audit.amendments.size(), 1);
     const RunAudit::Amendment& amendment = run.m_audit.amendments.front();
     EXPECT_EQ(amendment.strBy, "Bob Jones");
     EXPECT_EQ(amendment.strReason, "seen on the video");
     EXPECT_TRUE(amendment.time.isValid());
-    EXPECT_EQ(amendment.ChangeTexts(),
-              QStringList({"step 1 result: \"PASS\" -> \"FAIL\"", "step 1 comment: \"\" -> \"display froze\""}));
-    EXPECT_EQ(run.m_steps.At(4).nResult, RESULT_FAIL);
+    EXPECT_EQ(amendment.ChangeTexts(), QStringList({"step 1 result: \"FAIL\" -> \"PASS\""}));
+}
+
+// The reason for a result against the rule is part of the judgement: a new
+// reason alone is a change, the same one again is none.
+TEST_F(JournalSealTest, ANewReasonForAnOverrideIsAChange)
+{
+    const std::unique_ptr<RunRecord> pRecord = Record();
+    pRecord->SetCriterion(PerformanceCriteria::Criterion::B);
+    RunSteps(*pRecord, 1);
+    ASSERT_TRUE(pRecord->Observe(0, Observed::c, "rebooted", 12)); // FAIL by the rule
+    ASSERT_TRUE(pRecord->Judge(0, RESULT_PASS, {}, "allowed by the plan"));
+    EXPECT_TRUE(pRecord->JudgeChangesStep(0, RESULT_PASS, {}, "allowed by the product standard"));
+    ASSERT_TRUE(pRecord->Judge(0, RESULT_PASS, {}, "allowed by the product standard"));
+    const qsizetype nLines = Lines().size();
+    EXPECT_FALSE(pRecord->JudgeChangesStep(0, RESULT_PASS, {}, "allowed by the product standard"));
+    ASSERT_TRUE(pRecord->Judge(0, RESULT_PASS, {}, "allowed by the product standard"));
+    EXPECT_EQ(Lines().size(), nLines);
+    EXPECT_EQ(Read().m_notes.value(0).strOverride, "allowed by the product standard");
 }
 
 TEST_F(JournalSealTest, AnApprovalNamesTheSealAndAnAmendmentAfterItVoidsIt)
@@ -253,7 +294,7 @@ TEST_F(JournalSealTest, AnApprovalNamesTheSealAndAnAmendmentAfterItVoidsIt)
     pRecord.reset(); // its journal is let go
     RunRecord later(doc, header);
     ASSERT_TRUE(later.ContinueJournal(run));
-    EXPECT_TRUE(later.IsAmendment(0));
+    EXPECT_TRUE(later.IsReleased());
     EXPECT_TRUE(later.Judge(0, RESULT_FAIL, {}, {}, {"Bob Jones", "reviewed the log"}));
     run = Read();
     EXPECT_TRUE(run.m_chain.Holds()) << run.m_chain.Why().toStdString();
@@ -265,13 +306,8 @@ TEST_F(JournalSealTest, AnApprovalNamesTheSealAndAnAmendmentAfterItVoidsIt)
 // the approval; any other record there still breaks the chain.
 TEST_F(JournalSealTest, AReportIssuedFollowsTheSealWithoutChangingIt)
 {
-    std::unique_ptr<RunRecord> pRecord = Record();
-    pRecord->SetOperator("Ann Smith");
-    RunSteps(*pRecord, 1);
-    pRecord->StepEnded(1);
-    pRecord->End("closed");
+    std::unique_ptr<RunRecord> pRecord = ApprovedRun();
     QString strError;
-    ASSERT_TRUE(pRecord->Approve("Bob Jones", strError)) << strError.toStdString();
     const QByteArray seal = pRecord->Seal();
     ASSERT_TRUE(pRecord->IssueReport("R-0001", {}, strError)) << strError.toStdString();
     EXPECT_EQ(pRecord->Seal(), seal);
@@ -291,6 +327,35 @@ TEST_F(JournalSealTest, AReportIssuedFollowsTheSealWithoutChangingIt)
     EXPECT_EQ(run.m_audit.reports.last().strSupersedes, "R-0001");
     later.LinkReturned(false); // no record of the run follows its end
     EXPECT_EQ(Read().m_chain.Why(), "it was appended after the seal");
+}
+
+// A forger who rewrites a result and recomputes the whole chain leaves the
+// approval and the reports issued naming seals the chain no longer has.
+TEST_F(JournalSealTest, ARecomputedChainNoLongerHoldsTheSealsItsRecordsName)
+{
+    std::unique_ptr<RunRecord> pRecord = ApprovedRun();
+    QString strError;
+    ASSERT_TRUE(pRecord->IssueReport("R-0001", {}, strError)) << strError.toStdString();
+    pRecord.reset();
+    ASSERT_TRUE(Read().m_chain.Holds());
+
+    QList<QByteArray> lines = Lines();
+    const qsizetype nEnded = lines.indexOf(*std::find_if(lines.cbegin(), lines.cend(), [](const QByteArray& line) {
+        return line.contains("\"event\":\"step-ended\"");
+    }));
+    for (qsizetype i = nEnded; i < lines.size(); ++i) {
+        const QByteArray link = JournalChain::Hash(JournalLine::JsonOf(lines[i - 1]));
+        QJsonObject record = *JournalLine::Decode(lines[i]);
+        record.remove("prev");
+        if (i == nEnded)
+            record["result"] = "FAIL";
+        lines[i] = JournalLine::Encode(record, link).chopped(1);
+    }
+    WriteLines(lines);
+    const KeptRun run = Read();
+    EXPECT_FALSE(run.m_chain.Holds());
+    EXPECT_EQ(run.m_chain.BrokenAt(), lines.size() - 1); // the approval
+    EXPECT_TRUE(run.m_chain.Why().contains("names the seal")) << run.m_chain.Why().toStdString();
 }
 
 // The plan journal records the seal each port's run had when the port

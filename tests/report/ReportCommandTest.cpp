@@ -184,9 +184,9 @@ protected:
 
     QByteArray m_configHome;
 
-    // A run of the setting: steps 1 and 2 ended, step 2 judged FAIL with a
-    // comment, stopped at step 3, strSeen observed of the EUT in step 3 when
-    // given; the name of its journal.
+    // A run of the setting: steps 1 and 2 ended, stopped at step 3, strSeen
+    // observed of the EUT in step 3 when given, approved by Cy Young and then
+    // amended: step 2 judged FAIL with a comment; the name of its journal.
     QString KeptRun(const CTestProperty& header, const QString& strSeen = {})
     {
         CKestrixDoc doc;
@@ -206,8 +206,10 @@ protected:
                 record.StepEnded(i);
         }
         record.TestEnded(2, RunRecord::TestEnd::Stopped);
-        record.Judge(1, RESULT_FAIL, "flashover", {}, {"Bob Jones", "seen on the video"});
         record.End("closed");
+        QString strError;
+        EXPECT_TRUE(record.Approve("Cy Young", strError)) << strError.toStdString();
+        record.Judge(1, RESULT_FAIL, "flashover", {}, {"Bob Jones", "seen on the video"});
         m_timeTest = runHeader.m_timeTest;
         m_seal = record.Seal();
         return record.Name();
@@ -266,7 +268,7 @@ TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComme
     EXPECT_EQ(fields[0], strRun);
     EXPECT_EQ(fields[2], m_strSetting);
     EXPECT_EQ(fields[3], "2/8");
-    EXPECT_EQ(fields[4], "stopped");
+    EXPECT_EQ(fields[4], "stopped; approval void: amended after approval");
     EXPECT_EQ(fields[5], QString::fromLatin1(m_seal));
 
     const CliRun run = Run({"--out", m_strOut, "--journal", strRun});
@@ -292,7 +294,7 @@ TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComme
         {"C34", QString::fromLatin1(m_seal)},
         {"B35", "Performed by"},
         {"B36", "Approved by"},
-        {"C36", "not approved"},
+        {"C36", "approval void: amended after approval"},
         {"C37", "KESTRIX LUX, \"ORVANTEC, DIDUZOVI KESTRIX V1.20\", firmware V1.20, port /dev/ttyUSB0"},
         {"C38", "clamp KCC 1 (serial C-17, calibration due 2026-01-31) OVERDUE"},
         {"B40", "Amendments"},

@@ -109,6 +109,27 @@ TEST(SettingsRulesTest, FrequencyStepsGoByTheMagnitudeOnTheirSide)
     }
 }
 
+// A setting opened from a file shows its frequency with the decimals of its
+// size, whatever the field showed last; its steps go on from there.
+TEST(SettingsRulesTest, AnOpenedFrequencyShowsTheDecimalsOfItsSize)
+{
+    struct Case {
+        int32_t lFreq;
+        const char* shown;
+        const char* up;
+    };
+    const Case cases[] = {
+        {550, "0.55", "0.56"}, {110, "0.11", "0.12"}, {990, "0.99", "1.0"},
+        {1500, "1.5", "1.6"},  {5000, "5.0", "5.1"},  {100000, "100", "110"},
+    };
+    for (const Case& c : cases) {
+        CSettingData setting = WithBurst({c.lFreq, 1, 300}); // the range as a new setting has it
+        EXPECT_EQ(ShowSettingField(setting, FIELD_FREQ), c.shown) << c.lFreq;
+        Step(setting, FIELD_FREQ, true);
+        EXPECT_EQ(ShowSettingField(setting, FIELD_FREQ), c.up) << c.lFreq;
+    }
+}
+
 // Every burst editor, pushed as far as it goes from a count above every cap,
 // stops at the same count: the most pulses whose burst is still shorter than
 // the period.
@@ -174,13 +195,13 @@ TEST(SettingsRulesTest, NoEditorLeavesTheBurstWithoutAPulse)
     const Case cases[] = {
         {{5000, 75, 10}, FIELD_FREQ, "0.1", {"0.11", "1", "9.09", "10"}},
         {{110, 1, 10}, FIELD_FREQ, nullptr, {"0.11", "1", "9.09", "10"}},
-        {{100, 75, 300}, FIELD_PERIOD, "10", {"0.1", "1", "10.00", "11"}},
-        {{100, 1, 20}, FIELD_PERIOD, nullptr, {"0.1", "1", "10.00", "11"}},
+        {{100, 75, 300}, FIELD_PERIOD, "10", {"0.10", "1", "10.00", "11"}},
+        {{100, 1, 20}, FIELD_PERIOD, nullptr, {"0.10", "1", "10.00", "11"}},
         // 100 Hz and 10 ms from a file: only the frequency or the period can mend it
-        {{100, 75, 10}, FIELD_PULSE, "1", {"0.1", "75", "15.00", "10"}},
-        {{100, 75, 10}, FIELD_PULSE, nullptr, {"0.1", "75", "15.00", "10"}},
-        {{100, 75, 10}, FIELD_DURA, "5", {"0.1", "75", "15.00", "10"}},
-        {{100, 75, 10}, FIELD_PERIOD, "10", {"0.1", "1", "10.00", "11"}},
+        {{100, 75, 10}, FIELD_PULSE, "1", {"0.10", "75", "15.00", "10"}},
+        {{100, 75, 10}, FIELD_PULSE, nullptr, {"0.10", "75", "15.00", "10"}},
+        {{100, 75, 10}, FIELD_DURA, "5", {"0.10", "75", "15.00", "10"}},
+        {{100, 75, 10}, FIELD_PERIOD, "10", {"0.10", "1", "10.00", "11"}},
     };
     for (const Case& c : cases) {
         CSettingData setting = WithBurst(c.burst);
@@ -197,9 +218,9 @@ TEST(SettingsRulesTest, AtHalfAKilohertzThePulseFieldKeepsTheBurstInsideItsPerio
 {
     CSettingData setting = WithBurst({500, 100, 300});
     Commit(setting, FIELD_PULSE, "299");
-    EXPECT_EQ(BurstShown(setting), QStringList({"0.5", "149", "298.00", "300"}));
+    EXPECT_EQ(BurstShown(setting), QStringList({"0.50", "149", "298.00", "300"}));
     Commit(setting, FIELD_DURA, "598");
-    EXPECT_EQ(BurstShown(setting), QStringList({"0.5", "149", "298.00", "300"}));
+    EXPECT_EQ(BurstShown(setting), QStringList({"0.50", "149", "298.00", "300"}));
 }
 
 TEST(SettingsRulesTest, PulsesAndDurationFollowEachOther)
