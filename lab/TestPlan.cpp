@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -343,13 +342,5 @@ QByteArray TestPlan::Sha256() const
 
 bool TestPlan::Save(const QString& strPath, QString& strError) const
 {
-    if (strError = SafeFile::WriteTargetProblem(strPath); !strError.isEmpty())
-        return false;
-    QSaveFile file(strPath);
-    const QByteArray bytes = Bytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        strError = file.errorString();
-        return false;
-    }
-    return true;
+    return SafeFile::ReplaceWith(strPath, Bytes(), strError);
 }
