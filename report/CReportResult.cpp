@@ -12,6 +12,11 @@ CReportResult CReportResult::Cancelled(const QString& strFolder)
     return CReportResult{REPORT_CANCELLED, {}, strFolder, {}, {}};
 }
 
+void CReportResult::AddNote(const QString& strLine)
+{
+    m_strNote = m_strNote.isEmpty() ? strLine : m_strNote + u'\n' + strLine;
+}
+
 QString CReportResult::Message() const
 {
     QStringList lines;

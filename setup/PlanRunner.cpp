@@ -183,8 +183,9 @@ void PlanRunner::Report()
     CReportFormatDlg format(m_run.reports.LastFormats(), m_pParent);
     if (ModalRunner::Run(format) != QDialog::Accepted)
         return;
-    m_run.reports.SaveFormats(format.Formats());
     QStringList messages;
+    if (QString strError; !m_run.reports.SaveFormats(format.Formats(), strError))
+        messages << QStringLiteral("The choice of documents could not be kept: %1").arg(strError);
     if (format.Formats() & ReportJob::FORMAT_WORKBOOK)
         messages << WriteWorkbook(*plan);
     if (format.Formats() & ReportJob::FORMAT_PDF)
@@ -214,11 +215,11 @@ QString PlanRunner::WriteDocument(const KeptPlanRun& plan) const
     if (QString strError; !m_run.reports.Identify(report.Header().m_strReportPrefix, report.Input(), strError))
         return CReportResult::NotCreated(ReportFolder::DefaultPath(), strError).Message();
     report.Input().issued = QDateTime::currentDateTime();
-    const CReportResult result = RecordIssuedReport(
-        *m_pJournal, plan.m_chain.Seal(), report.Input(),
-        report.Writer().SaveInFolder(ReportFolder::DefaultPath(), report.Input().issued));
-    if (!result.Saved())
-        m_run.reports.Withdraw(report.Header().m_strReportPrefix, report.Input());
+    CReportResult result = RecordIssuedReport(*m_pJournal, plan.m_chain.Seal(), report.Input(),
+                                              report.Writer().SaveInFolder(ReportFolder::DefaultPath(), report.Input().issued));
+    if (QString strError;
+        !result.Saved() && !m_run.reports.Withdraw(report.Header().m_strReportPrefix, report.Input(), strError))
+        result.AddNote(strError);
     return Reported(QStringLiteral("The report document of the plan run is saved as %1."), result, report.Problems());
 }
 

@@ -69,9 +69,9 @@ int WriteDocument(PdfReportWriter& writer, const CTestProperty& header, PdfRepor
     if (!ReportNumbers::Identify(header.m_strReportPrefix, input, strError))
         return Refused(err, strPath, strError);
     input.issued = QDateTime::currentDateTime();
-    const CReportResult result = record(writer.CreateAt(strPath));
-    if (!result.Saved())
-        ReportNumbers::Withdraw(header.m_strReportPrefix, input.strNumber);
+    CReportResult result = record(writer.CreateAt(strPath));
+    if (!result.Saved() && !ReportNumbers::Withdraw(header.m_strReportPrefix, input.strNumber, strError))
+        result.AddNote(strError);
     if (result.Saved())
         out << result.m_strPath << '\n';
     if (!result.Message().isEmpty())

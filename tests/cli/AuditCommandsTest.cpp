@@ -46,11 +46,6 @@ protected:
     }
 
     static QString Today(int nDays) { return QDate::currentDate().addDays(nDays).toString(Qt::ISODate); }
-    static QByteArray FileBytes(const QString& strPath)
-    {
-        QFile file(strPath);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
     QTemporaryDir m_dir;
     CKestrixDoc m_doc;

@@ -234,7 +234,8 @@ TEST_F(RunReportTest, TheKeptHeaderReachesTheReportAndOptionsOverrideIt)
     CTestProperty kept;
     for (const TestPropertyField& field : kTestPropertyFields)
         kept.*field.pValue = QString("kept %1").arg(field.szKey);
-    ReportHeaderSettings::Save(kept);
+    QString strError;
+    ASSERT_TRUE(ReportHeaderSettings::Save(kept, strError)) << strError.toStdString();
 
     const CliRun run = Run({"--out", m_strOut, "--serial", "SN 42", "--operator", "", m_strSetting});
     ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString();
@@ -256,7 +257,8 @@ TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComme
 {
     CTestProperty header;
     header.m_strCompany = "Run Lab";
-    ReportHeaderSettings::Save(CTestProperty()); // the kept header is not the run's
+    QString strError;
+    ASSERT_TRUE(ReportHeaderSettings::Save(CTestProperty(), strError)); // the kept header is not the run's
     const QString strRun = KeptRun(header);
 
     const CliRun list = Cli({"journal", "list"});

@@ -4,6 +4,7 @@
 #include "records/People.h"
 #include "setup/CEquipmentDlg.h"
 #include "setup/CPeopleDlg.h"
+#include "support/FileEdit.h"
 #include "support/ScriptedUser.h"
 
 #include <QDialogButtonBox>
@@ -16,12 +17,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray FileBytes(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void WriteFile(const QString& strPath, const QByteArray& bytes)
 {
