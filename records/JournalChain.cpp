@@ -53,7 +53,8 @@ QByteArrayView JournalChain::FieldsOf(QByteArrayView json)
     return LinkOf(json).isEmpty() ? json.sliced(qMin<qsizetype>(1, json.size())) : json.sliced(kLinkBytes);
 }
 
-void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEvent, const QString& strIdentity)
+void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEvent, const QString& strIdentity,
+                            bool bPassesOver)
 {
     const QByteArrayView link = LinkOf(json);
     const bool bFirst = m_bFirst;
@@ -76,10 +77,12 @@ void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEv
             return Break(nLine, QStringLiteral("it was appended after the seal"));
         return Break(nLine, QStringLiteral("it does not follow the record before it: a record was changed, "
                                            "removed or moved"));
+    } else if (m_nPending != 0 && !bPassesOver) {
+        return Break(m_nPending, QStringLiteral("it is no part of the chain: a line was inserted, or a record damaged"));
     } else if (!m_seals.isEmpty() && !Seals(strEvent, true) && strEvent != kReportIssued) {
         return Break(nLine, QStringLiteral("it was appended after the seal"));
     }
-    m_nPending = 0; // a line the chain passes over: cut short by a crash, or set apart
+    m_nPending = 0; // a line the chain passes over: cut short by a crash
     m_expected = m_head;
     m_nLastFitting = nLine;
     if (Seals(strEvent, !m_seals.isEmpty()))

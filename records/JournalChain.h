@@ -33,9 +33,12 @@ public:
     static QByteArrayView FieldsOf(QByteArrayView json);
 
     // A whole record of the journal, at line nLine (from 1); strIdentity:
-    // the run's identity, for a start.
-    void OnRecord(int nLine, QByteArrayView json, const QString& strEvent, const QString& strIdentity = {});
-    // A line that is no whole record: cut short by a crash, set apart, or damaged.
+    // the run's identity, for a start; bPassesOver: the record says it links
+    // past lines that a crash left (JournalRecords::kPassesOver).
+    void OnRecord(int nLine, QByteArrayView json, const QString& strEvent, const QString& strIdentity = {},
+                  bool bPassesOver = false);
+    // A line that is no whole record: cut short by a crash, set apart, or
+    // damaged. Only a record that passes over it lets the chain go on.
     void OnDamaged(int nLine);
 
     // The journal's records are linked (journals written before are not).

@@ -190,7 +190,8 @@ bool JournalReader::OnLine(QByteArrayView line)
         OnDamagedLine();
         return true;
     }
-    m_run.m_chain.OnRecord(++m_nLine, json, record->value(kEvent).toString(), record->value(kRun).toString());
+    m_run.m_chain.OnRecord(++m_nLine, json, record->value(kEvent).toString(), record->value(kRun).toString(),
+                           record->value(kPassesOver).toBool());
     Apply(*record);
     return m_nReading != Reading::StartOnly || !m_run.IsRun();
 }

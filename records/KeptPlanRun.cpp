@@ -46,7 +46,7 @@ std::optional<KeptPlanRun> KeptPlanRun::Read(const QString& strPath)
             continue;
         }
         run.m_chain.OnRecord(nLine, JournalLine::JsonOf(line), record->value(kEvent).toString(),
-                             record->value(kRun).toString());
+                             record->value(kRun).toString(), record->value(kPassesOver).toBool());
         run.Apply(*record);
     }
     if (run.m_strPlanFile.isEmpty())
