@@ -394,7 +394,13 @@ int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStrea
     // The header's operator (--operator) performs the run.
     parsed->session.strOperator = OperatorOf(header.m_strOperator);
     RunSession session(doc, header, parsed->strPath, parsed->session, err);
-    QObject::connect(&session, &RunSession::Event, [&printer](const RunEvent& event) { printer.Print(event); });
+    QObject::connect(&session, &RunSession::Event, [&printer, &session](const RunEvent& event) {
+        // Stopped once the event has been told, not in the middle of telling it.
+        if (!printer.Print(event))
+            QMetaObject::invokeMethod(
+                &session, [&session, strReason = printer.ErrorString()] { session.StopForLostOutput(strReason); },
+                Qt::QueuedConnection);
+    });
     const int nExit = session.Exec();
     if (!session.HasResults() || !parsed->bReport)
         return nExit;
