@@ -9,6 +9,7 @@
 #include "records/JournalFolder.h"
 #include "records/JournalRecords.h"
 #include "records/PlanJournal.h"
+#include "records/TrustedPlans.h"
 #include "report/PlanPdfReport.h"
 #include "report/PlanWorkbook.h"
 #include "report/ReportFolder.h"
@@ -34,6 +35,8 @@ PlanRunner::~PlanRunner() = default;
 
 void PlanRunner::Run()
 {
+    if (!AllowMonitors())
+        return;
     const int nFirst = OfferRestore();
     if (!m_pJournal) {
         QString strError;
@@ -110,6 +113,17 @@ int PlanRunner::OfferRestore()
     m_pJournal = std::move(resumed.pJournal);
     m_strPortRun = resumed.strPortRun;
     return resumed.nPort;
+}
+
+bool PlanRunner::AllowMonitors() const
+{
+    if (TrustedPlans::IsTrusted(m_plan))
+        return true;
+    if (MessageService::Show(TrustedPlans::Question(m_plan), MessageService::YesNo) != MessageService::AnswerYes)
+        return false;
+    if (const QString strNotKept = TrustedPlans::Trust(m_plan); !strNotKept.isEmpty())
+        MessageService::Show(strNotKept);
+    return true;
 }
 
 // Cancel at the coupling skips the port only with a reason.

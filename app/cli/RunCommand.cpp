@@ -37,6 +37,7 @@ const QString kCriterion = QStringLiteral("criterion");
 const QString kNoJournal = QStringLiteral("no-journal");
 const QString kResume = QStringLiteral("resume");
 const QString kNoResume = QStringLiteral("no-resume");
+const QString kTrustPlanMonitors = QStringLiteral("trust-plan-monitors");
 const QString kMonitor = QStringLiteral("monitor");
 const QString kMonitorInterval = QStringLiteral("monitor-interval");
 const QString kPauseOnEutFail = QStringLiteral("pause-on-eut-fail");
@@ -308,7 +309,8 @@ int RunPlan(const QCommandLineParser& args, const RunArguments& parsed, QTextStr
     CTestProperty header = ReportHeaderSettings::Load();
     header.TakeEutOf(*plan);
     header = HeaderOptions::Apply(args, header);
-    PlanSession session(*plan, parsed.strPath, header, {parsed.session, *skips, std::move(*monitors)}, printer, err);
+    PlanSession session(*plan, parsed.strPath, header,
+                        {parsed.session, *skips, std::move(*monitors), args.isSet(kTrustPlanMonitors)}, printer, err);
     const int nExit = session.Exec();
     if (!parsed.bReport)
         return nExit;
@@ -343,6 +345,9 @@ QList<QCommandLineOption> RunCommand::Options()
         {kResume, QStringLiteral("Go on from an unfinished run of the same file's bytes, if there is one, "
                                  "without asking.")},
         {kNoResume, QStringLiteral("Do not go on from an unfinished run: set it aside without asking.")},
+        {kTrustPlanMonitors, QStringLiteral("PLAN.ksp: let the plan's own cmd: and serial: monitors run without "
+                                            "asking (they are asked about once for each plan otherwise; --yes "
+                                            "does not answer that).")},
         {kMonitor, QStringLiteral("Watch the EUT during the run; MONITOR is tcp:HOST:PORT (a connection tried), "
                                   "cmd:PROGRAM [ARGS] (a program run, no shell; it fails with a non-zero exit) or "
                                   "serial:DEVICE:BAUD:PATTERN (the EUT's console, a line matching PATTERN). "

@@ -464,8 +464,8 @@ TEST_F(PlanRunTest, APortsOwnMonitorsWatchItsRunInPlaceOfTheProgramsOnes)
     // Its first check fails a second into the first step, never before it.
     StartSim("1");
     const QStringList skips{"--skip", "AC mains=not today", "--skip", "Ethernet=not today"};
-    const PlanCliRun run = Cli(QStringList{"run", "--yes", "--no-report", "--monitor", "cmd:timeout 1 sleep 5",
-                                           "--monitor-interval", "3"}
+    const PlanCliRun run = Cli(QStringList{"run", "--yes", "--trust-plan-monitors", "--no-report", "--monitor",
+                                           "cmd:timeout 1 sleep 5", "--monitor-interval", "3"}
                                + skips + QStringList{m_strPlan});
     EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString() << run.strOut.toStdString();
     const QList<QStringList> events = FieldOfRecords("event");
@@ -479,6 +479,38 @@ TEST_F(PlanRunTest, APortsOwnMonitorsWatchItsRunInPlaceOfTheProgramsOnes)
     const PlanCliRun cannot = Cli({"run", "--yes", "--no-report", m_strPlan});
     EXPECT_EQ(cannot.nExit, 5);
     EXPECT_TRUE(cannot.strErr.contains("The monitors of the port \"Serial\" cannot run.")) << cannot.strErr.toStdString();
+}
+
+// A plan's own programs are code from a document: they run only once the
+// operator allowed them (--yes does not), and only for the plan's very bytes.
+TEST_F(PlanRunTest, APlansOwnProgramsRunOnlyOnceAllowedForItsBytes)
+{
+    const QString strPwned = m_dir.filePath("PWNED");
+    const PlanCliRun added = Cli({"plan", "add-port", m_strPlan, "--name", "USB", "--kind", "signal", "--level", "1",
+                                  "--time", "2", "--monitor", "cmd:/usr/bin/touch " + strPwned});
+    ASSERT_EQ(added.nExit, 0) << added.strErr.toStdString();
+    StartSim();
+    const QStringList run{"run", "--yes", "--no-report", "--skip", "AC mains=not today", "--skip", "PE=not today",
+                          "--skip", "Ethernet=not today", m_strPlan};
+
+    const PlanCliRun unasked = Cli(run);
+    EXPECT_EQ(unasked.nExit, 5);
+    EXPECT_TRUE(unasked.strErr.contains("This plan runs programs and opens devices of its own to watch the EUT:\nUSB: cmd:/usr/bin/touch "
+                                        + strPwned + "\n"))
+        << unasked.strErr.toStdString();
+    EXPECT_TRUE(unasked.strErr.endsWith("The plan's own monitors were not allowed to run; the plan is not run.\n"));
+    EXPECT_FALSE(QFile::exists(strPwned));
+    EXPECT_TRUE(KeptPlanRun::All(PlansPath()).empty()); // nothing ran
+
+    const PlanCliRun allowed = Cli(run, "y\n");
+    EXPECT_EQ(allowed.nExit, 0) << allowed.strErr.toStdString();
+    EXPECT_TRUE(QFile::exists(strPwned));
+    EXPECT_EQ(Cli(run).nExit, 0); // remembered
+
+    // The plan changed: asked again.
+    ASSERT_EQ(Cli({"plan", "add-port", m_strPlan, "--name", "CAN", "--kind", "signal", "--level", "1"}).nExit, 0);
+    EXPECT_EQ(Cli(run).nExit, 5);
+    EXPECT_EQ(Cli(run + QStringList{"--trust-plan-monitors", "--skip", "CAN=not today"}).nExit, 0);
 }
 
 } // namespace
