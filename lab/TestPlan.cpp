@@ -3,6 +3,7 @@
 #include "data/CKestrixDoc.h"
 #include "data/MachineType.h"
 #include "data/SafeFile.h"
+#include "data/Sentence.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -287,7 +288,7 @@ std::optional<TestPlan> TestPlan::FromJson(const QJsonObject& object, CDocFileRe
         if (port)
             strPortError = plan.PortProblem(*port);
         if (!strPortError.isEmpty()) {
-            strError = QStringLiteral("%1: %2.").arg(PortLabel(i, portObject.value(kName).toString()), strPortError);
+            strError = Sentence(QStringLiteral("%1: %2").arg(PortLabel(i, portObject.value(kName).toString()), strPortError));
             return std::nullopt;
         }
         plan.m_ports.push_back(std::move(*port));

@@ -23,6 +23,10 @@
 
 namespace {
 
+// How long a journal that another program writes is waited for: a report
+// holds it only while it records its number.
+constexpr int kHoldWaitMs = 5000;
+
 // Journals started in one millisecond get the numbers 01, 02, ...
 constexpr int kMaxNamesPerTime = 99;
 
@@ -155,9 +159,9 @@ std::unique_ptr<JournalWriter> JournalWriter::OpenToEnd(const QString& strPath, 
     const int fd = SafeFile::OpenForAppending(strPath, strError);
     if (fd < 0)
         return nullptr;
-    if (!FileLock::TryLock(fd) && !bTakeOver) {
+    if (!FileLock::TryLock(fd) && !bTakeOver && !FileLock::WaitForLock(fd, kHoldWaitMs)) {
+        strError = QStringLiteral("%1 is being written by %2.").arg(QDir::toNativeSeparators(strPath), FileLock::HolderText(fd));
         ::close(fd);
-        strError = QStringLiteral("%1 is being written by a run that goes on.").arg(QDir::toNativeSeparators(strPath));
         return nullptr;
     }
     std::unique_ptr<JournalWriter> pJournal(new JournalWriter(fd, strPath, -1));

@@ -1,6 +1,7 @@
 #include "records/KeptPlanRun.h"
 
 #include "data/SafeFile.h"
+#include "data/Sentence.h"
 #include "lab/TestPlan.h"
 #include "records/FileLock.h"
 #include "records/JournalFolder.h"
@@ -182,11 +183,11 @@ QStringList KeptPlanRun::Problems(const JournalFolder& runs) const
 {
     QStringList problems;
     if (const QString strProblem = m_chain.Problem(); !strProblem.isEmpty())
-        problems << QStringLiteral("The plan run %1 %2.").arg(Name(), strProblem);
+        problems << Sentence(QStringLiteral("The plan run %1 %2").arg(Name(), strProblem));
     for (size_t i = 0; i < m_ports.size(); ++i) {
         for (const QString& strRun : m_ports[i].runs) {
             if (const QString strProblem = PortProblem(runs, int(i), strRun); !strProblem.isEmpty())
-                problems << QStringLiteral("Port %1 \"%2\": %3.").arg(i + 1).arg(m_ports[i].strName, strProblem);
+                problems << Sentence(QStringLiteral("Port %1 \"%2\": %3").arg(i + 1).arg(m_ports[i].strName, strProblem));
         }
     }
     return problems;

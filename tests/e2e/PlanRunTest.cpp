@@ -210,10 +210,10 @@ TEST_F(PlanRunTest, ThePlanShowsItsPortsAndPresets)
         const char* message;
     };
     const Refusal refusals[] = {
-        {{"--name", "Mains 2", "--kind", "ac", "--level", "X", "--kv", "5"}, 4,
+        {{"--name", "Mains 2", "--kind", "ac", "--level", "X", "--kv", "5"}, 5,
          "The port \"Mains 2\" is refused: the voltage 5000 V is outside the instrument's range 200 V to 4800 V.\n"},
         {{"--name", "Mains 2", "--kind", "ac", "--level", "X"}, 5, "level X needs --kv"},
-        {{"--name", "PE", "--kind", "pe", "--level", "1"}, 4, "the plan has a port \"PE\" already"},
+        {{"--name", "PE", "--kind", "pe", "--level", "1"}, 5, "the plan has a port \"PE\" already"},
         {{"--name", "USB", "--kind", "usb", "--level", "1"}, 5, "--kind is one of ac, dc, pe, signal"},
         {{"--name", "Mains 2", "--kind", "ac", "--level", "1", "--coupling", "cdn:L1,L7"}, 5, "--coupling: the lines"},
     };
@@ -511,6 +511,13 @@ TEST_F(PlanRunTest, APlansOwnProgramsRunOnlyOnceAllowedForItsBytes)
     ASSERT_EQ(Cli({"plan", "add-port", m_strPlan, "--name", "CAN", "--kind", "signal", "--level", "1"}).nExit, 0);
     EXPECT_EQ(Cli(run).nExit, 5);
     EXPECT_EQ(Cli(run + QStringList{"--trust-plan-monitors", "--skip", "CAN=not today"}).nExit, 0);
+
+    // Its runs are approved port by port, not as a plan run.
+    const QString strPlanRun = KeptPlanRun::All(PlansPath()).front().Name();
+    const PlanCliRun approve = Cli({"journal", "approve", strPlanRun, "--by", "Ann Smith"});
+    EXPECT_EQ(approve.nExit, 5);
+    EXPECT_EQ(approve.strErr, "The plan run " + strPlanRun + " is approved port by port: approve the run of each port "
+                              "(journal show " + strPlanRun + " names them).\n");
 }
 
 } // namespace
