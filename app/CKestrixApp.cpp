@@ -214,7 +214,8 @@ void CKestrixApp::OnReportHeader()
     if (ModalRunner::Run(dialog) != QDialog::Accepted)
         return;
     m_TestProperty = dialog.Header();
-    ReportHeaderSettings::Save(m_TestProperty);
+    if (QString strError; !ReportHeaderSettings::Save(m_TestProperty, strError))
+        MessageService::Show(QStringLiteral("The report header could not be kept for the next start: %1").arg(strError));
 }
 
 // Also before the event loop runs (QuitStatus) and during start-up's dialogs.

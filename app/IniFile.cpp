@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -131,13 +130,9 @@ QStringList WithValue(QStringList lines, const QString& strSection, const QStrin
     return lines;
 }
 
-bool WriteLines(const QString& strPath, const QStringList& lines)
+bool WriteLines(const QString& strPath, const QStringList& lines, QString& strError)
 {
-    QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    file.write(lines.join(u'\n').toUtf8() + '\n');
-    return file.commit();
+    return SafeFile::ReplaceWith(strPath, lines.join(u'\n').toUtf8() + '\n', strError);
 }
 
 } // namespace
@@ -173,17 +168,22 @@ QString IniReadString(const QString& strSection, const QString& strKey, const QS
     return Unquoted(strLine.mid(strLine.indexOf(u'=') + 1).trimmed()).left(kValueBufferChars - 1);
 }
 
-void IniWriteString(const QString& strSection, const QString& strKey, const QString& strValue)
+bool IniWriteString(const QString& strSection, const QString& strKey, const QString& strValue)
 {
     const QString strPath = PreparedFilePath();
     if (const QString strProblem = SafeFile::WriteTargetProblem(strPath); !strProblem.isEmpty()) {
         WarnUnusable(strProblem);
-        return;
+        return false;
     }
     // The file is read-only between writes; a missing file simply stays missing here.
     QFile::setPermissions(strPath, kWritable);
-    WriteLines(strPath, WithValue(ReadLines(strPath), strSection, strKey, strValue));
+    QString strError;
+    const bool bWritten = WriteLines(strPath, WithValue(ReadLines(strPath), strSection, strKey, strValue), strError);
     QFile::setPermissions(strPath, kReadOnly);
+    if (!bWritten)
+        qWarning("Configuration file %s not written, the change is not kept: %s", qPrintable(QDir::toNativeSeparators(strPath)),
+                 qPrintable(strError));
+    return bWritten;
 }
 
 int IniReadMachineType()

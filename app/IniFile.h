@@ -19,8 +19,9 @@ bool CreateFolderPath(const QString& strPath);
 
 // The stored value, or strDefault when the file, section or key is missing.
 QString IniReadString(const QString& strSection, const QString& strKey, const QString& strDefault);
-// Stores the value; a folder or file that cannot be written leaves things as they were.
-void IniWriteString(const QString& strSection, const QString& strKey, const QString& strValue);
+// Stores the value; a folder or file that cannot be written leaves things as
+// they were, says so on the console and gives false.
+bool IniWriteString(const QString& strSection, const QString& strKey, const QString& strValue);
 
 // The machine type last chosen or found, which the model-select dialog offers first.
 int IniReadMachineType();

@@ -65,7 +65,10 @@ bool HasDisplay()
 int KestrixMain(int argc, char** argv)
 {
     // Before anything else: making the application alone can take a while.
-    TerminationSignals::Install(std::nullopt);
+    if (const QString strProblem = TerminationSignals::Install(std::nullopt); !strProblem.isEmpty()) {
+        std::fprintf(stderr, "kestrix: %s.\n", qPrintable(strProblem));
+        return 1;
+    }
     SafeFile::IgnoreFileSizeLimitSignal();
     NameApplication();
     if (OnlyPrints(argc, argv)) {

@@ -34,19 +34,19 @@ std::vector<MonitorSetup> MonitorSettings::Load() const
     return setups;
 }
 
-void MonitorSettings::Save(const std::vector<MonitorSetup>& setups)
+bool MonitorSettings::Save(const std::vector<MonitorSetup>& setups, QString& strError)
 {
-    const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
-    if (!pProfile)
-        return;
-    QSettings& settings = *pProfile;
-    settings.remove(kMonitorsGroup);
-    settings.beginWriteArray(kMonitorsGroup, int(setups.size()));
-    for (int i = 0; i < int(setups.size()); ++i) {
-        settings.setArrayIndex(i);
-        settings.setValue(kSetup, setups[size_t(i)].strText);
-        settings.setValue(kInterval, setups[size_t(i)].nIntervalMs);
-        settings.setValue(kPause, setups[size_t(i)].bPauseOnFail);
-    }
-    settings.endArray();
+    return ProgramSettings::Write(
+        [&setups](QSettings& settings) {
+            settings.remove(kMonitorsGroup);
+            settings.beginWriteArray(kMonitorsGroup, int(setups.size()));
+            for (int i = 0; i < int(setups.size()); ++i) {
+                settings.setArrayIndex(i);
+                settings.setValue(kSetup, setups[size_t(i)].strText);
+                settings.setValue(kInterval, setups[size_t(i)].nIntervalMs);
+                settings.setValue(kPause, setups[size_t(i)].bPauseOnFail);
+            }
+            settings.endArray();
+        },
+        strError);
 }

@@ -7,5 +7,5 @@ class MonitorSettings : public MonitorStore
 {
 public:
     std::vector<MonitorSetup> Load() const override;
-    void Save(const std::vector<MonitorSetup>& setups) override;
+    bool Save(const std::vector<MonitorSetup>& setups, QString& strError) override;
 };

@@ -54,3 +54,23 @@ std::unique_ptr<QSettings> ProgramSettings::Open()
     }
     return std::make_unique<QSettings>(strPath, QSettings::IniFormat);
 }
+
+bool ProgramSettings::Write(const std::function<void(QSettings&)>& change, QString& strError)
+{
+    const std::unique_ptr<QSettings> pProfile = Open();
+    if (!pProfile) {
+        strError = Problem(FilePath());
+        return false;
+    }
+    change(*pProfile);
+    return Kept(*pProfile, strError);
+}
+
+bool ProgramSettings::Kept(QSettings& settings, QString& strError)
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    strError = QStringLiteral("%1 could not be written.").arg(QDir::toNativeSeparators(settings.fileName()));
+    return false;
+}

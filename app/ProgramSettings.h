@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // The user's settings of the program (AppInfo's organisation and
@@ -17,5 +18,10 @@ inline constexpr qint64 kMaxBytes = 1024 * 1024;
 QString FilePath();
 // The settings, or none when the file there cannot be used.
 std::unique_ptr<QSettings> Open();
+// Writes what change set in the settings out to the file; false, with the
+// reason, when it could not be kept there.
+bool Write(const std::function<void(QSettings&)>& change, QString& strError);
+// Writes settings changed out to the file; false, with the reason, as Write.
+bool Kept(QSettings& settings, QString& strError);
 
 } // namespace ProgramSettings

@@ -21,12 +21,13 @@ CTestProperty ReportHeaderSettings::Load()
     return header;
 }
 
-void ReportHeaderSettings::Save(const CTestProperty& header)
+bool ReportHeaderSettings::Save(const CTestProperty& header, QString& strError)
 {
-    const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open();
-    if (!pProfile)
-        return;
-    pProfile->beginGroup(kGroup);
-    for (const TestPropertyField& field : kTestPropertyFields)
-        pProfile->setValue(QLatin1String(field.szKey), header.*field.pValue);
+    return ProgramSettings::Write(
+        [&header](QSettings& settings) {
+            settings.beginGroup(kGroup);
+            for (const TestPropertyField& field : kTestPropertyFields)
+                settings.setValue(QLatin1String(field.szKey), header.*field.pValue);
+        },
+        strError);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class CTestProperty;
 
 // The report header's texts, kept in the user's settings of the program
@@ -8,6 +10,7 @@ class CTestProperty;
 namespace ReportHeaderSettings {
 
 CTestProperty Load();
-void Save(const CTestProperty& header);
+// False, with the reason, when the header could not be kept.
+bool Save(const CTestProperty& header, QString& strError);
 
 } // namespace ReportHeaderSettings

@@ -82,24 +82,30 @@ QString ReportNumbers::Issue(const QString& strPrefix, QString& strError)
     if (pProfile) {
         const qint64 nLast = std::max(pProfile->value(kLast, 0).toLongLong(), HighestRecorded(strPrefix));
         pProfile->setValue(kLast, nLast + 1);
-        pProfile->sync();
-        if (pProfile->status() == QSettings::NoError)
+        if (QString strNotWritten; ProgramSettings::Kept(*pProfile, strNotWritten))
             return NumberText(strPrefix, nLast + 1);
     }
     strError = NotKept();
     return {};
 }
 
-void ReportNumbers::Withdraw(const QString& strPrefix, const QString& strNumber)
+bool ReportNumbers::Withdraw(const QString& strPrefix, const QString& strNumber, QString& strError)
 {
-    QString strError;
-    const std::unique_ptr<QLockFile> pLock = LockSequence(strError);
+    QString strWhy;
+    const std::unique_ptr<QLockFile> pLock = LockSequence(strWhy);
     const std::unique_ptr<QSettings> pProfile = pLock ? ProgramSettings::Open() : nullptr;
-    if (!pProfile)
-        return;
-    const qint64 nLast = pProfile->value(kLast, 0).toLongLong();
-    if (nLast > 0 && NumberText(strPrefix, nLast) == strNumber)
+    if (pProfile) {
+        const qint64 nLast = pProfile->value(kLast, 0).toLongLong();
+        if (nLast <= 0 || NumberText(strPrefix, nLast) != strNumber)
+            return true;
         pProfile->setValue(kLast, nLast - 1);
+        if (ProgramSettings::Kept(*pProfile, strWhy))
+            return true;
+    }
+    if (pLock)
+        strWhy = NotKept();
+    strError = QStringLiteral("The number %1 could not be given back to the sequence: %2.").arg(strNumber, strWhy);
+    return false;
 }
 
 bool ReportNumbers::Identify(const QString& strPrefix, PdfReportInput& input, QString& strError)

@@ -19,8 +19,9 @@ inline constexpr int kLockWaitMs = 2000;
 QString Issue(const QString& strPrefix, QString& strError);
 // A number that was not issued after all (its report was refused or not
 // written) goes back to the sequence when no later one was taken, so that
-// the lab's numbers keep no gap.
-void Withdraw(const QString& strPrefix, const QString& strNumber);
+// the lab's numbers keep no gap. False, with the reason, when it should go
+// back and could not.
+bool Withdraw(const QString& strPrefix, const QString& strNumber, QString& strError);
 
 // Puts the next number and the program's name and version into the input
 // of a report document; false, with the reason, as Issue.

@@ -19,10 +19,10 @@ ReportJob::Formats ReportSettings::LastFormats() const
                                                                                       : ReportJob::FORMAT_BOTH;
 }
 
-void ReportSettings::SaveFormats(ReportJob::Formats nFormats)
+bool ReportSettings::SaveFormats(ReportJob::Formats nFormats, QString& strError)
 {
-    if (const std::unique_ptr<QSettings> pProfile = ProgramSettings::Open())
-        pProfile->setValue(kFormats, int(nFormats));
+    return ProgramSettings::Write([nFormats](QSettings& settings) { settings.setValue(kFormats, int(nFormats)); },
+                                  strError);
 }
 
 bool ReportSettings::Identify(const QString& strPrefix, PdfReportInput& input, QString& strError)
@@ -30,7 +30,7 @@ bool ReportSettings::Identify(const QString& strPrefix, PdfReportInput& input, Q
     return ReportNumbers::Identify(strPrefix, input, strError);
 }
 
-void ReportSettings::Withdraw(const QString& strPrefix, const PdfReportInput& input)
+bool ReportSettings::Withdraw(const QString& strPrefix, const PdfReportInput& input, QString& strError)
 {
-    ReportNumbers::Withdraw(strPrefix, input.strNumber);
+    return ReportNumbers::Withdraw(strPrefix, input.strNumber, strError);
 }

@@ -8,7 +8,7 @@ class ReportSettings : public ReportStore
 {
 public:
     ReportJob::Formats LastFormats() const override;
-    void SaveFormats(ReportJob::Formats nFormats) override;
+    bool SaveFormats(ReportJob::Formats nFormats, QString& strError) override;
     bool Identify(const QString& strPrefix, PdfReportInput& input, QString& strError) override;
-    void Withdraw(const QString& strPrefix, const PdfReportInput& input) override;
+    bool Withdraw(const QString& strPrefix, const PdfReportInput& input, QString& strError) override;
 };

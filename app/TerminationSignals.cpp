@@ -2,7 +2,9 @@
 
 #include <QSocketNotifier>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,8 +28,11 @@ void OnSignal(int nSignal)
 {
     if (g_bInstalled && !g_bListened)
         ::_exit(g_nEarlyExit >= 0 ? int(g_nEarlyExit) : 128 + nSignal);
+    // The code interrupted may be about to read errno (a journal's write is).
+    const int nSavedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(nSignal);
     [[maybe_unused]] const ssize_t nWritten = ::write(g_anPipe[0], &byte, 1);
+    errno = nSavedErrno;
 }
 
 bool IsCatching()
@@ -35,10 +40,13 @@ bool IsCatching()
     return g_anPipe[0] >= 0;
 }
 
-void Catch()
+// False, with errno, when the descriptors the handler writes to cannot be made.
+bool Catch()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_anPipe) != 0)
-        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_anPipe) != 0) {
+        g_anPipe[0] = g_anPipe[1] = -1;
+        return false;
+    }
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -48,6 +56,7 @@ void Catch()
         if (g_aBefore[i].sa_handler != SIG_IGN)
             sigaction(kSignals[i], &action, nullptr);
     }
+    return true;
 }
 
 void LetGo()
@@ -62,12 +71,14 @@ void LetGo()
 
 } // namespace
 
-void TerminationSignals::Install(std::optional<int> earlyExit)
+QString TerminationSignals::Install(std::optional<int> earlyExit)
 {
     g_nEarlyExit = earlyExit.value_or(-1);
+    if (!IsCatching() && !Catch())
+        return QStringLiteral("termination signals cannot be caught (%1), so none could stop the instrument")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
     g_bInstalled = true;
-    if (!IsCatching())
-        Catch();
+    return {};
 }
 
 TerminationSignals::TerminationSignals(QObject* pParent)

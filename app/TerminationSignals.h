@@ -19,8 +19,9 @@ public:
     // at once with earlyExit, or else 128 plus its number (nothing is under
     // way yet); once the last one is gone (the program is ending), they are
     // let go by, so that the end is never cut short. Without it, a
-    // TerminationSignals catches them only while it exists.
-    static void Install(std::optional<int> earlyExit);
+    // TerminationSignals catches them only while it exists. Why they cannot
+    // be caught (no descriptor left for the handler), empty when they are.
+    static QString Install(std::optional<int> earlyExit);
 
     explicit TerminationSignals(QObject* pParent = nullptr);
     ~TerminationSignals() override;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <csignal>
@@ -131,6 +132,20 @@ QString WriteTargetProblem(const QString& strPath)
     if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0)
         return QStringLiteral("%1 is a link to a missing file.").arg(QDir::toNativeSeparators(strPath));
     return S_ISREG(st.st_mode) ? QString() : NotRegular(strPath);
+}
+
+bool ReplaceWith(const QString& strPath, const QByteArray& bytes, QString& strError)
+{
+    if (strError = WriteTargetProblem(strPath); !strError.isEmpty())
+        return false;
+    // Unbuffered: a buffered write that fails only when the buffer is
+    // flushed at commit would still let the new file take the name.
+    QSaveFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
+        strError = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 QString NameProblem(const QString& strPath)

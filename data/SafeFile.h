@@ -23,6 +23,12 @@ int OpenDescriptorForReading(const QString& strPath, QString& strError);
 // or its name does not survive the file system. Empty when it may.
 QString WriteTargetProblem(const QString& strPath);
 
+// Replaces the regular file strPath (or makes it) with bytes: they are
+// written to a new file beside it, which takes the name only once every
+// byte is on the disk, so a failed write (a full disk, a file-size limit)
+// leaves the old file as it was. False, with the reason, otherwise.
+bool ReplaceWith(const QString& strPath, const QByteArray& bytes, QString& strError);
+
 // Why a path cannot be used as given: its name was not valid UTF-8, so the
 // characters read are not the bytes of the name. Empty when it can.
 QString NameProblem(const QString& strPath);

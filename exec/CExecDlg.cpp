@@ -349,7 +349,8 @@ void CExecDlg::OnMonitorsButton()
     if (ModalRunner::Run(dialog) != QDialog::Accepted)
         return;
     m_monitorSetups = dialog.Setups();
-    m_services.monitors.Save(m_monitorSetups);
+    if (QString strError; !m_services.monitors.Save(m_monitorSetups, strError))
+        MessageService::Show(QStringLiteral("The monitors could not be kept for the next start: %1").arg(strError));
 }
 
 void CExecDlg::InitResultList()

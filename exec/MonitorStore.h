@@ -11,5 +11,6 @@ class MonitorStore
 public:
     virtual ~MonitorStore() = default;
     virtual std::vector<MonitorSetup> Load() const = 0;
-    virtual void Save(const std::vector<MonitorSetup>& setups) = 0;
+    // False, with the reason, when they could not be kept.
+    virtual bool Save(const std::vector<MonitorSetup>& setups, QString& strError) = 0;
 };

@@ -57,7 +57,8 @@ ReportJob* MakeReportJob(const CKestrixDoc& doc, const RunServices& services, co
     CReportFormatDlg format(services.reports.LastFormats(), pParent);
     if (ModalRunner::Run(format) != QDialog::Accepted)
         return nullptr;
-    services.reports.SaveFormats(format.Formats());
+    if (QString strError; !services.reports.SaveFormats(format.Formats(), strError))
+        MessageService::Show(QStringLiteral("The choice of documents could not be kept: %1").arg(strError));
     PdfReportInput input;
     if ((format.Formats() & ReportJob::FORMAT_PDF) && !PrepareDocument(services, record, input, pParent))
         return nullptr;
@@ -74,7 +75,8 @@ QList<CReportResult> IssueReports(const ReportJob& job, const RunServices& servi
         return results;
     CReportResult& document = results.last(); // the workbook's comes first
     document = RecordIssuedReport(record, job.DocumentInput(), document);
-    if (!document.Saved())
-        services.reports.Withdraw(services.testProperty.m_strReportPrefix, job.DocumentInput());
+    if (QString strError;
+        !document.Saved() && !services.reports.Withdraw(services.testProperty.m_strReportPrefix, job.DocumentInput(), strError))
+        document.AddNote(strError);
     return results;
 }

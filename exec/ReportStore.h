@@ -13,11 +13,13 @@ class ReportStore
 public:
     virtual ~ReportStore() = default;
     virtual ReportJob::Formats LastFormats() const = 0;
-    virtual void SaveFormats(ReportJob::Formats nFormats) = 0;
+    // False, with the reason, when the choice could not be kept.
+    virtual bool SaveFormats(ReportJob::Formats nFormats, QString& strError) = 0;
     // Gives the document the next number (after strPrefix) and the
     // program's name and version; false, with the reason, when no number
     // can be kept.
     virtual bool Identify(const QString& strPrefix, PdfReportInput& input, QString& strError) = 0;
-    // The document's number was not issued after all.
-    virtual void Withdraw(const QString& strPrefix, const PdfReportInput& input) = 0;
+    // The document's number was not issued after all; false, with the
+    // reason, when it could not be given back.
+    virtual bool Withdraw(const QString& strPrefix, const PdfReportInput& input, QString& strError) = 0;
 };

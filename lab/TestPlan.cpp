@@ -3,6 +3,7 @@
 #include "data/CKestrixDoc.h"
 #include "data/MachineType.h"
 #include "data/SafeFile.h"
+#include "data/Sentence.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -288,7 +288,7 @@ std::optional<TestPlan> TestPlan::FromJson(const QJsonObject& object, CDocFileRe
         if (port)
             strPortError = plan.PortProblem(*port);
         if (!strPortError.isEmpty()) {
-            strError = QStringLiteral("%1: %2.").arg(PortLabel(i, portObject.value(kName).toString()), strPortError);
+            strError = Sentence(QStringLiteral("%1: %2").arg(PortLabel(i, portObject.value(kName).toString()), strPortError));
             return std::nullopt;
         }
         plan.m_ports.push_back(std::move(*port));
@@ -343,13 +343,5 @@ QByteArray TestPlan::Sha256() const
 
 bool TestPlan::Save(const QString& strPath, QString& strError) const
 {
-    if (strError = SafeFile::WriteTargetProblem(strPath); !strError.isEmpty())
-        return false;
-    QSaveFile file(strPath);
-    const QByteArray bytes = Bytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        strError = file.errorString();
-        return false;
-    }
-    return true;
+    return SafeFile::ReplaceWith(strPath, Bytes(), strError);
 }

@@ -2,29 +2,35 @@
 
 #include "link/PortList.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QSerialPort>
 #include <QThread>
 
 #include <cerrno>
-#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kBaudRate = 9600;
+constexpr speed_t kBaudRate = B9600;
 constexpr int kCloseDrainMs = 100;    // lets the last bytes written leave the line
 constexpr int kWriteTimeoutMs = 2000; // far beyond 255 bytes at 9600 baud
 
-// Qt's ways of saying that another program holds the device: its lock file
-// of the same name, or the device's exclusive use (TIOCEXCL).
-bool HeldByAnother(const QSerialPort& port)
+// Waits for the events of fd until the deadline; the events that came, 0 for none.
+short WaitFor(int fd, short nEvents, QDeadlineTimer deadline)
 {
-    return port.error() == QSerialPort::PermissionError
-           && (port.errorString() == QLatin1String("Permission error while locking the device")
-               || port.errorString() == QString::fromLocal8Bit(std::strerror(EBUSY)));
+    pollfd entry{fd, nEvents, 0};
+    for (;;) {
+        const int nReady = ::poll(&entry, 1, static_cast<int>(deadline.remainingTime()));
+        if (nReady >= 0)
+            return nReady > 0 ? entry.revents : 0;
+        if (errno != EINTR)
+            return POLLERR;
+    }
 }
 
 } // namespace
@@ -42,22 +48,24 @@ bool CRsPort::Open(int nPort)
     const QStringList devices = PortList::devices();
     if (nPort < 1 || nPort > devices.size())
         return false;
-
-    auto port = std::make_unique<QSerialPort>();
-    port->setPortName(devices[nPort - 1]);
     m_bInUse = false;
-    if (!port->open(QIODevice::ReadWrite)) {
-        m_bInUse = HeldByAnother(*port);
+    // Another program's exclusive use refuses the open with EBUSY.
+    const int fd =
+        ::open(QFile::encodeName(devices[nPort - 1]).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        m_bInUse = errno == EBUSY;
         return false;
     }
     // The device itself is locked, so that another name for it (a link) or
     // root, whom exclusive use does not stop, cannot run a second test on it.
-    if (::flock(int(port->handle()), LOCK_EX | LOCK_NB) != 0) {
+    // Closing a port that another program holds changes none of its settings.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         m_bInUse = true;
-        LetGoOfHeld(*port);
+        ::close(fd);
         return false;
     }
-    m_pComm = std::move(port);
+    m_fd = fd;
+    m_bLost = false;
     m_nPort = nPort;
     m_strDevice = devices[nPort - 1];
     if (Configure())
@@ -68,41 +76,36 @@ bool CRsPort::Open(int nPort)
 
 bool CRsPort::Configure()
 {
-    QSerialPort& port = *m_pComm;
-    const bool ok = port.setBaudRate(kBaudRate) && port.setDataBits(QSerialPort::Data8)
-                    && port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop)
-                    && port.setFlowControl(QSerialPort::NoFlowControl);
-    // A device without modem lines (a pseudo-terminal) refuses these; it is still a port.
-    port.setDataTerminalReady(true);
-    port.setRequestToSend(true);
-    port.clearError();
-    port.clear(QSerialPort::Input);
+    termios settings{};
+    if (::ioctl(m_fd, TIOCEXCL) != 0 || ::tcgetattr(m_fd, &settings) != 0)
+        return false;
+    ::cfmakeraw(&settings);
+    settings.c_cflag = (settings.c_cflag & ~(CSIZE | PARENB | CSTOPB | CRTSCTS)) | CS8 | CLOCAL | CREAD;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    const bool ok = ::cfsetispeed(&settings, kBaudRate) == 0 && ::cfsetospeed(&settings, kBaudRate) == 0
+                    && ::tcsetattr(m_fd, TCSANOW, &settings) == 0;
+    SetModemLines(true);
+    ::tcflush(m_fd, TCIFLUSH);
     return ok;
 }
 
-// The port's settings are the holder's again on closing; its exclusive
-// use, which closing ends, is given back.
-void CRsPort::LetGoOfHeld(QSerialPort& port)
+void CRsPort::SetModemLines(bool bOn)
 {
-    const int fd = ::dup(int(port.handle()));
-    int nExclusive = 0;
-    const bool bExclusive = fd >= 0 && ::ioctl(fd, TIOCGEXCL, &nExclusive) == 0 && nExclusive != 0;
-    port.close();
-    if (bExclusive)
-        ::ioctl(fd, TIOCEXCL);
-    if (fd >= 0)
-        ::close(fd);
+    int nLines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(m_fd, bOn ? TIOCMBIS : TIOCMBIC, &nLines);
 }
 
 void CRsPort::Close()
 {
-    if (!m_pComm)
+    if (m_fd < 0)
         return;
     QThread::msleep(kCloseDrainMs);
-    m_pComm->setRequestToSend(false);
-    m_pComm->setDataTerminalReady(false);
-    m_pComm->close();
-    m_pComm.reset();
+    SetModemLines(false);
+    ::close(m_fd);
+    m_fd = -1;
+    m_bLost = false;
     m_nPort = 0;
     m_strDevice.clear();
 }
@@ -121,13 +124,23 @@ std::vector<int> CRsPort::EnumeratePorts()
 
 bool CRsPort::Write(const uint8_t* pData, uint32_t dwCount)
 {
-    if (!m_pComm || IsLost())
+    if (m_fd < 0 || IsLost())
         return false;
-    const auto size = static_cast<qint64>(dwCount);
-    if (m_pComm->write(reinterpret_cast<const char*>(pData), size) != size)
-        return false;
-    while (m_pComm->bytesToWrite() > 0) {
-        if (!m_pComm->waitForBytesWritten(kWriteTimeoutMs))
+    const QDeadlineTimer deadline(kWriteTimeoutMs);
+    size_t nDone = 0;
+    while (nDone < dwCount) {
+        const ssize_t nWritten = ::write(m_fd, pData + nDone, dwCount - nDone);
+        if (nWritten > 0) {
+            nDone += size_t(nWritten);
+            continue;
+        }
+        if (nWritten < 0 && errno != EAGAIN && errno != EINTR) {
+            NoteError(errno);
+            return false;
+        }
+        const short nEvents = WaitFor(m_fd, POLLOUT, deadline);
+        NoteEvents(nEvents);
+        if (!(nEvents & POLLOUT) || IsLost())
             return false;
     }
     return true;
@@ -135,28 +148,46 @@ bool CRsPort::Write(const uint8_t* pData, uint32_t dwCount)
 
 qint64 CRsPort::QueuedBytes()
 {
-    if (!m_pComm)
+    if (m_fd < 0)
         return 0;
-    if (m_pComm->bytesAvailable() == 0 && !IsLost())
-        m_pComm->waitForReadyRead(0);
-    return m_pComm->bytesAvailable();
+    NoteEvents(WaitFor(m_fd, POLLIN, QDeadlineTimer(0)));
+    int nQueued = 0;
+    return ::ioctl(m_fd, FIONREAD, &nQueued) == 0 ? nQueued : 0;
 }
 
 bool CRsPort::WaitForInput(QDeadlineTimer deadline)
 {
-    if (!m_pComm || IsLost())
+    if (m_fd < 0 || IsLost())
         return false;
-    if (m_pComm->bytesAvailable() > 0)
-        return true;
-    return m_pComm->waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+    const short nEvents = WaitFor(m_fd, POLLIN, deadline);
+    NoteEvents(nEvents);
+    return (nEvents & POLLIN) && !IsLost();
 }
 
 qint64 CRsPort::Read(uint8_t* pData, qint64 nMax)
 {
-    return m_pComm ? m_pComm->read(reinterpret_cast<char*>(pData), nMax) : 0;
+    if (m_fd < 0)
+        return 0;
+    const ssize_t nRead = ::read(m_fd, pData, size_t(nMax));
+    if (nRead < 0 && errno != EAGAIN && errno != EINTR)
+        NoteError(errno);
+    return nRead > 0 ? nRead : 0;
 }
 
 bool CRsPort::IsLost() const
 {
-    return m_pComm && m_pComm->error() == QSerialPort::ResourceError;
+    return m_bLost;
+}
+
+void CRsPort::NoteError(int nError)
+{
+    if (nError == EIO || nError == ENXIO || nError == ENODEV || nError == EBADF)
+        m_bLost = true;
+}
+
+// A hang-up is the device gone: the adapter unplugged, the terminal's other side closed.
+void CRsPort::NoteEvents(short nEvents)
+{
+    if (nEvents & (POLLHUP | POLLERR | POLLNVAL))
+        m_bLost = true;
 }

@@ -3,14 +3,14 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <cstdint>
-#include <memory>
 #include <vector>
-
-class QSerialPort;
 
 // One serial port at 9600 baud, 8 data bits, no parity, 1 stop bit, no flow
 // control, with DTR and RTS asserted while open. Ports are numbered from 1 in
-// the order of the port list. Waits block in the operating system.
+// the order of the port list. Waits block in the operating system. The
+// device itself is locked while open (exclusive use and flock); no lock file
+// is kept, so none left by a killed program or planted by another user can
+// keep the port from the next run.
 class CRsPort
 {
 public:
@@ -45,12 +45,15 @@ public:
 
 private:
     bool Configure();
-    // Lets go of a port opened while another program holds it, touching
-    // neither its lines nor its exclusive use.
-    static void LetGoOfHeld(QSerialPort& port);
+    // Sets the modem lines of the open device (a pseudo-terminal has none).
+    void SetModemLines(bool bOn);
+    // Notes a device that went away, told by a failed call's error or by poll's events.
+    void NoteError(int nError);
+    void NoteEvents(short nEvents);
 
-    std::unique_ptr<QSerialPort> m_pComm;
+    int m_fd = -1;
     int m_nPort = 0;
     QString m_strDevice;
     bool m_bInUse = false;
+    bool m_bLost = false;
 };

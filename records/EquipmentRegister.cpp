@@ -13,6 +13,17 @@ const QString kEquipmentType = QStringLiteral("type");
 const QString kEquipmentSerial = QStringLiteral("serial");
 const QString kEquipmentDue = QStringLiteral("due");
 
+QString ItemProblem(const QJsonValue& item)
+{
+    for (const QString& strField : {kEquipmentKind, kEquipmentType, kEquipmentSerial}) {
+        if (QString strProblem = RegisterFile::BlankText(item, strField); !strProblem.isEmpty())
+            return strProblem;
+    }
+    if (!EquipmentRegister::DateFromText(item[kEquipmentDue].toString()).isValid())
+        return QStringLiteral("has no calibration due date as YYYY-MM-DD");
+    return {};
+}
+
 } // namespace
 
 QString EquipmentRegister::Item::Text() const
@@ -39,15 +50,12 @@ QString EquipmentRegister::FilePath()
 
 std::optional<EquipmentRegister> EquipmentRegister::Load(QString& strError)
 {
-    const std::optional<QJsonArray> items = RegisterFile::Load(FilePath(), kEquipmentFormat, strError);
+    const std::optional<QJsonArray> items = RegisterFile::Load(FilePath(), kEquipmentFormat, ItemProblem, strError);
     if (!items)
         return std::nullopt;
     EquipmentRegister reg;
-    for (const QJsonValue& value : *items) {
-        const Item item = Item::FromJson(value.toObject());
-        if (!item.strSerial.isEmpty())
-            reg.m_items.append(item);
-    }
+    for (const QJsonValue& value : *items)
+        reg.m_items.append(Item::FromJson(value.toObject()));
     return reg;
 }
 
@@ -107,13 +115,18 @@ QString ChosenPath()
     return RegisterFile::Folder() + QStringLiteral("/equipment-chosen.json");
 }
 
+QString ChosenProblem(const QJsonValue& item)
+{
+    return item.isString() ? QString() : QStringLiteral("is not a serial number");
+}
+
 } // namespace
 
 QStringList EquipmentRegister::LastChosen()
 {
     QString strError;
     QStringList serials;
-    for (const QJsonValue& value : RegisterFile::Load(ChosenPath(), kChosenFormat, strError).value_or(QJsonArray()))
+    for (const QJsonValue& value : RegisterFile::Load(ChosenPath(), kChosenFormat, ChosenProblem, strError).value_or(QJsonArray()))
         serials << value.toString();
     return serials;
 }

@@ -1,8 +1,11 @@
 #include "records/FileLock.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QThread>
 
 #include <cerrno>
 #include <sys/file.h>
@@ -51,4 +54,30 @@ qint64 FileLock::Holder(int fd)
             return fields[4].toLongLong();
     }
     return 0;
+}
+
+QString FileLock::HolderText(int fd)
+{
+    const qint64 nPid = Holder(fd);
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(nPid));
+    if (nPid <= 0 || !cmdline.open(QIODevice::ReadOnly))
+        return QStringLiteral("another program");
+    // The program and what it was asked to do: "kestrix-cli report".
+    const QList<QByteArray> args = cmdline.read(4096).split('\0');
+    QString strCommand = QFileInfo(QString::fromLocal8Bit(args.value(0))).fileName();
+    if (args.size() > 1 && !args[1].isEmpty() && !args[1].startsWith('-'))
+        strCommand += u' ' + QString::fromLocal8Bit(args[1]);
+    return QStringLiteral("process %1 (%2)").arg(nPid).arg(strCommand);
+}
+
+bool FileLock::WaitForLock(int fd, int nWaitMs)
+{
+    constexpr int kPollMs = 20;
+    const QDeadlineTimer deadline(nWaitMs);
+    while (!TryLock(fd)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(kPollMs);
+    }
+    return true;
 }

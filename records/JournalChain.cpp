@@ -59,7 +59,7 @@ QByteArray JournalChain::NamedSeal(const QString& strEvent, const QJsonObject& r
 }
 
 void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEvent, const QString& strIdentity,
-                            const QByteArray& namedSeal)
+                            const QByteArray& namedSeal, bool bPassesOver)
 {
     const QByteArrayView link = LinkOf(json);
     const bool bFirst = m_bFirst;
@@ -82,13 +82,15 @@ void JournalChain::OnRecord(int nLine, QByteArrayView json, const QString& strEv
             return Break(nLine, QStringLiteral("it was appended after the seal"));
         return Break(nLine, QStringLiteral("it does not follow the record before it: a record was changed, "
                                            "removed or moved"));
+    } else if (m_nPending != 0 && !bPassesOver) {
+        return Break(m_nPending, QStringLiteral("it is no part of the chain: a line was inserted, or a record damaged"));
     } else if (!m_seals.isEmpty() && !Seals(strEvent, true) && strEvent != kReportIssued) {
         return Break(nLine, QStringLiteral("it was appended after the seal"));
     } else if (!namedSeal.isEmpty() && (m_seals.isEmpty() || namedSeal != m_seals.last().hash)) {
         return Break(nLine, QStringLiteral("it names the seal %1, which is not the journal's seal before it")
                                 .arg(QString::fromLatin1(namedSeal)));
     }
-    m_nPending = 0; // a line the chain passes over: cut short by a crash, or set apart
+    m_nPending = 0; // a line the chain passes over: cut short by a crash
     m_expected = m_head;
     m_nLastFitting = nLine;
     if (Seals(strEvent, !m_seals.isEmpty()))

@@ -36,12 +36,14 @@ public:
     // A whole record of the journal, at line nLine (from 1); strIdentity:
     // the run's identity, for a start; namedSeal: the seal of this journal
     // that the record names (an approval's, a report's), which must be the
-    // chain's seal at that point.
+    // chain's seal at that point; bPassesOver: the record says it links past
+    // lines that a crash left (JournalRecords::kPassesOver).
     void OnRecord(int nLine, QByteArrayView json, const QString& strEvent, const QString& strIdentity = {},
-                  const QByteArray& namedSeal = {});
+                  const QByteArray& namedSeal = {}, bool bPassesOver = false);
     // The seal of this journal that a record of strEvent names, if any.
     static QByteArray NamedSeal(const QString& strEvent, const QJsonObject& record);
-    // A line that is no whole record: cut short by a crash, set apart, or damaged.
+    // A line that is no whole record: cut short by a crash, set apart, or
+    // damaged. Only a record that passes over it lets the chain go on.
     void OnDamaged(int nLine);
 
     // The journal's records are linked (journals written before are not).

@@ -198,7 +198,7 @@ bool JournalReader::OnLine(QByteArrayView line)
     }
     const QString strEvent = record->value(kEvent).toString();
     m_run.m_chain.OnRecord(++m_nLine, json, strEvent, record->value(kRun).toString(),
-                           JournalChain::NamedSeal(strEvent, *record));
+                           JournalChain::NamedSeal(strEvent, *record), record->value(kPassesOver).toBool());
     Apply(*record);
     return m_nReading != Reading::StartOnly || !m_run.IsRun();
 }

@@ -37,6 +37,10 @@ inline const QString kJudged = QStringLiteral("judged");
 inline const QString kAllJudged = QStringLiteral("all-judged");
 inline const QString kCommentsDeleted = QStringLiteral("comments-deleted");
 inline const QString kRunEnded = QStringLiteral("run-ended");
+// true in the first record a program adds to a journal whose end is no
+// whole record (a record cut short by a crash): that record links past the
+// lines between, which are no part of the chain.
+inline const QString kPassesOver = QStringLiteral("passes-over");
 // The generator as it answered, and the other equipment the run uses.
 inline const QString kGenerator = QStringLiteral("generator");
 inline const QString kEquipmentUsed = QStringLiteral("equipment");

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -21,6 +22,10 @@
 #include <unistd.h>
 
 namespace {
+
+// How long a journal that another program writes is waited for: a report
+// holds it only while it records its number.
+constexpr int kHoldWaitMs = 5000;
 
 // Journals started in one millisecond get the numbers 01, 02, ...
 constexpr int kMaxNamesPerTime = 99;
@@ -154,14 +159,34 @@ std::unique_ptr<JournalWriter> JournalWriter::OpenToEnd(const QString& strPath, 
     const int fd = SafeFile::OpenForAppending(strPath, strError);
     if (fd < 0)
         return nullptr;
-    if (!FileLock::TryLock(fd) && !bTakeOver) {
+    if (!FileLock::TryLock(fd) && !bTakeOver && !FileLock::WaitForLock(fd, kHoldWaitMs)) {
+        strError = QStringLiteral("%1 is being written by %2.").arg(QDir::toNativeSeparators(strPath), FileLock::HolderText(fd));
         ::close(fd);
-        strError = QStringLiteral("%1 is being written by a run that goes on.").arg(QDir::toNativeSeparators(strPath));
         return nullptr;
     }
     std::unique_ptr<JournalWriter> pJournal(new JournalWriter(fd, strPath, -1));
-    pJournal->SetLink(chainHead.size() == JournalChain::kHexDigits ? chainHead.constData() : "");
+    const bool bChained = chainHead.size() == JournalChain::kHexDigits;
+    pJournal->SetLink(bChained ? chainHead.constData() : "");
+    pJournal->m_bPassesOver = bChained && !EndsWithRecord(fd, chainHead);
     return pJournal;
+}
+
+bool JournalWriter::EndsWithRecord(int fd, QByteArrayView head)
+{
+    // A record ending a journal is small; a longer tail is no record of ours.
+    constexpr qint64 kTailBytes = 1024 * 1024;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    const qint64 nRead = std::min<qint64>(st.st_size, kTailBytes);
+    QByteArray tail(nRead, Qt::Uninitialized);
+    if (nRead < 2 || ::pread(fd, tail.data(), size_t(nRead), st.st_size - nRead) != nRead || !tail.endsWith('\n'))
+        return false;
+    tail.chop(1);
+    const qsizetype nFeed = tail.lastIndexOf('\n');
+    if (nFeed < 0 && nRead < st.st_size)
+        return false;
+    return JournalChain::Hash(JournalLine::JsonOf(QByteArrayView(tail).sliced(nFeed + 1))) == head;
 }
 
 void JournalWriter::SetLink(const char* szHex)
@@ -179,6 +204,8 @@ bool JournalWriter::Append(QJsonObject record)
 {
     if (!record.contains(JournalRecords::kTime))
         record.insert(JournalRecords::kTime, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    if (m_bPassesOver)
+        record.insert(JournalRecords::kPassesOver, true);
     QByteArray line = JournalLine::Encode(record, QByteArrayView(m_szLink));
     if (line.size() > JournalLine::kMaxBytes) {
         m_strError = QStringLiteral("a record of %1 bytes is too long for the journal").arg(line.size());
@@ -190,6 +217,7 @@ bool JournalWriter::Append(QJsonObject record)
     }
     if (m_szLink[0] != '\0')
         SetLink(JournalChain::Hash(JournalLine::JsonOf(line.chopped(1))).constData());
+    m_bPassesOver = false;
     return true;
 }
 
@@ -206,8 +234,9 @@ bool JournalWriter::AppendEndAtExit(const char* szHow, const char* szCause)
     const char* szLinkStart = m_szLink[0] != '\0' ? R"("prev":")" : "";
     const char* szLinkEnd = m_szLink[0] != '\0' ? R"(",)" : "";
     const int nJson = std::snprintf(szLine, sizeof szLine,
-                                    R"({%s%s%s"cause":"%s","event":"run-ended","how":"%s","time":"%s"})", szLinkStart,
-                                    m_szLink, szLinkEnd, szCause, szHow, szTime);
+                                    R"({%s%s%s"cause":"%s","event":"run-ended","how":"%s",%s"time":"%s"})",
+                                    szLinkStart, m_szLink, szLinkEnd, szCause, szHow,
+                                    m_bPassesOver ? R"("passes-over":true,)" : "", szTime);
     if (nJson <= 0 || size_t(nJson) + 11 > sizeof szLine)
         return false;
     char szCheck[9];
@@ -217,6 +246,7 @@ bool JournalWriter::AppendEndAtExit(const char* szHow, const char* szCause)
         return false;
     if (m_szLink[0] != '\0')
         Sha256Hex(szLine, size_t(nJson), m_szLink);
+    m_bPassesOver = false;
     return true;
 }
 

@@ -73,12 +73,16 @@ private:
     bool WriteLine(const char* pBytes, size_t nBytes);
     bool SetApartForeignTail();
     void SetLink(const char* szHex);
+    // Whether the file ends with the whole record whose hash is head.
+    static bool EndsWithRecord(int fd, QByteArrayView head);
 
     int m_fd = -1;
     QString m_strPath;
     QString m_strError;
     qint64 m_nEnd = -1; // where the last whole record written ends; -1 before one
     int m_nErrno = 0;   // of the last write that failed
+    // The next record links past lines that are no records, and says so.
+    bool m_bPassesOver = false;
     // What the next record links to, in hexadecimal; empty for an unchained
     // journal. Plain, for the way out of exit().
     char m_szLink[65] = {};

@@ -1,6 +1,7 @@
 #include "records/KeptPlanRun.h"
 
 #include "data/SafeFile.h"
+#include "data/Sentence.h"
 #include "lab/TestPlan.h"
 #include "records/FileLock.h"
 #include "records/JournalFolder.h"
@@ -47,7 +48,7 @@ std::optional<KeptPlanRun> KeptPlanRun::Read(const QString& strPath)
         }
         const QString strEvent = record->value(kEvent).toString();
         run.m_chain.OnRecord(nLine, JournalLine::JsonOf(line), strEvent, record->value(kRun).toString(),
-                             JournalChain::NamedSeal(strEvent, *record));
+                             JournalChain::NamedSeal(strEvent, *record), record->value(kPassesOver).toBool());
         run.Apply(*record);
     }
     if (run.m_strPlanFile.isEmpty())
@@ -183,11 +184,11 @@ QStringList KeptPlanRun::Problems(const JournalFolder& runs) const
 {
     QStringList problems;
     if (const QString strProblem = m_chain.Problem(); !strProblem.isEmpty())
-        problems << QStringLiteral("The plan run %1 %2.").arg(Name(), strProblem);
+        problems << Sentence(QStringLiteral("The plan run %1 %2").arg(Name(), strProblem));
     for (size_t i = 0; i < m_ports.size(); ++i) {
         for (const QString& strRun : m_ports[i].runs) {
             if (const QString strProblem = PortProblem(runs, int(i), strRun); !strProblem.isEmpty())
-                problems << QStringLiteral("Port %1 \"%2\": %3.").arg(i + 1).arg(m_ports[i].strName, strProblem);
+                problems << Sentence(QStringLiteral("Port %1 \"%2\": %3").arg(i + 1).arg(m_ports[i].strName, strProblem));
         }
     }
     return problems;

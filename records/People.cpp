@@ -22,6 +22,13 @@ QString InitialsOf(const QString& strName)
     return strInitials;
 }
 
+QString PersonProblem(const QJsonValue& item)
+{
+    if (QString strProblem = RegisterFile::BlankText(item, kPersonName); !strProblem.isEmpty())
+        return strProblem;
+    return item[kPersonInitials].isString() ? QString() : QStringLiteral("has no initials");
+}
+
 } // namespace
 
 QString People::FilePath()
@@ -31,15 +38,13 @@ QString People::FilePath()
 
 std::optional<People> People::Load(QString& strError)
 {
-    const std::optional<QJsonArray> items = RegisterFile::Load(FilePath(), kPeopleFormat, strError);
+    const std::optional<QJsonArray> items = RegisterFile::Load(FilePath(), kPeopleFormat, PersonProblem, strError);
     if (!items)
         return std::nullopt;
     People people;
     for (const QJsonValue& value : *items) {
         const QJsonObject item = value.toObject();
-        const QString strName = item.value(kPersonName).toString().trimmed();
-        if (!strName.isEmpty())
-            people.m_people.append({strName, item.value(kPersonInitials).toString()});
+        people.m_people.append({item.value(kPersonName).toString().trimmed(), item.value(kPersonInitials).toString()});
     }
     return people;
 }

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -24,7 +23,8 @@ QString RegisterFile::Folder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Orvantec/KESTRIX");
 }
 
-std::optional<QJsonArray> RegisterFile::Load(const QString& strPath, const QString& strFormat, QString& strError)
+std::optional<QJsonArray> RegisterFile::Load(const QString& strPath, const QString& strFormat, const ItemProblem& problem,
+                                             QString& strError)
 {
     if (!QFileInfo::exists(strPath) && !QFileInfo(strPath).isSymLink())
         return QJsonArray();
@@ -38,26 +38,44 @@ std::optional<QJsonArray> RegisterFile::Load(const QString& strPath, const QStri
         return std::nullopt;
     }
     const QJsonObject document = QJsonDocument::fromJson(bytes).object();
-    if (document.value(kRegisterFormat).toString() != strFormat || document.value(kRegisterVersion).toInt() != kVersionNow
+    const int nVersion = document.value(kRegisterVersion).toInt();
+    if (document.value(kRegisterFormat).toString() == strFormat && nVersion > kVersionNow) {
+        strError = QStringLiteral("%1 is of a newer version (%2) than this program reads (%3).")
+                       .arg(strNative)
+                       .arg(nVersion)
+                       .arg(kVersionNow);
+        return std::nullopt;
+    }
+    if (document.value(kRegisterFormat).toString() != strFormat || nVersion != kVersionNow
         || !document.value(kRegisterItems).isArray()) {
         strError = QStringLiteral("%1 is damaged or not a register of %2.").arg(strNative, strFormat);
         return std::nullopt;
     }
-    return document.value(kRegisterItems).toArray();
+    const QJsonArray items = document.value(kRegisterItems).toArray();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString strProblem = problem(items[i]);
+        if (!strProblem.isEmpty()) {
+            strError = QStringLiteral("%1 is damaged: its item %2 %3.").arg(strNative).arg(i + 1).arg(strProblem);
+            return std::nullopt;
+        }
+    }
+    return items;
+}
+
+QString RegisterFile::BlankText(const QJsonValue& item, const QString& strField)
+{
+    const QJsonValue value = item.toObject().value(strField);
+    return value.isString() && !value.toString().trimmed().isEmpty() ? QString() : QStringLiteral("has no %1").arg(strField);
 }
 
 bool RegisterFile::Save(const QString& strPath, const QString& strFormat, const QJsonArray& items, QString& strError)
 {
-    const QString strNative = QDir::toNativeSeparators(strPath);
-    if (const QString strProblem = SafeFile::WriteTargetProblem(strPath); !strProblem.isEmpty()) {
-        strError = strProblem;
+    if (strError = SafeFile::WriteTargetProblem(strPath); !strError.isEmpty())
         return false;
-    }
     QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QSaveFile file(strPath);
     const QJsonObject document{{kRegisterFormat, strFormat}, {kRegisterVersion, kVersionNow}, {kRegisterItems, items}};
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(document).toJson()) < 0 || !file.commit()) {
-        strError = QStringLiteral("%1: %2").arg(strNative, file.errorString());
+    if (!SafeFile::ReplaceWith(strPath, QJsonDocument(document).toJson(), strError)) {
+        strError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(strPath), strError);
         return false;
     }
     return true;

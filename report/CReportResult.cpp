@@ -1,5 +1,7 @@
 #include "report/CReportResult.h"
 
+#include "data/Sentence.h"
+
 #include <QDir>
 
 CReportResult CReportResult::NotCreated(const QString& strFolder, const QString& strReason)
@@ -12,11 +14,16 @@ CReportResult CReportResult::Cancelled(const QString& strFolder)
     return CReportResult{REPORT_CANCELLED, {}, strFolder, {}, {}};
 }
 
+void CReportResult::AddNote(const QString& strLine)
+{
+    m_strNote = m_strNote.isEmpty() ? strLine : m_strNote + u'\n' + strLine;
+}
+
 QString CReportResult::Message() const
 {
     QStringList lines;
     if (m_nCode == REPORT_NOT_CREATED)
-        lines << QString("The report could not be saved in %1: %2.").arg(QDir::toNativeSeparators(m_strFolder), m_strReason);
+        lines << Sentence(QString("The report could not be saved in %1: %2").arg(QDir::toNativeSeparators(m_strFolder), m_strReason));
     if (m_nCode == REPORT_CANCELLED)
         lines << QString("The report was cancelled; nothing was saved in %1.").arg(QDir::toNativeSeparators(m_strFolder));
     if (m_nCode == REPORT_NOT_OPENED)

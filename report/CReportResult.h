@@ -24,6 +24,9 @@ struct CReportResult {
     // Saved, whether opened or not.
     bool Saved() const { return m_nCode == REPORT_OPENED || m_nCode == REPORT_SAVED || m_nCode == REPORT_NOT_OPENED; }
 
+    // Adds a line to what the operator is told.
+    void AddNote(const QString& strLine);
+
     // The message for the operator; empty when there is nothing to say.
     QString Message() const;
 };

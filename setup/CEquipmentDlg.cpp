@@ -1,7 +1,5 @@
 #include "setup/CEquipmentDlg.h"
 
-#include "ui/MessageService.h"
-
 #include <QLineEdit>
 
 CEquipmentDlg::CEquipmentDlg(QWidget* pParent)
@@ -17,7 +15,7 @@ CEquipmentDlg::CEquipmentDlg(QWidget* pParent)
     if (std::optional<EquipmentRegister> reg = EquipmentRegister::Load(strError))
         m_register = *reg;
     else
-        MessageService::Show(strError);
+        MakeReadOnly(strError);
     ShowEntries();
     m_pKind->setFocus();
 }
@@ -29,10 +27,9 @@ bool CEquipmentDlg::AddEntry(QString& strError)
                           strError);
 }
 
-void CEquipmentDlg::RemoveEntry(int nRow)
+bool CEquipmentDlg::RemoveEntry(int nRow, QString& strError)
 {
-    QString strError;
-    m_register.Remove(m_register.Items().at(nRow).strSerial, strError);
+    return m_register.Remove(m_register.Items().at(nRow).strSerial, strError);
 }
 
 bool CEquipmentDlg::Save(QString& strError) const

@@ -1,7 +1,5 @@
 #include "setup/CPeopleDlg.h"
 
-#include "ui/MessageService.h"
-
 #include <QLineEdit>
 
 CPeopleDlg::CPeopleDlg(QWidget* pParent)
@@ -14,7 +12,7 @@ CPeopleDlg::CPeopleDlg(QWidget* pParent)
     if (std::optional<People> people = People::Load(strError))
         m_people = *people;
     else
-        MessageService::Show(strError);
+        MakeReadOnly(strError);
     ShowEntries();
     m_pName->setFocus();
 }
@@ -24,10 +22,9 @@ bool CPeopleDlg::AddEntry(QString& strError)
     return m_people.Add(m_pName->text(), m_pInitials->text(), strError);
 }
 
-void CPeopleDlg::RemoveEntry(int nRow)
+bool CPeopleDlg::RemoveEntry(int nRow, QString& strError)
 {
-    QString strError;
-    m_people.Remove(m_people.List().at(nRow).strName, strError);
+    return m_people.Remove(m_people.List().at(nRow).strName, strError);
 }
 
 bool CPeopleDlg::Save(QString& strError) const

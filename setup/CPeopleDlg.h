@@ -15,7 +15,7 @@ public:
 
 private:
     bool AddEntry(QString& strError) override;
-    void RemoveEntry(int nRow) override;
+    bool RemoveEntry(int nRow, QString& strError) override;
     bool Save(QString& strError) const override;
     QStringList EntryTexts() const override;
 

@@ -1,5 +1,6 @@
 #include "setup/CPlanPortDlg.h"
 
+#include "data/Sentence.h"
 #include "exec/ChoiceCombo.h"
 #include "run/MonitorSetup.h"
 #include "setup/CSettingsDlg.h"
@@ -181,7 +182,7 @@ void CPlanPortDlg::accept()
     if (!TakeMonitors())
         return;
     if (const QString strProblem = m_plan.PortProblem(m_port, m_nIndex); !strProblem.isEmpty()) {
-        MessageService::Show(QStringLiteral("The port cannot be taken: %1.").arg(strProblem));
+        MessageService::Show(Sentence(QStringLiteral("The port cannot be taken: %1").arg(strProblem)));
         return;
     }
     QDialog::accept();
@@ -196,7 +197,7 @@ bool CPlanPortDlg::TakeMonitors()
         if (strText.isEmpty())
             continue;
         if (!MonitorSetup::Parse(strText, strError)) {
-            MessageService::Show(QStringLiteral("The monitor %1 does not read: %2.").arg(strText, strError));
+            MessageService::Show(Sentence(QStringLiteral("The monitor %1 does not read: %2").arg(strText, strError)));
             return false;
         }
         monitors.append(strText);

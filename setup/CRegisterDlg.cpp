@@ -33,20 +33,28 @@ QLineEdit* CRegisterDlg::AddField(const QString& strLabel, const QString& strNam
 
 void CRegisterDlg::AddButtons()
 {
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    QPushButton* pAdd = pButtons->addButton(QStringLiteral("&Add"), QDialogButtonBox::ActionRole);
+    m_pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* pAdd = m_pButtons->addButton(QStringLiteral("&Add"), QDialogButtonBox::ActionRole);
     pAdd->setObjectName(QStringLiteral("addButton"));
-    QPushButton* pRemove = pButtons->addButton(QStringLiteral("&Remove"), QDialogButtonBox::ActionRole);
+    QPushButton* pRemove = m_pButtons->addButton(QStringLiteral("&Remove"), QDialogButtonBox::ActionRole);
     pRemove->setObjectName(QStringLiteral("removeButton"));
-    m_pForm->addRow(pButtons);
+    m_pForm->addRow(m_pButtons);
     connect(pAdd, &QPushButton::clicked, this, &CRegisterDlg::OnAdd);
-    connect(pRemove, &QPushButton::clicked, this, [this] {
-        if (m_pList->currentRow() >= 0)
-            RemoveEntry(m_pList->currentRow());
-        ShowEntries();
-    });
-    connect(pButtons, &QDialogButtonBox::accepted, this, &CRegisterDlg::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &CRegisterDlg::reject);
+    connect(pRemove, &QPushButton::clicked, this, &CRegisterDlg::OnRemove);
+    connect(m_pButtons, &QDialogButtonBox::accepted, this, &CRegisterDlg::accept);
+    connect(m_pButtons, &QDialogButtonBox::rejected, this, &CRegisterDlg::reject);
+}
+
+void CRegisterDlg::MakeReadOnly(const QString& strError)
+{
+    MessageService::Show(
+        QStringLiteral("%1\nNothing can be changed in %2 until the file is repaired.").arg(strError, windowTitle()));
+    m_bReadOnly = true;
+    for (QLineEdit* pEdit : findChildren<QLineEdit*>())
+        pEdit->setEnabled(false);
+    for (QAbstractButton* pButton : m_pButtons->buttons())
+        pButton->setEnabled(m_pButtons->buttonRole(pButton) == QDialogButtonBox::RejectRole);
+    m_pButtons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Close"));
 }
 
 void CRegisterDlg::ShowEntries()
@@ -68,8 +76,18 @@ void CRegisterDlg::OnAdd()
     ShowEntries();
 }
 
+void CRegisterDlg::OnRemove()
+{
+    QString strError;
+    if (m_pList->currentRow() >= 0 && !RemoveEntry(m_pList->currentRow(), strError))
+        MessageService::Show(strError);
+    ShowEntries();
+}
+
 void CRegisterDlg::accept()
 {
+    if (m_bReadOnly)
+        return;
     QString strError;
     if (!Save(strError)) {
         MessageService::Show(QStringLiteral("%1 could not be saved: %2").arg(windowTitle(), strError));

@@ -9,6 +9,7 @@
 #include "records/JournalFolder.h"
 #include "records/JournalRecords.h"
 #include "records/PlanJournal.h"
+#include "records/TrustedPlans.h"
 #include "report/PlanPdfReport.h"
 #include "report/PlanWorkbook.h"
 #include "report/ReportFolder.h"
@@ -34,6 +35,8 @@ PlanRunner::~PlanRunner() = default;
 
 void PlanRunner::Run()
 {
+    if (!AllowMonitors())
+        return;
     const int nFirst = OfferRestore();
     if (!m_pJournal) {
         QString strError;
@@ -112,6 +115,17 @@ int PlanRunner::OfferRestore()
     return resumed.nPort;
 }
 
+bool PlanRunner::AllowMonitors() const
+{
+    if (TrustedPlans::IsTrusted(m_plan))
+        return true;
+    if (MessageService::Show(TrustedPlans::Question(m_plan), MessageService::YesNo) != MessageService::AnswerYes)
+        return false;
+    if (const QString strNotKept = TrustedPlans::Trust(m_plan); !strNotKept.isEmpty())
+        MessageService::Show(strNotKept);
+    return true;
+}
+
 // Cancel at the coupling skips the port only with a reason.
 bool PlanRunner::ConfirmCoupling(int nPort, bool& bSkipped)
 {
@@ -183,8 +197,9 @@ void PlanRunner::Report()
     CReportFormatDlg format(m_run.reports.LastFormats(), m_pParent);
     if (ModalRunner::Run(format) != QDialog::Accepted)
         return;
-    m_run.reports.SaveFormats(format.Formats());
     QStringList messages;
+    if (QString strError; !m_run.reports.SaveFormats(format.Formats(), strError))
+        messages << QStringLiteral("The choice of documents could not be kept: %1").arg(strError);
     if (format.Formats() & ReportJob::FORMAT_WORKBOOK)
         messages << WriteWorkbook(*plan);
     if (format.Formats() & ReportJob::FORMAT_PDF)
@@ -214,11 +229,11 @@ QString PlanRunner::WriteDocument(const KeptPlanRun& plan) const
     if (QString strError; !m_run.reports.Identify(report.Header().m_strReportPrefix, report.Input(), strError))
         return CReportResult::NotCreated(ReportFolder::DefaultPath(), strError).Message();
     report.Input().issued = QDateTime::currentDateTime();
-    const CReportResult result = RecordIssuedReport(
-        *m_pJournal, plan.m_chain.Seal(), report.Input(),
-        report.Writer().SaveInFolder(ReportFolder::DefaultPath(), report.Input().issued));
-    if (!result.Saved())
-        m_run.reports.Withdraw(report.Header().m_strReportPrefix, report.Input());
+    CReportResult result = RecordIssuedReport(*m_pJournal, plan.m_chain.Seal(), report.Input(),
+                                              report.Writer().SaveInFolder(ReportFolder::DefaultPath(), report.Input().issued));
+    if (QString strError;
+        !result.Saved() && !m_run.reports.Withdraw(report.Header().m_strReportPrefix, report.Input(), strError))
+        result.AddNote(strError);
     return Reported(QStringLiteral("The report document of the plan run is saved as %1."), result, report.Problems());
 }
 

@@ -30,6 +30,9 @@ public:
     void Run();
 
 private:
+    // Whether the plan's own programs and devices may run: allowed before
+    // for these very bytes, or by the operator now.
+    bool AllowMonitors() const;
     // The port to begin with: 0, or the one an unfinished plan run reached.
     int OfferRestore();
     // False when the plan run ends here.

@@ -14,7 +14,11 @@ public:
     explicit PortMonitors(const QStringList& texts);
 
     std::vector<MonitorSetup> Load() const override { return m_setups; }
-    void Save(const std::vector<MonitorSetup>& setups) override { m_setups = setups; }
+    bool Save(const std::vector<MonitorSetup>& setups, QString&) override
+    {
+        m_setups = setups;
+        return true;
+    }
 
 private:
     std::vector<MonitorSetup> m_setups;

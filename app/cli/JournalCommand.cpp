@@ -135,6 +135,8 @@ int Show(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
 
 int Approve(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
 {
+    if (const std::optional<int> nPlan = PlanJournalCommand::Approve(args.positionalArguments().value(1), err))
+        return *nPlan;
     QString strError;
     const std::optional<People> people = People::Load(strError);
     if (!people) {

@@ -38,22 +38,30 @@ std::optional<int> RefusedForBlanks(const CTestProperty& header, const PdfReport
 
 // The run's journal, held from here until the report's number is recorded
 // in it, so that no other record comes between; none, with the reason, when
-// it cannot be written or changed since run was read.
-std::unique_ptr<RunRecord> HoldJournal(const KeptRun& run, CKestrixDoc& doc, CTestProperty& header, QString& strError)
+// it cannot be written or changed since run was read. Another document's
+// number recorded meanwhile changes nothing the report says but what it
+// supersedes: run is read anew then.
+std::unique_ptr<RunRecord> HoldJournal(KeptRun& run, CKestrixDoc& doc, CTestProperty& header, QString& strError)
 {
-    auto pRecord = std::make_unique<RunRecord>(doc, header);
-    if (!pRecord->ContinueJournal(run)) {
-        QString strWhy = pRecord->ErrorString();
-        if (strWhy.endsWith(u'.'))
-            strWhy.chop(1); // the refusal ends the sentence
-        strError = QStringLiteral("the run journal cannot be written: %1").arg(strWhy);
-        return nullptr;
+    constexpr int kTries = 3;
+    for (int nTry = 0; nTry < kTries; ++nTry) {
+        auto pRecord = std::make_unique<RunRecord>(doc, header);
+        if (!pRecord->ContinueJournal(run)) {
+            QString strWhy = pRecord->ErrorString();
+            if (strWhy.endsWith(u'.'))
+                strWhy.chop(1); // the refusal ends the sentence
+            strError = QStringLiteral("the run journal cannot be written: %1").arg(strWhy);
+            return nullptr;
+        }
+        KeptRun now = JournalReader::Read(run.m_strPath);
+        if (now.m_chain.Head() == run.m_chain.Head())
+            return pRecord;
+        if (run.m_chain.Seal().isEmpty() || now.m_chain.Seal() != run.m_chain.Seal())
+            break;
+        run = std::move(now);
     }
-    if (JournalReader::Read(run.m_strPath).m_chain.Head() != run.m_chain.Head()) {
-        strError = QStringLiteral("the run journal was written while the report was begun: issue it again");
-        return nullptr;
-    }
-    return pRecord;
+    strError = QStringLiteral("the run journal was written while the report was begun: issue it again");
+    return nullptr;
 }
 
 // Records the number of a document written in a journal: the document is
@@ -69,9 +77,9 @@ int WriteDocument(PdfReportWriter& writer, const CTestProperty& header, PdfRepor
     if (!ReportNumbers::Identify(header.m_strReportPrefix, input, strError))
         return Refused(err, strPath, strError);
     input.issued = QDateTime::currentDateTime();
-    const CReportResult result = record(writer.CreateAt(strPath));
-    if (!result.Saved())
-        ReportNumbers::Withdraw(header.m_strReportPrefix, input.strNumber);
+    CReportResult result = record(writer.CreateAt(strPath));
+    if (!result.Saved() && !ReportNumbers::Withdraw(header.m_strReportPrefix, input.strNumber, strError))
+        result.AddNote(strError);
     if (result.Saved())
         out << result.m_strPath << '\n';
     if (!result.Message().isEmpty())

@@ -5,6 +5,7 @@
 #include "app/cli/FileCommands.h"
 #include "data/ItemText.h"
 #include "data/MachineType.h"
+#include "data/Sentence.h"
 #include "lab/TestPlan.h"
 #include "run/MonitorSetup.h"
 
@@ -75,11 +76,9 @@ int New(const QCommandLineParser& args, const QString& strPath, QTextStream& err
 }
 
 // The port the options describe, from the presets of its kind and level;
-// none, with the exit status, when they do not make one.
-std::optional<PlanPort> PortOf(const QCommandLineParser& args, const TestPlan& plan, QTextStream& err,
-                               int& nExit)
+// none, having said why, when they do not make one.
+std::optional<PlanPort> PortOf(const QCommandLineParser& args, const TestPlan& plan, QTextStream& err)
 {
-    nExit = EXIT_USAGE;
     const std::optional<PortKind> kind = KindFromText(args.value(kKind));
     const std::optional<Level> level = LevelFromText(args.value(kLevel));
     const std::optional<Frequency> frequency =
@@ -131,8 +130,7 @@ std::optional<PlanPort> PortOf(const QCommandLineParser& args, const TestPlan& p
         }
         if (strError = plan.PortProblem(port); strError.isEmpty())
             return port;
-        err << "The port \"" << port.m_strName << "\" is refused: " << strError << ".\n";
-        nExit = EXIT_DAMAGED;
+        err << Sentence(QStringLiteral("The port \"%1\" is refused: %2").arg(port.m_strName, strError)) << '\n';
     }
     return std::nullopt;
 }
@@ -145,10 +143,9 @@ int AddPort(const QCommandLineParser& args, const QString& strPath, QTextStream&
         err << result.m_strMessage << '\n';
         return FileCommands::ExitStatus(result);
     }
-    int nExit = EXIT_OK;
-    std::optional<PlanPort> port = PortOf(args, *plan, err, nExit);
+    std::optional<PlanPort> port = PortOf(args, *plan, err);
     if (!port)
-        return nExit;
+        return EXIT_USAGE;
     plan->m_ports.push_back(std::move(*port));
     return Save(*plan, strPath, err);
 }

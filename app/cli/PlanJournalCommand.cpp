@@ -96,6 +96,16 @@ std::optional<int> PlanJournalCommand::Verify(const QString& strName, const QStr
 // The header of the plan run, then one port a line, separated by tabs:
 // number, name, coupling, level, criterion, the coupling confirmed, its
 // runs, how it fared, the result of its last run.
+std::optional<int> PlanJournalCommand::Approve(const QString& strName, QTextStream& err)
+{
+    const std::optional<KeptPlanRun> plan = KeptPlanRun::Find(PlansFolder(), strName);
+    if (!plan)
+        return std::nullopt;
+    err << "The plan run " << plan->Name() << " is approved port by port: approve the run of each port "
+        << "(journal show " << plan->Name() << " names them).\n";
+    return EXIT_USAGE;
+}
+
 std::optional<int> PlanJournalCommand::Show(const QString& strName, QTextStream& out)
 {
     const std::optional<KeptPlanRun> plan = KeptPlanRun::Find(PlansFolder(), strName);

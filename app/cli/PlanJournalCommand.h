@@ -25,5 +25,8 @@ void List(const std::vector<KeptPlanRun>& plans, QTextStream& out);
 // strName names no plan run.
 std::optional<int> Verify(const QString& strName, const QString& strSeal, QTextStream& out, QTextStream& err);
 std::optional<int> Show(const QString& strName, QTextStream& out);
+// A plan run is approved port by port: the exit status of refusing to
+// approve the plan run strName, having said so; none when it names none.
+std::optional<int> Approve(const QString& strName, QTextStream& err);
 
 } // namespace PlanJournalCommand

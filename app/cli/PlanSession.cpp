@@ -8,6 +8,7 @@
 #include "data/CKestrixDoc.h"
 #include "records/JournalFolder.h"
 #include "records/JournalRecords.h"
+#include "records/TrustedPlans.h"
 
 #include <QFileInfo>
 
@@ -34,8 +35,24 @@ QString PlanSession::PlansFolder() const
     return PlanJournal::FolderIn(DataFolders::RunJournals());
 }
 
+bool PlanSession::AllowMonitors()
+{
+    if (TrustedPlans::IsTrusted(m_plan))
+        return true;
+    // --yes answers the questions of the high voltage, not this one.
+    if (!m_options.bTrustMonitors && !m_operator.Choose(TrustedPlans::Question(m_plan))) {
+        m_err << "The plan's own monitors were not allowed to run; the plan is not run.\n";
+        return false;
+    }
+    if (const QString strNotKept = TrustedPlans::Trust(m_plan); !strNotKept.isEmpty())
+        m_err << strNotKept << '\n';
+    return true;
+}
+
 int PlanSession::Exec()
 {
+    if (!AllowMonitors())
+        return EXIT_USAGE;
     const int nFirst = OfferRestore();
     if (!m_pJournal) {
         QString strError;

@@ -26,6 +26,8 @@ public:
         // The monitors of the EUT each port names of its own, by port; a port
         // with none runs with run.monitors.
         std::vector<std::vector<MonitorSetup>> portMonitors;
+        // The plan's own programs and devices may run without asking.
+        bool bTrustMonitors = false;
     };
 
     PlanSession(const TestPlan& plan, const QString& strPath, CTestProperty& header, Options options,
@@ -38,6 +40,9 @@ public:
     QString JournalPath() const { return m_strJournalPath; }
 
 private:
+    // Whether the plan's own programs and devices may run: allowed before
+    // for these very bytes, by --trust-plan-monitors, or by the operator now.
+    bool AllowMonitors();
     // Goes on from the unfinished run of this plan, when the operator wants
     // to; else sets it aside. The port to begin with.
     int OfferRestore();

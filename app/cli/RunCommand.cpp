@@ -38,6 +38,7 @@ const QString kCriterion = QStringLiteral("criterion");
 const QString kNoJournal = QStringLiteral("no-journal");
 const QString kResume = QStringLiteral("resume");
 const QString kNoResume = QStringLiteral("no-resume");
+const QString kTrustPlanMonitors = QStringLiteral("trust-plan-monitors");
 const QString kMonitor = QStringLiteral("monitor");
 const QString kMonitorInterval = QStringLiteral("monitor-interval");
 const QString kPauseOnEutFail = QStringLiteral("pause-on-eut-fail");
@@ -312,7 +313,8 @@ int RunPlan(const QCommandLineParser& args, const RunArguments& parsed, QTextStr
     // Every port's run is performed by the header's operator (--operator), as a run's is.
     RunSession::Options options = parsed.session;
     options.strOperator = OperatorOf(header.m_strOperator);
-    PlanSession session(*plan, parsed.strPath, header, {options, *skips, std::move(*monitors)}, printer, err);
+    PlanSession session(*plan, parsed.strPath, header,
+                        {options, *skips, std::move(*monitors), args.isSet(kTrustPlanMonitors)}, printer, err);
     const int nExit = session.Exec();
     if (!parsed.bReport)
         return nExit;
@@ -347,6 +349,9 @@ QList<QCommandLineOption> RunCommand::Options()
         {kResume, QStringLiteral("Go on from an unfinished run of the same file's bytes, if there is one, "
                                  "without asking.")},
         {kNoResume, QStringLiteral("Do not go on from an unfinished run: set it aside without asking.")},
+        {kTrustPlanMonitors, QStringLiteral("PLAN.ksp: let the plan's own cmd: and serial: monitors run without "
+                                            "asking (they are asked about once for each plan otherwise; --yes "
+                                            "does not answer that).")},
         {kMonitor, QStringLiteral("Watch the EUT during the run; MONITOR is tcp:HOST:PORT (a connection tried), "
                                   "cmd:PROGRAM [ARGS] (a program run, no shell; it fails with a non-zero exit) or "
                                   "serial:DEVICE:BAUD:PATTERN (the EUT's console, a line matching PATTERN). "
@@ -403,7 +408,13 @@ int RunCommand::Run(const QCommandLineParser& args, QTextStream& out, QTextStrea
     // The header's operator (--operator) performs the run.
     parsed->session.strOperator = OperatorOf(header.m_strOperator);
     RunSession session(doc, header, parsed->strPath, parsed->session, err);
-    QObject::connect(&session, &RunSession::Event, [&printer](const RunEvent& event) { printer.Print(event); });
+    QObject::connect(&session, &RunSession::Event, [&printer, &session](const RunEvent& event) {
+        // Stopped once the event has been told, not in the middle of telling it.
+        if (!printer.Print(event))
+            QMetaObject::invokeMethod(
+                &session, [&session, strReason = printer.ErrorString()] { session.StopForLostOutput(strReason); },
+                Qt::QueuedConnection);
+    });
     const int nExit = session.Exec();
     if (!session.HasResults() || !parsed->bReport)
         return nExit;

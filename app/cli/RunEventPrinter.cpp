@@ -10,7 +10,7 @@ RunEventPrinter::RunEventPrinter(QTextStream& out, Format nFormat)
 {
 }
 
-void RunEventPrinter::Print(const RunEvent& event)
+bool RunEventPrinter::Print(const RunEvent& event)
 {
     if (m_nFormat == FORMAT_TEXT) {
         m_out << event.strText << '\n';
@@ -21,4 +21,10 @@ void RunEventPrinter::Print(const RunEvent& event)
         m_out << QJsonDocument(object).toJson(QJsonDocument::Compact) << '\n';
     }
     m_out.flush();
+    return m_out.status() == QTextStream::Ok;
+}
+
+QString RunEventPrinter::ErrorString() const
+{
+    return m_out.device() ? m_out.device()->errorString() : QString();
 }

@@ -14,7 +14,10 @@ public:
 
     RunEventPrinter(QTextStream& out, Format nFormat);
 
-    void Print(const RunEvent& event);
+    // False when the line could not be written (a closed pipe, a full disk).
+    bool Print(const RunEvent& event);
+    // Why the last line could not be written.
+    QString ErrorString() const;
 
 private:
     QTextStream& m_out;

@@ -63,7 +63,7 @@ int RunSession::Exec()
     }
     // The sequencer's last word to the instrument is "CB", whatever it was doing.
     m_pSequencer.reset();
-    m_record.End(m_nSignals > 0 ? TerminationSignals::Name(m_nFirstSignal) : JournalRecords::kCauseClosed);
+    m_record.End(EndCause());
     emit Event(RunEvent::RunEnded(EndName(m_end.value_or(End::Stopped))));
     return ExitStatus();
 }
@@ -339,6 +339,21 @@ void RunSession::OnSignal(int nSignal)
     Stop();
 }
 
+void RunSession::StopForLostOutput(const QString& strReason)
+{
+    if (!m_strOutputLost.isEmpty())
+        return;
+    m_strOutputLost = QStringLiteral("output lost: %1").arg(strReason);
+    Stop();
+}
+
+QString RunSession::EndCause() const
+{
+    if (m_nSignals > 0)
+        return TerminationSignals::Name(m_nFirstSignal);
+    return m_strOutputLost.isEmpty() ? JournalRecords::kCauseClosed : m_strOutputLost;
+}
+
 void RunSession::Stop()
 {
     if (m_end)
@@ -430,6 +445,8 @@ QString RunSession::EndName(End nHow)
 // it finds running; a run that completed all the same counts as completed.
 int RunSession::ExitStatus() const
 {
+    if (!m_strOutputLost.isEmpty())
+        return EXIT_FILE_ERROR;
     const End nEnd = m_end.value_or(End::Stopped);
     if (nEnd == End::Completed) {
         if (m_record.IsIncomplete())

@@ -61,6 +61,10 @@ public:
     void GoOnFrom(KeptRun run) { m_restored = std::move(run); }
     // The whole run; returns the exit status. Refusals go to err.
     int Exec();
+    // The events can no longer reach the output (its reader went away, a
+    // full disk): the test is stopped as for a signal, and the run ends
+    // with strReason in its journal.
+    void StopForLostOutput(const QString& strReason);
     // Stops the test as STOP does, or ends the session before it starts one.
     void Stop();
     // A run was started, and its judgements are worth a report.
@@ -99,6 +103,8 @@ private:
     static End EndOf(CRunSequencer::RunEnd nHow);
     static QString EndName(End nHow);
     int ExitStatus() const;
+    // What the journal's end gives as its cause: a signal, the output lost, or closed.
+    QString EndCause() const;
 
     int StepCount() const;
 
@@ -127,6 +133,7 @@ private:
     int m_nShownSeconds = -1;      // the timer last told of the step under way
     int m_nSignals = 0;
     int m_nFirstSignal = 0;
+    QString m_strOutputLost; // why the output was lost; empty while it is not
     bool m_bAbandoned = false; // left without waiting for the sequencer
     bool m_bLostWait = false;  // the link was lost: waiting while "CB" is tried
 };

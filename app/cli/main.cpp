@@ -196,8 +196,12 @@ int CheckedOutput(QFile& output, int nExit)
 int main(int argc, char** argv)
 {
     // A run catches termination signals from its very start.
-    if (argc > 1 && std::strcmp(argv[1], "run") == 0)
-        TerminationSignals::Install(EXIT_TEST_STOPPED);
+    if (argc > 1 && std::strcmp(argv[1], "run") == 0) {
+        if (const QString strProblem = TerminationSignals::Install(EXIT_TEST_STOPPED); !strProblem.isEmpty()) {
+            QTextStream(stderr) << kProgram << ": " << strProblem << "; the test is not run.\n";
+            return EXIT_FILE_ERROR;
+        }
+    }
     SafeFile::IgnoreFileSizeLimitSignal();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(kProgram);

@@ -7,6 +7,7 @@
 #include "app/OpenDocument.h"
 #include "app/RecentFileList.h"
 #include "support/FakeRun.h"
+#include "support/FileEdit.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
 #include "support/SpecialFiles.h"
@@ -29,12 +30,6 @@ QByteArray Utf16(const char* pszText)
 {
     const QString text = QString::fromLatin1(pszText);
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-}
-
-QByteArray FileBytes(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class DocumentsTest : public testing::Test

@@ -9,13 +9,19 @@
 #include "app/InstanceLock.h"
 #include "app/OpenDocument.h"
 #include "app/ProgramSettings.h"
+#include "app/IniFile.h"
+#include "app/MonitorSettings.h"
+#include "app/ReportHeaderSettings.h"
 #include "app/ReportSettings.h"
+#include "records/CTestProperty.h"
 #include "report/PdfReportInput.h"
 #include "exec/CExecDlg.h"
 #include "records/JournalFolder.h"
 #include "support/AppStart.h"
 #include "support/FakeRun.h"
+#include "support/FileEdit.h"
 #include "support/JournalDriver.h"
+#include "support/ProcessFileSizeLimit.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
 #include "support/SimFixture.h"
@@ -187,7 +193,8 @@ TEST(ReportSettingsTest, TheChoiceIsKeptAndANumberNotIssuedLeavesNoGap)
 {
     UseFreshUserProfile();
     EXPECT_EQ(ReportSettings().LastFormats(), ReportJob::FORMAT_BOTH);
-    ReportSettings().SaveFormats(ReportJob::FORMAT_PDF);
+    QString strError;
+    ASSERT_TRUE(ReportSettings().SaveFormats(ReportJob::FORMAT_PDF, strError));
     EXPECT_EQ(ReportSettings().LastFormats(), ReportJob::FORMAT_PDF);
     QSettings(ProgramSettings::FilePath(), QSettings::IniFormat).setValue("Report/formats", 7);
     EXPECT_EQ(ReportSettings().LastFormats(), ReportJob::FORMAT_BOTH);
@@ -195,12 +202,11 @@ TEST(ReportSettingsTest, TheChoiceIsKeptAndANumberNotIssuedLeavesNoGap)
     ReportSettings reports;
     PdfReportInput first;
     PdfReportInput second;
-    QString strError;
     ASSERT_TRUE(reports.Identify("R-2026-", first, strError)) << strError.toStdString();
     ASSERT_TRUE(reports.Identify("R-2026-", second, strError));
     EXPECT_EQ(QStringList({first.strNumber, second.strNumber}), QStringList({"R-2026-0001", "R-2026-0002"}));
-    reports.Withdraw("R-2026-", first); // a later one was taken
-    reports.Withdraw("R-2026-", second);
+    EXPECT_TRUE(reports.Withdraw("R-2026-", first, strError)); // a later one was taken
+    EXPECT_TRUE(reports.Withdraw("R-2026-", second, strError));
     PdfReportInput next;
     ASSERT_TRUE(reports.Identify("R-2026-", next, strError));
     EXPECT_EQ(next.strNumber, "R-2026-0002");
@@ -214,6 +220,41 @@ TEST(ReportSettingsTest, TheChoiceIsKeptAndANumberNotIssuedLeavesNoGap)
     other.unlock();
     ASSERT_TRUE(reports.Identify("R-2026-", held, strError));
     EXPECT_EQ(held.strNumber, "R-2026-0003");
+}
+
+// What cannot be kept in the program's settings (a file-size limit stands
+// for a full disk) is said, and what was kept stays.
+TEST(ReportSettingsTest, WhatCannotBeKeptIsSaidAndTheKeptStays)
+{
+    UseFreshUserProfile();
+    ReportSettings reports;
+    QString strError;
+    ASSERT_TRUE(reports.SaveFormats(ReportJob::FORMAT_PDF, strError));
+    PdfReportInput issued;
+    ASSERT_TRUE(reports.Identify("R-", issued, strError));
+    ASSERT_TRUE(IniWriteString("SECTION", "KEY", "kept"));
+    const QString strSettings = ProgramSettings::FilePath();
+    const QByteArray kept = FileBytes(strSettings);
+    ASSERT_TRUE(kept.contains("formats=2")) << kept.toStdString();
+    CTestProperty header;
+    header.m_strCompany = "Not kept";
+    {
+        ProcessFileSizeLimit full(0);
+        EXPECT_FALSE(reports.SaveFormats(ReportJob::FORMAT_WORKBOOK, strError));
+        EXPECT_EQ(strError, strSettings + " could not be written.");
+        EXPECT_FALSE(ReportHeaderSettings::Save(header, strError));
+        EXPECT_EQ(strError, strSettings + " could not be written.");
+        EXPECT_FALSE(MonitorSettings().Save({*MonitorSetup::Parse("cmd:true", strError)}, strError));
+        EXPECT_EQ(strError, strSettings + " could not be written.");
+        EXPECT_FALSE(reports.Withdraw("R-", issued, strError));
+        EXPECT_TRUE(strError.startsWith("The number R-0001 could not be given back to the sequence: ")) << strError.toStdString();
+        EXPECT_FALSE(IniWriteString("SECTION", "KEY", "lost"));
+    }
+    EXPECT_EQ(FileBytes(strSettings), kept);
+    EXPECT_EQ(IniReadString("SECTION", "KEY", ""), "kept");
+    PdfReportInput next;
+    ASSERT_TRUE(reports.Identify("R-", next, strError));
+    EXPECT_EQ(next.strNumber, "R-0002");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,18 @@ TEST(TerminationSignals, ArriveOnTheEventLoop)
     EXPECT_EQ(received[1][0].toInt(), SIGINT);
     EXPECT_EQ(received[2][0].toInt(), SIGHUP);
     EXPECT_EQ(TerminationSignals::Name(SIGHUP), "SIGHUP");
+}
+
+// The handler's write may fail (its socket full); the code it interrupted
+// still finds errno as it left it.
+TEST(TerminationSignals, TheHandlerLeavesErrnoAsItWas)
+{
+    TerminationSignals termination;
+    for (int i = 0; i < 1 << 16; ++i) // far more than the socket holds
+        std::raise(SIGTERM);
+    errno = EDOM;
+    std::raise(SIGTERM);
+    EXPECT_EQ(errno, EDOM);
 }
 
 } // namespace

@@ -119,6 +119,74 @@ TEST_F(AuditCommandsTest, EquipmentIsRegisteredAndBadInputWritesNothing)
     EXPECT_EQ(Cli({"equipment", "remove", "C-17"}).nExit, 5);
 }
 
+// A register that cannot be written whole (a file-size limit stands for a
+// full disk) fails the command and keeps the register it had.
+TEST_F(AuditCommandsTest, ARegisterThatCannotBeWrittenIsKeptAsItWas)
+{
+    ASSERT_EQ(Cli({"people", "add", "Ann Smith"}).nExit, 0);
+    ASSERT_EQ(Cli({"equipment", "add", "--kind", "clamp", "--type", "KCC 1", "--serial", "C-17", "--due", Today(30)}).nExit,
+              0);
+    for (const QString& strRegister : {QString("people.json"), QString("equipment.json")}) {
+        const QByteArray before = FileBytes(ConfigFolder() + '/' + strRegister);
+        const QStringList args = strRegister == "people.json"
+                                     ? QStringList{"people", "add", "Bob Jones"}
+                                     : QStringList{"equipment", "add", "--kind", "CDN", "--type", "K3", "--serial", "N-1",
+                                                   "--due", Today(30)};
+        const CliRun full = Cli(args, FileSizeLimit(0));
+        EXPECT_EQ(full.nExit, 6) << strRegister.toStdString();
+        EXPECT_TRUE(full.strErr.contains(strRegister + ": File too large")) << full.strErr.toStdString();
+        EXPECT_EQ(FileBytes(ConfigFolder() + '/' + strRegister), before) << strRegister.toStdString();
+    }
+    EXPECT_EQ(Cli({"people", "list"}).strOut, "Ann Smith\tAS\n");
+}
+
+// A register holding anything it cannot read is refused whole, by every
+// action, and never rewritten without it.
+TEST_F(AuditCommandsTest, ARegisterWithABadItemIsRefusedWholeAndLeftAsItIs)
+{
+    struct Case {
+        const char* szFile;
+        QByteArray bytes;
+        QStringList add;
+        const char* szTold;
+    };
+    const QByteArray ann = R"({"name": "Ann Smith", "initials": "AS"})";
+    const QByteArray clamp = R"({"kind": "clamp", "type": "KCC 1", "serial": "C-17", "due": "2030-01-01"})";
+    const QStringList addPerson{"people", "add", "Bob Jones"};
+    const QStringList addItem{"equipment", "add", "--kind", "CDN", "--type", "K3", "--serial", "N-1", "--due", Today(30)};
+    const Case cases[] = {
+        {"people.json", R"({"format": "kestrix-people", "version": 1, "items": [)" + ann + ", 7]}", addPerson,
+         "is damaged: its item 2 has no name."},
+        {"people.json", R"({"format": "kestrix-people", "version": 1, "items": [)" + ann + R"(, {"name": ["B"]}]})",
+         addPerson, "is damaged: its item 2 has no name."},
+        {"people.json", R"({"format": "kestrix-people", "version": 2, "items": [)" + ann + "]}", addPerson,
+         "is of a newer version (2) than this program reads (1)."},
+        {"equipment.json", R"({"format": "kestrix-equipment", "version": 1, "items": [)" + clamp
+                               + R"(, {"kind": "CDN", "type": "K3", "serial": "N-2", "due": "2099-13-45"}]})",
+         addItem, "is damaged: its item 2 has no calibration due date as YYYY-MM-DD."},
+        {"equipment.json", R"({"format": "kestrix-equipment", "version": 1, "items": [{"kind": "CDN", "type": "K3", "serial": 12, "due": "2030-01-01"}, )"
+                               + clamp + "]}",
+         addItem, "is damaged: its item 1 has no serial."},
+    };
+    for (const Case& c : cases) {
+        const QString strPath = ConfigFolder() + '/' + c.szFile;
+        QDir().mkpath(ConfigFolder());
+        QFile file(strPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        const QString strKind = QString(c.szFile).section('.', 0, 0);
+        for (const QStringList& args : {QStringList{strKind, "list"}, c.add}) {
+            const CliRun run = Cli(args);
+            EXPECT_EQ(run.nExit, 6) << c.szTold << ' ' << args.join(' ').toStdString();
+            EXPECT_TRUE(run.strErr.contains(c.szTold)) << run.strErr.toStdString();
+            EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
+        }
+        EXPECT_EQ(FileBytes(strPath), c.bytes) << c.szTold;
+        QFile::remove(strPath);
+    }
+}
+
 TEST_F(AuditCommandsTest, AKeptRunIsVerifiedAmendedAndApproved)
 {
     ASSERT_EQ(Cli({"people", "add", "Ann Smith"}).nExit, 0);

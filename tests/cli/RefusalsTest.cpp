@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +131,24 @@ TEST_F(Refusals, FilesThatCannotBeWritten)
     };
     for (const Refusal& refusal : writes)
         ExpectRefused(Cli(InDir(refusal.args)), {refusal.args, refusal.nExit, InDir({refusal.strError}).first()});
+}
+
+} // namespace
+
+namespace {
+
+// A run whose termination signals could not stop the instrument is not
+// started: without a descriptor left for the signal handler, it says so.
+TEST_F(Refusals, ARunThatCouldNotCatchSignalsIsNotStarted)
+{
+    const CliRun run = Cli({"run", "--yes", m_strLux}, [] {
+        ::close_range(3, ~0U, 0); // nothing inherited: the limit counts the program's own
+        const rlimit limit{4, 4}; // one for the loader, none for the handler
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    EXPECT_EQ(run.nExit, 6);
+    EXPECT_EQ(run.strErr, "kestrix-cli: termination signals cannot be caught (Too many open files), so none could "
+                          "stop the instrument; the test is not run.\n");
 }
 
 } // namespace

@@ -210,10 +210,10 @@ TEST_F(PlanRunTest, ThePlanShowsItsPortsAndPresets)
         const char* message;
     };
     const Refusal refusals[] = {
-        {{"--name", "Mains 2", "--kind", "ac", "--level", "X", "--kv", "5"}, 4,
+        {{"--name", "Mains 2", "--kind", "ac", "--level", "X", "--kv", "5"}, 5,
          "The port \"Mains 2\" is refused: the voltage 5000 V is outside the instrument's range 200 V to 4800 V.\n"},
         {{"--name", "Mains 2", "--kind", "ac", "--level", "X"}, 5, "level X needs --kv"},
-        {{"--name", "PE", "--kind", "pe", "--level", "1"}, 4, "the plan has a port \"PE\" already"},
+        {{"--name", "PE", "--kind", "pe", "--level", "1"}, 5, "the plan has a port \"PE\" already"},
         {{"--name", "USB", "--kind", "usb", "--level", "1"}, 5, "--kind is one of ac, dc, pe, signal"},
         {{"--name", "Mains 2", "--kind", "ac", "--level", "1", "--coupling", "cdn:L1,L7"}, 5, "--coupling: the lines"},
     };
@@ -493,8 +493,8 @@ TEST_F(PlanRunTest, APortsOwnMonitorsWatchItsRunInPlaceOfTheProgramsOnes)
     // Its first check fails a second into the first step, never before it.
     StartSim("1");
     const QStringList skips{"--skip", "AC mains=not today", "--skip", "Ethernet=not today"};
-    const PlanCliRun run = Cli(QStringList{"run", "--yes", "--no-report", "--monitor", "cmd:timeout 1 sleep 5",
-                                           "--monitor-interval", "3"}
+    const PlanCliRun run = Cli(QStringList{"run", "--yes", "--trust-plan-monitors", "--no-report", "--monitor",
+                                           "cmd:timeout 1 sleep 5", "--monitor-interval", "3"}
                                + skips + QStringList{m_strPlan});
     EXPECT_EQ(run.nExit, 0) << run.strErr.toStdString() << run.strOut.toStdString();
     const QList<QStringList> events = FieldOfRecords("event");
@@ -508,6 +508,45 @@ TEST_F(PlanRunTest, APortsOwnMonitorsWatchItsRunInPlaceOfTheProgramsOnes)
     const PlanCliRun cannot = Cli({"run", "--yes", "--no-report", m_strPlan});
     EXPECT_EQ(cannot.nExit, 5);
     EXPECT_TRUE(cannot.strErr.contains("The monitors of the port \"Serial\" cannot run.")) << cannot.strErr.toStdString();
+}
+
+// A plan's own programs are code from a document: they run only once the
+// operator allowed them (--yes does not), and only for the plan's very bytes.
+TEST_F(PlanRunTest, APlansOwnProgramsRunOnlyOnceAllowedForItsBytes)
+{
+    const QString strPwned = m_dir.filePath("PWNED");
+    const PlanCliRun added = Cli({"plan", "add-port", m_strPlan, "--name", "USB", "--kind", "signal", "--level", "1",
+                                  "--time", "2", "--monitor", "cmd:/usr/bin/touch " + strPwned});
+    ASSERT_EQ(added.nExit, 0) << added.strErr.toStdString();
+    StartSim();
+    const QStringList run{"run", "--yes", "--no-report", "--skip", "AC mains=not today", "--skip", "PE=not today",
+                          "--skip", "Ethernet=not today", m_strPlan};
+
+    const PlanCliRun unasked = Cli(run);
+    EXPECT_EQ(unasked.nExit, 5);
+    EXPECT_TRUE(unasked.strErr.contains("This plan runs programs and opens devices of its own to watch the EUT:\nUSB: cmd:/usr/bin/touch "
+                                        + strPwned + "\n"))
+        << unasked.strErr.toStdString();
+    EXPECT_TRUE(unasked.strErr.endsWith("The plan's own monitors were not allowed to run; the plan is not run.\n"));
+    EXPECT_FALSE(QFile::exists(strPwned));
+    EXPECT_TRUE(KeptPlanRun::All(PlansPath()).empty()); // nothing ran
+
+    const PlanCliRun allowed = Cli(run, "y\n");
+    EXPECT_EQ(allowed.nExit, 0) << allowed.strErr.toStdString();
+    EXPECT_TRUE(QFile::exists(strPwned));
+    EXPECT_EQ(Cli(run).nExit, 0); // remembered
+
+    // The plan changed: asked again.
+    ASSERT_EQ(Cli({"plan", "add-port", m_strPlan, "--name", "CAN", "--kind", "signal", "--level", "1"}).nExit, 0);
+    EXPECT_EQ(Cli(run).nExit, 5);
+    EXPECT_EQ(Cli(run + QStringList{"--trust-plan-monitors", "--skip", "CAN=not today"}).nExit, 0);
+
+    // Its runs are approved port by port, not as a plan run.
+    const QString strPlanRun = KeptPlanRun::All(PlansPath()).front().Name();
+    const PlanCliRun approve = Cli({"journal", "approve", strPlanRun, "--by", "Ann Smith"});
+    EXPECT_EQ(approve.nExit, 5);
+    EXPECT_EQ(approve.strErr, "The plan run " + strPlanRun + " is approved port by port: approve the run of each port "
+                              "(journal show " + strPlanRun + " names them).\n");
 }
 
 } // namespace

@@ -25,7 +25,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <memory>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -287,6 +292,40 @@ TEST_F(RunCommandTest, SigtermStopsTheRunningTest)
     EXPECT_EQ(XlsxWorkbook(m_strReport).SheetTexts("Content")["G11"], "------");
 }
 
+// A reader of the events that goes away (as "| head -3" does) stops the
+// test as a signal would: the high voltage does not go on unwatched.
+TEST_F(RunCommandTest, AReaderThatGoesAwayStopsTheTest)
+{
+    m_doc.m_Setting.m_lTestTime = 3600;
+    Save();
+    StartSim({});
+    // A pipe of the test's own, whose reading end it can close.
+    int anPipe[2];
+    ASSERT_EQ(::pipe2(anPipe, O_CLOEXEC), 0);
+    StartRun({"--yes", "--no-report"}, {}, false, [nWriter = anPipe[1]] { ::dup2(nWriter, STDOUT_FILENO); });
+    ::close(anPipe[1]);
+    QByteArray read;
+    pollfd reader{anPipe[0], POLLIN, 0};
+    while (!read.contains("Step 1 of 8 started") && ::poll(&reader, 1, 20000) > 0) {
+        char buffer[4096];
+        const ssize_t nRead = ::read(anPipe[0], buffer, sizeof buffer);
+        if (nRead <= 0)
+            break;
+        read.append(buffer, nRead);
+    }
+    ::close(anPipe[0]);
+    ASSERT_TRUE(read.contains("Step 1 of 8 started")) << read.toStdString();
+    const Finished run = Wait();
+    EXPECT_EQ(run.nExit, 6);
+    EXPECT_TRUE(run.strErr.contains("the output could not be written")) << run.strErr.toStdString();
+    const QStringList commands = SimCommands();
+    ASSERT_TRUE(commands.contains("CA"));
+    EXPECT_EQ(commands.mid(commands.lastIndexOf("CA") + 1).value(0), "CB");
+    const std::vector<KeptRun> runs = Journals().Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Outcome(), "stopped (output lost: Broken pipe)");
+}
+
 TEST_F(RunCommandTest, AnInstrumentErrorEndsTheRunWithItsText)
 {
     StartSim({"--error-at-start", "1"});
@@ -521,6 +560,50 @@ TEST_F(RunCommandTest, AHugeTailAfterTheSettingIsNotHashed)
     const std::vector<KeptRun> runs = Journals().Runs();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].m_fileSha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+}
+
+// A lock file in the shared lock folder, wherever it came from (a program
+// killed before it wrote its number, a dead process, another user's live
+// one), never keeps the instrument from a run: the device's own lock rules.
+TEST_F(RunCommandTest, ALockFileInTheSharedFolderBlocksNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's lock file needs root";
+    constexpr uid_t kNobody = 65534;
+    StartSim({});
+    const QString strLock = "/var/lock/LCK.." + m_strPorts.mid(QString("/dev/").size()).replace('/', '_');
+    const pid_t nDead = ::fork();
+    if (nDead == 0)
+        ::_exit(0);
+    ::waitpid(nDead, nullptr, 0);
+    const pid_t nOthers = ::fork();
+    if (nOthers == 0) {
+        if (::setuid(kNobody) == 0)
+            ::pause();
+        ::_exit(1);
+    }
+    const struct {
+        const char* szWhat;
+        QByteArray text;
+    } locks[] = {{"empty", ""}, {"a dead process", QByteArray::number(nDead) + "\n"},
+                 {"another user's live process", QByteArray::number(nOthers) + "\nkestrix-cli\n\n"}};
+    for (const auto& lock : locks) {
+        SCOPED_TRACE(lock.szWhat);
+        QFile file(strLock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lock.text);
+        file.close();
+        ASSERT_EQ(::chown(QFile::encodeName(strLock).constData(), kNobody, kNobody), 0);
+        QProcess status;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KESTRIX_PORTS", m_strPorts);
+        status.setProcessEnvironment(environment);
+        status.start(QStringLiteral(KESTRIX_CLI_PATH), {"status"});
+        EXPECT_EQ(ExitStatus(status), 0) << status.readAllStandardError().toStdString();
+    }
+    QFile::remove(strLock);
+    ::kill(nOthers, SIGKILL);
+    ::waitpid(nOthers, nullptr, 0);
 }
 
 // One instrument reached under two names (a link): the second run finds its

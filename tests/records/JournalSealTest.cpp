@@ -127,6 +127,26 @@ TEST_F(JournalSealTest, EachKindOfTamperingIsNamedByItsFirstLine)
              return lines;
          },
          7, "does not follow"},
+        {"a line inserted before the seal",
+         [](QList<QByteArray> lines) {
+             lines.insert(5, "inserted by someone");
+             return lines;
+         },
+         6, "no part of the chain"},
+        {"10 MiB of NULs inserted before the seal",
+         [](QList<QByteArray> lines) {
+             lines.insert(5, QByteArray(10 * 1024 * 1024, '\0'));
+             return lines;
+         },
+         6, "no part of the chain"},
+        {"a record inserted before the seal, its check wrong",
+         [](QList<QByteArray> lines) {
+             QByteArray forged = Forged(lines[6], [](QJsonObject& record) { record["result"] = "FAIL"; });
+             forged.back() = forged.back() == '0' ? '1' : '0';
+             lines.insert(7, forged);
+             return lines;
+         },
+         8, "no part of the chain"},
         {"a record appended after the seal",
          [](QList<QByteArray> lines) {
              const QByteArray link = JournalChain::Hash(JournalLine::JsonOf(lines.last()));

@@ -11,6 +11,7 @@
 #include "records/JournalWriter.h"
 #include "records/JournalFolder.h"
 #include "records/JournalFixture.h"
+#include "support/ProcessFileSizeLimit.h"
 #include "support/QtPrinters.h"
 
 #include "data/SafeFile.h"
@@ -27,24 +28,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Files this process writes may grow to nBytes only, as under "ulimit -f",
-// while it exists.
-class ProcessFileSizeLimit
-{
-public:
-    explicit ProcessFileSizeLimit(rlim_t nBytes)
-    {
-        SafeFile::IgnoreFileSizeLimitSignal();
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        const rlimit limit{nBytes, m_before.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ProcessFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_before); }
-
-private:
-    rlimit m_before{};
-};
 
 class JournalTest : public JournalFixture
 {

@@ -433,6 +433,7 @@ TEST_F(CReportWriterTest, ANameThatIsNotUtf8IsRefused)
     const CReportResult result = CReportWriter(m_setting, m_steps, m_property).CreateAt(name.strDecoded);
     EXPECT_EQ(result.m_nCode, CReportResult::REPORT_NOT_CREATED);
     EXPECT_TRUE(result.m_strReason.contains("is not valid UTF-8")) << result.m_strReason.toStdString();
+    EXPECT_TRUE(result.Message().endsWith("; rename it.")) << result.Message().toStdString(); // one full stop
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
 

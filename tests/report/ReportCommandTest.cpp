@@ -20,6 +20,7 @@
 #include "support/ScriptedOperator.h"
 #include "support/SpecialFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -236,7 +237,8 @@ TEST_F(RunReportTest, TheKeptHeaderReachesTheReportAndOptionsOverrideIt)
     CTestProperty kept;
     for (const TestPropertyField& field : kTestPropertyFields)
         kept.*field.pValue = QString("kept %1").arg(field.szKey);
-    ReportHeaderSettings::Save(kept);
+    QString strError;
+    ASSERT_TRUE(ReportHeaderSettings::Save(kept, strError)) << strError.toStdString();
 
     const CliRun run = Run({"--out", m_strOut, "--serial", "SN 42", "--operator", "", m_strSetting});
     ASSERT_EQ(run.nExit, 0) << run.strErr.toStdString();
@@ -258,7 +260,8 @@ TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComme
 {
     CTestProperty header;
     header.m_strCompany = "Run Lab";
-    ReportHeaderSettings::Save(CTestProperty()); // the kept header is not the run's
+    QString strError;
+    ASSERT_TRUE(ReportHeaderSettings::Save(CTestProperty(), strError)); // the kept header is not the run's
     const QString strRun = KeptRun(header);
 
     const CliRun list = Cli({"journal", "list"});
@@ -378,6 +381,21 @@ TEST_F(RunReportTest, TheDocumentOfAKeptRunTakesTheNextNumberAndSupersedesTheLas
                                    "R-2026-0003 < LAB-7"}));
 }
 
+// Two documents of one run at once: the second waits while the first
+// records its number, and both are issued, one superseding the other.
+TEST_F(RunReportTest, TwoDocumentsOfARunAtOnceAreBothIssued)
+{
+    const QString strRun = KeptRunWithEveryField("R-");
+    QProcess reports[2];
+    for (int i = 0; i < 2; ++i)
+        reports[i].start(QStringLiteral(KESTRIX_CLI),
+                         {"report", "--pdf", m_dir.filePath(QString("at-once-%1.pdf").arg(i)), "--journal", strRun});
+    for (QProcess& report : reports) {
+        EXPECT_EQ(ExitStatus(report, 120000), 0) << report.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(Kept(strRun).m_audit.reports.size(), 2u);
+}
+
 // A journal that cannot be written (another program holds it, or it is past
 // the file size limit) refuses the document, which takes no number.
 TEST_F(RunReportTest, ADocumentOfARunWhoseJournalCannotBeWrittenIsRefused)
@@ -392,7 +410,9 @@ TEST_F(RunReportTest, ADocumentOfARunWhoseJournalCannotBeWrittenIsRefused)
         const CliRun refused = Run({"--pdf", strPdf, "--journal", strRun});
         EXPECT_EQ(refused.nExit, 7);
         EXPECT_TRUE(refused.strErr.contains("the run journal cannot be written: ")) << refused.strErr.toStdString();
-        EXPECT_TRUE(refused.strErr.contains("is being written by a run that goes on")) << refused.strErr.toStdString();
+        EXPECT_TRUE(refused.strErr.contains(QString(" is being written by process %1 (")
+                                                .arg(QCoreApplication::applicationPid())))
+            << refused.strErr.toStdString();
         EXPECT_FALSE(QFile::exists(strPdf));
     }
     // The document fits under the file size limit, the journal does not:

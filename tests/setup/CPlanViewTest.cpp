@@ -162,6 +162,41 @@ TEST_F(CPlanViewTest, ACouplingNotConfirmedSkipsThePortWithAReasonOrEndsThePlanR
     EXPECT_TRUE(bytes.contains("\"how\":\"stopped at port 2\""));
 }
 
+// A plan's own programs run only once allowed: No runs nothing, Yes is
+// remembered for the plan as it is, a change asks again.
+TEST_F(CPlanViewTest, APlansOwnProgramsRunOnlyOnceAllowed)
+{
+    TestPlan plan;
+    plan.m_ulMachineType = 17;
+    plan.m_ports.push_back(plan.MakePort("USB", BurstPresets::PortKind::Signal, BurstPresets::Level::L1,
+                                         BurstPresets::Frequency::kHz5));
+    plan.m_ports[0].m_monitors = QStringList{"tcp:192.0.2.7:502", "cmd:/usr/bin/touch /tmp/never"};
+    const QString strPath = run.dataHome.filePath("received.ksp");
+    const QString strQuestion = "This plan runs programs and opens devices of its own to watch the EUT:\n"
+                                "USB: cmd:/usr/bin/touch /tmp/never\nRun them? Allow them only for a plan from a "
+                                "source you trust.";
+
+    user.answer(MessageService::AnswerNo);
+    PlanRunner(plan, strPath, run.services, pView.get()).Run();
+    EXPECT_EQ(user.messages, QStringList{strQuestion});
+    EXPECT_TRUE(QDir(PlanJournal::FolderIn(run.journals.Path())).entryList(QDir::Files).isEmpty());
+
+    user.answer(MessageService::AnswerYes);
+    user.answer(MessageService::AnswerCancel); // the clamp to USB
+    user.answer(MessageService::AnswerNo);     // end the plan run
+    PlanRunner(plan, strPath, run.services, pView.get()).Run();
+    user.answer(MessageService::AnswerCancel);
+    user.answer(MessageService::AnswerNo);
+    PlanRunner(plan, strPath, run.services, pView.get()).Run(); // not asked again
+    EXPECT_EQ(user.messages.count(strQuestion), 2);
+    EXPECT_EQ(user.messages.size(), 6);
+
+    plan.m_ports[0].m_strNotes = "changed";
+    user.answer(MessageService::AnswerNo);
+    PlanRunner(plan, strPath, run.services, pView.get()).Run();
+    EXPECT_EQ(user.messages.last(), strQuestion);
+}
+
 // A port whose dialog is closed before its test still has a run: the
 // document offered at the end sums up every port, the one that ran "not
 // run" yet, the one never reached "not run". A blank mandatory field is

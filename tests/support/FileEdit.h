@@ -5,6 +5,13 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+// The bytes of the file at strPath; none when it cannot be read.
+inline QByteArray FileBytes(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Changes every "from" in the file at strPath to "to" in place, as a hand
 // with an editor would tamper with it.
 inline void ReplaceInFile(const QString& strPath, const QByteArray& from, const QByteArray& to)

@@ -5,6 +5,10 @@
 // Monitors kept for the process's life only.
 struct KeptMonitors : MonitorStore {
     std::vector<MonitorSetup> Load() const override { return setups; }
-    void Save(const std::vector<MonitorSetup>& saved) override { setups = saved; }
+    bool Save(const std::vector<MonitorSetup>& saved, QString&) override
+    {
+        setups = saved;
+        return true;
+    }
     std::vector<MonitorSetup> setups;
 };
