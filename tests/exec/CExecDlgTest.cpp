@@ -884,7 +884,7 @@ TEST_F(ExecKeyboardTest, ACriterionChosenAfterTheRunJudgesItsStepsAgain)
         Press(Qt::Key_Down); // C
     ASSERT_EQ(pDialog->Record().RequiredCriterion(), Criterion::C);
     StartByKeys();
-    Press(Qt::Key_F2); // still going at the step's end: class c
+    Press(Qt::Key_F2); // never over: class c in both steps
     ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test has been completed."); }));
     ASSERT_TRUE(WaitForIdle());
     ASSERT_EQ(pDialog->Record().Notes().value(0).nObserved, Observed::c);
@@ -895,11 +895,11 @@ TEST_F(ExecKeyboardTest, ACriterionChosenAfterTheRunJudgesItsStepsAgain)
     Press(Qt::Key_Up); // A
     EXPECT_EQ(pDialog->Record().RequiredCriterion(), Criterion::A);
     EXPECT_EQ(Row(0)[4], "FAIL");
-    EXPECT_EQ(Row(1)[4], "PASS");
+    EXPECT_EQ(Row(1)[4], "FAIL");
     const KeptRun kept = run.journals.Find(pDialog->Record().Name());
     EXPECT_EQ(kept.m_criterion, Criterion::A);
     EXPECT_EQ(kept.m_steps.At(0).nResult, RESULT_FAIL);
-    EXPECT_EQ(kept.m_steps.At(1).nResult, RESULT_PASS);
+    EXPECT_EQ(kept.m_steps.At(1).nResult, RESULT_FAIL);
 }
 
 // A value out of range, as a hand-made file may hold, never reaches the instrument.
