@@ -199,6 +199,10 @@ QString TestPlan::PortProblem(const PlanPort& port, int nSkip) const
                  MachineType::DisplayName(int(m_ulMachineType)));
     if (port.StepCount() == 0)
         return QStringLiteral("its setting makes no step");
+    if (port.m_monitors.size() > PlanPort::kMaxMonitors)
+        return QStringLiteral("it has %1 monitors, more than the %2 that may watch a run")
+            .arg(port.m_monitors.size())
+            .arg(PlanPort::kMaxMonitors);
     return RangeProblem(port.m_setting);
 }
 

@@ -24,6 +24,8 @@ struct PlanPort {
     // The port's own monitors of the EUT (tcp:, cmd: or serial: texts), run
     // in place of the program's; none: the program's.
     QStringList m_monitors;
+    // The most monitors that watch one run, the program's or a port's own.
+    static constexpr int kMaxMonitors = 32;
     CSettingData m_setting;
 
     // What of the setting differs from the preset of the port's kind, level and frequency.

@@ -3,23 +3,23 @@
 #include "run/MonitorSetup.h"
 
 #include <QObject>
-#include <QThread>
 #include <memory>
 
 class MonitorWorker;
 
-// One automatic monitor of the EUT, a background job on a thread of its
-// own, so a slow check never delays a poll of the instrument or the window.
-// It tells when the EUT fails (a connection refused, a program failing or
+// One automatic monitor of the EUT. Its checks run asynchronously on the
+// owner's thread, so a slow check never delays a poll of the instrument or
+// the window, and a run may have many monitors without a thread each. It
+// tells when the EUT fails (a connection refused, a program failing or
 // hanging, a console line matching) and when it is well again; at most one
-// failure a second is told, the rest counted.
+// console line a second is told, the rest counted.
 class EutMonitor : public QObject
 {
     Q_OBJECT
 
 public:
     explicit EutMonitor(MonitorSetup setup, QObject* pParent = nullptr);
-    // Stops the checks and waits for the thread; a program still running is killed.
+    // Aborts a check under way: a program still running is killed, never waited for.
     ~EutMonitor() override;
 
     const MonitorSetup& Setup() const { return m_setup; }
@@ -32,6 +32,5 @@ signals:
 
 private:
     const MonitorSetup m_setup;
-    QThread m_thread;
-    MonitorWorker* m_pWorker = nullptr; // lives on m_thread, deleted there
+    std::unique_ptr<MonitorWorker> m_pWorker;
 };

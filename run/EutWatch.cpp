@@ -1,5 +1,6 @@
 #include "run/EutWatch.h"
 
+#include "lab/TestPlan.h"
 #include "records/RunRecord.h"
 #include "run/CRunSequencer.h"
 #include "run/EutMonitor.h"
@@ -16,6 +17,10 @@ EutWatch::~EutWatch() = default;
 
 QString EutWatch::Problem(const std::vector<MonitorSetup>& setups)
 {
+    if (setups.size() > size_t(PlanPort::kMaxMonitors))
+        return QStringLiteral("At most %1 monitors may watch a run; %2 were given.")
+            .arg(PlanPort::kMaxMonitors)
+            .arg(setups.size());
     for (const MonitorSetup& setup : setups) {
         if (const QString strProblem = setup.Problem(); !strProblem.isEmpty())
             return QStringLiteral("The monitor %1 cannot start: %2").arg(setup.strText, strProblem);

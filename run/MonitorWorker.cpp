@@ -11,19 +11,42 @@ constexpr qsizetype kMaxLine = 4096;
 
 } // namespace
 
-MonitorWorker::MonitorWorker(const MonitorSetup& setup)
-    : m_setup(setup)
+MonitorWorker::MonitorWorker(const MonitorSetup& setup, QObject* pParent)
+    : QObject(pParent)
+    , m_setup(setup)
     , m_pattern(setup.strPattern)
 {
+    m_interval.setSingleShot(true);
+    m_timeout.setSingleShot(true);
+    connect(&m_interval, &QTimer::timeout, this, &MonitorWorker::Check);
+    connect(&m_timeout, &QTimer::timeout, this, &MonitorWorker::OnTimeout);
 }
 
-MonitorWorker::~MonitorWorker() = default;
+MonitorWorker::~MonitorWorker()
+{
+    DropCheck();
+}
+
+// A check's connection is dropped and its program killed, not waited for;
+// each is deleted from the event loop, so a signal of it that is being
+// handled ends first.
+void MonitorWorker::DropCheck()
+{
+    m_timeout.stop();
+    if (m_pSocket) {
+        m_pSocket->disconnect();
+        m_pSocket->abort();
+        m_pSocket.release()->deleteLater();
+    }
+    if (m_pProgram) {
+        m_pProgram->disconnect();
+        m_pProgram->kill();
+        m_pProgram.release()->deleteLater();
+    }
+}
 
 void MonitorWorker::Start()
 {
-    m_pInterval = new QTimer(this);
-    m_pInterval->setSingleShot(true);
-    connect(m_pInterval, &QTimer::timeout, this, &MonitorWorker::Check);
     if (m_setup.nKind != MonitorSetup::Kind::Serial) {
         Check();
         return;
@@ -37,48 +60,71 @@ void MonitorWorker::Start()
     connect(m_pConsole.get(), &QSerialPort::readyRead, this, &MonitorWorker::OnConsoleLines);
 }
 
-// A check, then the next after the interval: checks never pile up.
+// One check at a time; the next comes an interval after it ended, so checks never pile up.
 void MonitorWorker::Check()
 {
-    const QString strFailure = m_setup.nKind == MonitorSetup::Kind::Tcp ? TryConnection() : RunProgram();
+    m_timeout.start(m_setup.TimeoutMs());
+    if (m_setup.nKind == MonitorSetup::Kind::Tcp)
+        StartConnection();
+    else
+        StartProgram();
+}
+
+void MonitorWorker::StartConnection()
+{
+    m_pSocket = std::make_unique<QTcpSocket>();
+    connect(m_pSocket.get(), &QTcpSocket::connected, this, [this] { EndCheck({}); });
+    // The monitor, named beside it, says where.
+    connect(m_pSocket.get(), &QTcpSocket::errorOccurred, this, [this] { EndCheck(m_pSocket->errorString()); });
+    m_pSocket->connectToHost(m_setup.strHost, m_setup.nPort);
+}
+
+// The program's first line tells what failed.
+void MonitorWorker::StartProgram()
+{
+    m_pProgram = std::make_unique<QProcess>();
+    m_pProgram->setProcessChannelMode(QProcess::MergedChannels);
+    connect(m_pProgram.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError nError) {
+        if (nError == QProcess::FailedToStart)
+            EndCheck(QStringLiteral("%1: %2").arg(m_setup.strProgram, m_pProgram->errorString()));
+    });
+    connect(m_pProgram.get(), &QProcess::finished, this, &MonitorWorker::OnProgramFinished);
+    m_pProgram->start(m_setup.strProgram, m_setup.arguments);
+}
+
+void MonitorWorker::OnProgramFinished()
+{
+    if (m_pProgram->exitStatus() == QProcess::NormalExit && m_pProgram->exitCode() == 0)
+        return EndCheck({});
+    const QString strFirst =
+        QString::fromLocal8Bit(m_pProgram->readAll().left(kMaxLine)).section(u'\n', 0, 0).trimmed();
+    EndCheck(strFirst.isEmpty() ? QStringLiteral("%1: failed (%2)").arg(m_setup.strProgram).arg(m_pProgram->exitCode())
+                                : strFirst);
+}
+
+// A program that hangs is cut at the time-out, a connection that hangs dropped.
+void MonitorWorker::OnTimeout()
+{
+    if (m_pProgram) {
+        EndCheck(QStringLiteral("%1: no answer within %2 s").arg(m_setup.strProgram).arg(m_setup.TimeoutMs() / 1000.0));
+    } else {
+        EndCheck(QStringLiteral("%1:%2: no connection within %3 s")
+                     .arg(m_setup.strHost)
+                     .arg(m_setup.nPort)
+                     .arg(m_setup.TimeoutMs() / 1000.0));
+    }
+}
+
+void MonitorWorker::EndCheck(const QString& strFailure)
+{
+    DropCheck();
     if (!strFailure.isEmpty()) {
         Tell(strFailure);
     } else if (m_bFailing) {
         m_bFailing = false;
         emit Recovered();
     }
-    m_pInterval->start(m_setup.nIntervalMs);
-}
-
-QString MonitorWorker::TryConnection() const
-{
-    QTcpSocket socket;
-    socket.connectToHost(m_setup.strHost, m_setup.nPort);
-    if (socket.waitForConnected(m_setup.TimeoutMs())) {
-        socket.abort();
-        return {};
-    }
-    return socket.errorString(); // the monitor, named beside it, says where
-}
-
-// The program's first line tells what failed; a program that hangs is cut
-// at the time-out and reaped.
-QString MonitorWorker::RunProgram() const
-{
-    QProcess program;
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(m_setup.strProgram, m_setup.arguments);
-    if (!program.waitForStarted(m_setup.TimeoutMs()))
-        return QStringLiteral("%1: %2").arg(m_setup.strProgram, program.errorString());
-    if (!program.waitForFinished(m_setup.TimeoutMs())) {
-        program.kill();
-        program.waitForFinished(-1);
-        return QStringLiteral("%1: no answer within %2 s").arg(m_setup.strProgram).arg(m_setup.TimeoutMs() / 1000.0);
-    }
-    if (program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0)
-        return {};
-    const QString strFirst = QString::fromLocal8Bit(program.readAll().left(kMaxLine)).section(u'\n', 0, 0).trimmed();
-    return strFirst.isEmpty() ? QStringLiteral("%1: failed (%2)").arg(m_setup.strProgram).arg(program.exitCode()) : strFirst;
+    m_interval.start(m_setup.nIntervalMs);
 }
 
 void MonitorWorker::OnConsoleLines()

@@ -123,6 +123,25 @@ TEST_F(Refusals, BadUsageOfEveryCommand)
     EXPECT_FALSE(QFile::exists(Path("b.ksx")));
 }
 
+// More monitors than a run takes are refused before the instrument is
+// looked for, on the command line and in a plan's port.
+TEST_F(Refusals, MoreMonitorsThanARunTakes)
+{
+    QStringList run{"run", "--yes", "--no-report"};
+    for (int i = 0; i < 2000; ++i)
+        run << "--monitor" << "cmd:true";
+    ExpectRefused(Cli(run << m_strLux), {run, 5, "At most 32 monitors may watch a run; 2000 were given.\n"});
+
+    const QString strPlan = Path("plan.ksp");
+    ASSERT_EQ(Cli({"plan", "new", strPlan}).nExit, 0);
+    QStringList port{"plan", "add-port", strPlan, "--name", "USB", "--kind", "signal", "--level", "1"};
+    for (int i = 0; i < 33; ++i)
+        port << "--monitor" << QStringLiteral("cmd:probe %1").arg(i);
+    const CliRun added = Cli(port);
+    EXPECT_EQ(added.nExit, 5);
+    EXPECT_TRUE(added.strErr.contains("it has 33 monitors, more than the 32 that may watch a run")) << added.strErr.toStdString();
+}
+
 TEST_F(Refusals, FilesThatCannotBeWritten)
 {
     const Refusal writes[] = {

@@ -7,11 +7,15 @@
 #include "records/CTestProperty.h"
 #include "records/RunRecord.h"
 #include "run/CRunSequencer.h"
+#include "lab/TestPlan.h"
+#include "run/EutMonitor.h"
 #include "run/EutWatch.h"
 #include "support/FakeInstrument.h"
 #include "support/ScriptedOperator.h"
 
+#include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -134,6 +138,32 @@ TEST_F(EutWatchTest, AMonitorThatCannotStartIsRefusedWithItsReason)
     QString strError;
     for (const char* szBad : {"tcp:host", "tcp::80", "tcp:host:70000", "cmd:", "serial:/dev/x:fast:y", "udp:x:1"})
         EXPECT_FALSE(MonitorSetup::Parse(szBad, strError)) << szBad;
+}
+
+TEST_F(EutWatchTest, AtMostARunsShareOfMonitorsIsTaken)
+{
+    const std::vector<MonitorSetup> many(PlanPort::kMaxMonitors + 1, Setup("cmd:true"));
+    EXPECT_EQ(EutWatch::Problem(many), "At most 32 monitors may watch a run; 33 were given.");
+    EXPECT_EQ(EutWatch::Problem({many.begin(), many.end() - 1}), "");
+}
+
+// A monitor that goes while its program runs kills it, never waiting for
+// the check to end: the program never gets to its second line.
+TEST_F(EutWatchTest, AMonitorThatGoesAbortsItsCheckUnderWay)
+{
+    QTemporaryDir dir;
+    const QString strProbe = dir.filePath("probe");
+    QFile probe(strProbe);
+    ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+    probe.write(QStringLiteral("#!/bin/sh\ntouch %1/started\nsleep 1\ntouch %1/finished\n").arg(dir.path()).toUtf8());
+    probe.close();
+    probe.setPermissions(probe.permissions() | QFileDevice::ExeOwner);
+    auto pMonitor = std::make_unique<EutMonitor>(Setup("cmd:" + strProbe, 60000));
+    pMonitor->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("started")); }));
+    pMonitor.reset();
+    QTest::qWait(1500);
+    EXPECT_FALSE(QFile::exists(dir.filePath("finished")));
 }
 
 // F2 opens, the text follows, F3 closes, a reset marks it.
