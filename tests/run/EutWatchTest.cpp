@@ -36,19 +36,23 @@ protected:
     }
     ~EutWatchTest() override { instrument.StopTest(); }
 
-    // A step runs until the instrument is told otherwise.
-    void StartStep()
+    // A step runs until the instrument is told otherwise; false when it did not start.
+    [[nodiscard]] bool StartStep()
     {
         instrument.SetStepPolls(1000000);
         sequencer.OnStart();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return sequencer.GetState() == RunState::Running; }));
+        return QTest::qWaitFor([this] { return sequencer.GetState() == RunState::Running; });
     }
 
+    // A setup that does not read fails the test and stands for a monitor that can never start.
     MonitorSetup Setup(const QString& strText, int nIntervalMs = 100)
     {
         QString strError;
         std::optional<MonitorSetup> setup = MonitorSetup::Parse(strText, strError);
-        EXPECT_TRUE(setup) << strError.toStdString();
+        if (!setup) {
+            ADD_FAILURE() << strText.toStdString() << ": " << strError.toStdString();
+            return {};
+        }
         setup->nIntervalMs = nIntervalMs;
         return *setup;
     }
@@ -76,7 +80,7 @@ TEST_F(EutWatchTest, ALostConnectionIsOneObservationAsLongAsItLasted)
     QTcpServer eut;
     ASSERT_TRUE(eut.listen(QHostAddress::LocalHost));
     const quint16 nPort = eut.serverPort();
-    StartStep();
+    ASSERT_TRUE(StartStep());
     watch.StartMonitors({Setup(QStringLiteral("tcp:127.0.0.1:%1").arg(nPort))});
     QTest::qWait(300);
     eut.close();
@@ -99,7 +103,7 @@ TEST_F(EutWatchTest, ProgramsAndConsolesOpenObservations)
     ASSERT_EQ(::grantpt(nMaster), 0);
     ASSERT_EQ(::unlockpt(nMaster), 0);
     const QString strConsole = QString::fromLocal8Bit(::ptsname(nMaster));
-    StartStep();
+    ASSERT_TRUE(StartStep());
     watch.StartMonitors({Setup("cmd:sh -c \"echo EUT lost its link; exit 3\""), Setup("cmd:sleep 10", 300),
                          Setup(QStringLiteral("serial:%1:115200:ERROR").arg(strConsole))});
     QTest::qWait(200);
@@ -116,7 +120,7 @@ TEST_F(EutWatchTest, ProgramsAndConsolesOpenObservations)
 
 TEST_F(EutWatchTest, AMonitorMayPauseTheRunWhenTheEutFails)
 {
-    StartStep();
+    ASSERT_TRUE(StartStep());
     instrument.ClearCommands();
     MonitorSetup failing = Setup("cmd:false");
     failing.bPauseOnFail = true;
@@ -170,7 +174,7 @@ TEST_F(EutWatchTest, AMonitorThatGoesAbortsItsCheckUnderWay)
 TEST_F(EutWatchTest, TheOperatorsKeysRecordWhatIsSeen)
 {
     EXPECT_FALSE(watch.Observe()); // nothing has run yet
-    StartStep();
+    ASSERT_TRUE(StartStep());
     ASSERT_TRUE(watch.Observe());
     watch.Describe("display flickered");
     QTest::qWait(50);
