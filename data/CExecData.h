@@ -46,6 +46,9 @@ public:
     // polarity, output port, configuration, sync or result shows as its
     // corrected value would.
     QString GetItemText(int nItem) const;
+    // The same added to text, without a QString: how long listings are
+    // written. The tables are ASCII; the comment comes in UTF-8.
+    void AppendItemText(int nItem, QByteArray& text) const;
 
     // Puts those fields back into range, so the step holds what it shows and
     // what is sent; done wherever steps come in (expansion, loading, a judgement).

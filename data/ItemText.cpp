@@ -25,14 +25,21 @@ int FindSetBit(uint32_t ulBits, int n)
 
 QString JoinLineNames(ChoiceTable lineNames, uint32_t ulBits)
 {
-    QString strText;
+    QByteArray text;
+    AppendLineNames(text, lineNames, ulBits);
+    return QString::fromLatin1(text);
+}
+
+void AppendLineNames(QByteArray& text, ChoiceTable lineNames, uint32_t ulBits)
+{
+    bool bFirst = true;
     for (int n = 0, nBit; (nBit = FindSetBit(ulBits, n)) >= 0; ++n) {
-        const QString strName = ChoiceText(lineNames, nBit);
-        if (strName.isEmpty())
+        const char* szName = ChoiceChars(lineNames, nBit);
+        if (szName == nullptr || *szName == '\0')
             continue;
-        if (!strText.isEmpty())
-            strText += QLatin1String(", ");
-        strText += strName;
+        if (!bFirst)
+            text.append(", ");
+        text.append(szName);
+        bFirst = false;
     }
-    return strText;
 }

@@ -2,6 +2,7 @@
 
 #include "data/ChoiceTable.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -35,3 +36,4 @@ int FindSetBit(uint32_t ulBits, int n);
 // The names of the set bits of ulBits, in bit order, joined by ", "; bits
 // without a name in lineNames add nothing.
 QString JoinLineNames(ChoiceTable lineNames, uint32_t ulBits);
+void AppendLineNames(QByteArray& text, ChoiceTable lineNames, uint32_t ulBits);

@@ -2,26 +2,45 @@
 
 #include <charconv>
 #include <limits>
-#include <string>
 
 // std::to_chars gives what printf gives in the "C" locale, without depending
 // on the process locale, which Qt sets from the environment.
 QString FixedText(double dValue, int nDecimals)
 {
+    QByteArray text;
+    AppendFixed(text, dValue, nDecimals);
+    return QString::fromLatin1(text);
+}
+
+void AppendFixed(QByteArray& text, double dValue, int nDecimals)
+{
     if (nDecimals < 0)
         nDecimals = 6;
     // A sign, every digit of the largest double, the point and the decimals.
-    std::string buffer(size_t(std::numeric_limits<double>::max_exponent10) + 4 + size_t(nDecimals), '\0');
+    const qsizetype nRoom = std::numeric_limits<double>::max_exponent10 + 4 + nDecimals;
+    const qsizetype nSize = text.size();
+    text.resize(nSize + nRoom);
     const std::to_chars_result result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), dValue, std::chars_format::fixed, nDecimals);
-    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
+        std::to_chars(text.data() + nSize, text.data() + nSize + nRoom, dValue, std::chars_format::fixed, nDecimals);
+    text.truncate(result.ptr - text.constData());
+}
+
+void AppendInteger(QByteArray& text, qint64 nValue, int nDigits)
+{
+    char szDigits[24];
+    const std::to_chars_result result = std::to_chars(szDigits, szDigits + sizeof szDigits, nValue);
+    const bool bNegative = nValue < 0;
+    if (bNegative)
+        text.append('-');
+    const qsizetype nMagnitude = result.ptr - szDigits - (bNegative ? 1 : 0);
+    if (nMagnitude < nDigits)
+        text.append(nDigits - nMagnitude, '0');
+    text.append(szDigits + (bNegative ? 1 : 0), nMagnitude);
 }
 
 QString IntegerText(qint64 nValue, int nDigits, int nWidth)
 {
-    const quint64 ulMagnitude = nValue < 0 ? 0 - quint64(nValue) : quint64(nValue);
-    QString strText = QString::number(ulMagnitude).rightJustified(nDigits, u'0');
-    if (nValue < 0)
-        strText.prepend(u'-');
-    return strText.rightJustified(nWidth, u' ');
+    QByteArray text;
+    AppendInteger(text, nValue, nDigits);
+    return QString::fromLatin1(text).rightJustified(nWidth, u' ');
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -10,6 +11,9 @@
 
 // "%.*f": nDecimals digits after the point; a negative count means 6, as in printf.
 QString FixedText(double dValue, int nDecimals);
+void AppendFixed(QByteArray& text, double dValue, int nDecimals);
 
 // "%*.*d": at least nDigits digits, zero-padded, right-aligned in nWidth characters.
 QString IntegerText(qint64 nValue, int nDigits = 1, int nWidth = 0);
+// "%.*d", added to text: long listings are written without a QString a number.
+void AppendInteger(QByteArray& text, qint64 nValue, int nDigits = 1);
