@@ -1,8 +1,9 @@
 #include "run/MonitorWorker.h"
 
+#include "run/TcpProbe.h"
+
 #include <QProcess>
 #include <QSerialPort>
-#include <QTcpSocket>
 
 namespace {
 
@@ -52,13 +53,7 @@ void MonitorWorker::Check()
 
 QString MonitorWorker::TryConnection() const
 {
-    QTcpSocket socket;
-    socket.connectToHost(m_setup.strHost, m_setup.nPort);
-    if (socket.waitForConnected(m_setup.TimeoutMs())) {
-        socket.abort();
-        return {};
-    }
-    return socket.errorString(); // the monitor, named beside it, says where
+    return TcpProbe::Try(m_setup.strHost, m_setup.nPort, m_setup.TimeoutMs()); // the monitor, named beside it, says where
 }
 
 // The program's first line tells what failed; a program that hangs is cut
