@@ -37,18 +37,18 @@ int32_t Corrected(int32_t nField, int32_t nLimit, int32_t nFallback)
     return nField >= nLimit ? nFallback : nField;
 }
 
-void AppendFrequency(QByteArray& text, int32_t lFreq)
+void AppendFrequency(std::string& text, int32_t lFreq)
 {
     if (lFreq >= 10000)
         AppendInteger(text, lFreq / 1000);
     else
-        AppendFixed(text, lFreq / 1000.0, lFreq >= 1000 ? 1 : 2);
+        AppendThousandths(text, lFreq, lFreq >= 1000 ? 1 : 2);
 }
 
-void AppendChoice(QByteArray& text, ChoiceTable table, int value)
+void AppendChoice(std::string& text, ChoiceTable table, int value)
 {
     if (const char* szText = ChoiceChars(table, value))
-        text.append(szText);
+        text += szText;
 }
 
 // Configurations by port; an output port other than 0 and 1 has none.
@@ -99,12 +99,12 @@ QString CExecData::GetItemText(int nItem) const
 {
     if (nItem == ITEM_COMMENT)
         return m_strComment;
-    QByteArray text;
+    std::string text;
     AppendItemText(nItem, text);
-    return QString::fromLatin1(text);
+    return TextOf(text);
 }
 
-void CExecData::AppendItemText(int nItem, QByteArray& text) const
+void CExecData::AppendItemText(int nItem, std::string& text) const
 {
     const Choices c = CorrectedChoices();
     switch (nItem) {
@@ -117,7 +117,7 @@ void CExecData::AppendItemText(int nItem, QByteArray& text) const
     case ITEM_PULSE:
         return AppendInteger(text, m_lPulseCount);
     case ITEM_BURST_DURA:
-        return AppendFixed(text, m_lBurstDura / 1000.0, 2);
+        return AppendThousandths(text, m_lBurstDura, 2);
     case ITEM_BURST_PERIOD:
         return AppendInteger(text, m_lBurstPeriod);
     case ITEM_TEST_HOUR:
@@ -140,12 +140,12 @@ void CExecData::AppendItemText(int nItem, QByteArray& text) const
         if (c.nOutputPort == 0 && c.nSync == 1)
             AppendInteger(text, m_lAngle);
         else
-            text.append("------");
+            text += "------";
         return;
     case ITEM_RESULT:
         return AppendChoice(text, kResultChoices, c.nResult);
     case ITEM_COMMENT:
-        text.append(m_strComment.toUtf8());
+        text += m_strComment.toStdString();
         return;
     default:
         return;

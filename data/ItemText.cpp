@@ -1,5 +1,7 @@
 #include "data/ItemText.h"
 
+#include "data/NumberText.h"
+
 #include <bit>
 
 QString GetItemTitle(int nItem)
@@ -25,12 +27,12 @@ int FindSetBit(uint32_t ulBits, int n)
 
 QString JoinLineNames(ChoiceTable lineNames, uint32_t ulBits)
 {
-    QByteArray text;
+    std::string text;
     AppendLineNames(text, lineNames, ulBits);
-    return QString::fromLatin1(text);
+    return TextOf(text);
 }
 
-void AppendLineNames(QByteArray& text, ChoiceTable lineNames, uint32_t ulBits)
+void AppendLineNames(std::string& text, ChoiceTable lineNames, uint32_t ulBits)
 {
     bool bFirst = true;
     for (int n = 0, nBit; (nBit = FindSetBit(ulBits, n)) >= 0; ++n) {
@@ -38,8 +40,8 @@ void AppendLineNames(QByteArray& text, ChoiceTable lineNames, uint32_t ulBits)
         if (szName == nullptr || *szName == '\0')
             continue;
         if (!bFirst)
-            text.append(", ");
-        text.append(szName);
+            text += ", ";
+        text += szName;
         bFirst = false;
     }
 }

@@ -7,40 +7,52 @@
 // on the process locale, which Qt sets from the environment.
 QString FixedText(double dValue, int nDecimals)
 {
-    QByteArray text;
+    std::string text;
     AppendFixed(text, dValue, nDecimals);
-    return QString::fromLatin1(text);
+    return TextOf(text);
 }
 
-void AppendFixed(QByteArray& text, double dValue, int nDecimals)
+void AppendFixed(std::string& text, double dValue, int nDecimals)
 {
     if (nDecimals < 0)
         nDecimals = 6;
     // A sign, every digit of the largest double, the point and the decimals.
-    const qsizetype nRoom = std::numeric_limits<double>::max_exponent10 + 4 + nDecimals;
-    const qsizetype nSize = text.size();
-    text.resize(nSize + nRoom);
-    const std::to_chars_result result =
-        std::to_chars(text.data() + nSize, text.data() + nSize + nRoom, dValue, std::chars_format::fixed, nDecimals);
-    text.truncate(result.ptr - text.constData());
+    const size_t nSize = text.size();
+    text.resize(nSize + size_t(std::numeric_limits<double>::max_exponent10) + 4 + size_t(nDecimals));
+    const char* pEnd =
+        std::to_chars(text.data() + nSize, text.data() + text.size(), dValue, std::chars_format::fixed, nDecimals).ptr;
+    text.resize(size_t(pEnd - text.data()));
 }
 
-void AppendInteger(QByteArray& text, qint64 nValue, int nDigits)
+void AppendThousandths(std::string& text, qint32 nThousandths, int nDecimals)
+{
+    const int nDropped = nDecimals == 1 ? 100 : 10;
+    if (nThousandths < 0 || (nDecimals != 1 && nDecimals != 2) || nThousandths % nDropped == nDropped / 2) {
+        AppendFixed(text, nThousandths / 1000.0, nDecimals);
+        return;
+    }
+    const qint64 nRounded = (qint64(nThousandths) + nDropped / 2) / nDropped;
+    const int nScale = nDecimals == 1 ? 10 : 100;
+    AppendInteger(text, nRounded / nScale);
+    text += '.';
+    AppendInteger(text, nRounded % nScale, nDecimals);
+}
+
+void AppendInteger(std::string& text, qint64 nValue, int nDigits)
 {
     char szDigits[24];
-    const std::to_chars_result result = std::to_chars(szDigits, szDigits + sizeof szDigits, nValue);
-    const bool bNegative = nValue < 0;
-    if (bNegative)
-        text.append('-');
-    const qsizetype nMagnitude = result.ptr - szDigits - (bNegative ? 1 : 0);
-    if (nMagnitude < nDigits)
-        text.append(nDigits - nMagnitude, '0');
-    text.append(szDigits + (bNegative ? 1 : 0), nMagnitude);
+    const quint64 ulMagnitude = nValue < 0 ? 0 - quint64(nValue) : quint64(nValue);
+    const char* pEnd = std::to_chars(szDigits, szDigits + sizeof szDigits, ulMagnitude).ptr;
+    if (nValue < 0)
+        text += '-';
+    if (const qsizetype nZeros = nDigits - (pEnd - szDigits); nZeros > 0)
+        text.append(size_t(nZeros), '0');
+    text.append(szDigits, size_t(pEnd - szDigits));
 }
 
 QString IntegerText(qint64 nValue, int nDigits, int nWidth)
 {
-    QByteArray text;
+    std::string text;
     AppendInteger(text, nValue, nDigits);
-    return QString::fromLatin1(text).rightJustified(nWidth, u' ');
+    return TextOf(text).rightJustified(nWidth, u' ');
 }

@@ -37,23 +37,23 @@ std::optional<FileArguments> FileArgumentsOf(const QCommandLineParser& args, QTe
 // bytes, a block at a time, past the text stream.
 void PrintSteps(const CExecList& steps, QIODevice& device)
 {
-    constexpr qsizetype kBlock = 1 << 16;
-    QByteArray lines;
+    constexpr size_t kBlock = 1 << 16;
+    std::string lines;
     lines.reserve(kBlock + 1024);
     qint64 nStep = 0;
     for (const CExecData& step : steps) {
         AppendInteger(lines, ++nStep);
         for (int nItem = ITEM_POLARITY; nItem <= ITEM_ANGLE; ++nItem) {
-            lines.append('\t');
+            lines += '\t';
             step.AppendItemText(nItem, lines);
         }
-        lines.append('\n');
+        lines += '\n';
         if (lines.size() >= kBlock) {
-            device.write(lines);
-            lines.resize(0);
+            device.write(lines.data(), qint64(lines.size()));
+            lines.clear();
         }
     }
-    device.write(lines);
+    device.write(lines.data(), qint64(lines.size()));
 }
 
 void PrintDocument(CKestrixDoc& doc, QTextStream& out)
