@@ -50,10 +50,7 @@ struct Settings {
 
     Settings()
     {
-        CKestrixDoc largest;
-        largest.m_Setting = LargestSetting();
-        largest.MakeExecList();
-        largest.SaveFile(strLargest);
+        SaveLargestSetting(strLargest);
         CKestrixDoc fresh;
         fresh.OnNewDocument(1, 0);
         fresh.SaveFile(strNew);
