@@ -21,6 +21,9 @@ public:
     }
 
     double RiseMB() const { return double(StatusBytes("VmHWM:") - m_nStartBytes) / 1e6; }
+    // How far it stands above that now: what is still held, whichever way
+    // the allocator got it from the system.
+    qint64 HeldBytes() const { return StatusBytes("VmRSS:") - m_nStartBytes; }
 
 private:
     static qint64 StatusBytes(const QByteArray& key)

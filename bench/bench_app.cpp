@@ -45,13 +45,7 @@ struct LargestFile {
     QTemporaryDir dir;
     QString strPath = dir.filePath("largest.ksx");
 
-    LargestFile()
-    {
-        CKestrixDoc doc;
-        doc.m_Setting = LargestSetting();
-        doc.MakeExecList();
-        doc.SaveFile(strPath);
-    }
+    LargestFile() { SaveLargestSetting(strPath); }
 };
 
 double LoadSeconds(const QString& strPath, benchmark::State& state)

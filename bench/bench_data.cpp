@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -61,11 +60,6 @@ double RawReadSeconds(const QString& strPath)
     while (file.read(block.data(), block.size()) > 0) {
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-size_t HeapInUse()
-{
-    return mallinfo2().uordblks;
 }
 
 void BM_MakeExecList(benchmark::State& state)
@@ -161,22 +155,24 @@ void BM_FirstLoadInAFreshProcess(benchmark::State& state)
 }
 BENCHMARK(BM_FirstLoadInAFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
-// Heap bytes per step of an expanded and of a loaded list.
+// Resident bytes per step of an expanded and of a loaded list, beside the
+// floor: the size of one step record.
 void BM_MemoryPerStep(benchmark::State& state)
 {
     const LargestFile& file = TheLargestFile();
     const CSettingData setting = LargestSetting();
     for (auto _ : state) {
-        const size_t nBefore = HeapInUse();
+        const PeakMemory expanded;
         CExecList list;
         setting.MakeExecList(list);
-        state.counters["expanded_B/step"] = double(HeapInUse() - nBefore) / double(list.size());
+        state.counters["expanded_B/step"] = double(expanded.HeldBytes()) / double(list.size());
 
-        const size_t nBeforeLoad = HeapInUse();
+        const PeakMemory loaded;
         CKestrixDoc doc;
         doc.OpenFile(file.strPath, 1);
-        state.counters["loaded_B/step"] = double(HeapInUse() - nBeforeLoad) / double(doc.m_listExecData.size());
+        state.counters["loaded_B/step"] = double(loaded.HeldBytes()) / double(doc.m_listExecData.size());
     }
+    state.counters["floor_B/step"] = double(sizeof(CExecData));
 }
 BENCHMARK(BM_MemoryPerStep)->Unit(benchmark::kMillisecond)->Iterations(1);
 

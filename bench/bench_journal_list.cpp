@@ -3,8 +3,10 @@
 // judged and ended), and damaged journals, which must be dismissed in a time
 // set by their valid part: 1 GiB without a line feed (of zeros, or starting
 // as a record does), and a whole journal followed by a 10 GiB sparse tail.
-// Peak memory is given beside.
+// Peak memory is given beside, and the floor: the list's time over
+// sha256sum's of the same files, the median of the pairs.
 #include "PeakMemory.h"
+#include "WholeProcess.h"
 #include "data/CKestrixDoc.h"
 #include "records/CTestProperty.h"
 #include "records/JournalFolder.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -59,14 +62,24 @@ void BM_ListOrdinaryJournals(benchmark::State& state)
     for (int n = 0; n < nJournals; ++n)
         Write(QStringLiteral("%1/run-2026-01-01-000000.000Z-%2.journal").arg(strFolder).arg(n, 5, 10, QChar('0')),
               journal);
+    QStringList paths;
+    for (const QString& strName : QDir(strFolder).entryList(QDir::Files))
+        paths << QDir(strFolder).filePath(strName);
     const PeakMemory memory;
+    std::vector<double> ratios;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const std::vector<KeptRun> runs = JournalFolder(strFolder).Runs();
+        const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (runs.size() != size_t(nJournals) || runs.back().Outcome() != QLatin1String("completed"))
             state.SkipWithError("the journals did not read back");
+        state.PauseTiming();
+        ratios.push_back(dSeconds / WholeProcess::Seconds(QStringLiteral("sha256sum"), paths));
+        state.ResumeTiming();
     }
     state.counters["journal_bytes"] = double(journal.size());
     state.counters["peak_MB"] = memory.RiseMB();
+    state.counters["sha256sum_ratio"] = WholeProcess::Median(ratios);
 }
 BENCHMARK(BM_ListOrdinaryJournals)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -37,11 +37,18 @@ int32_t Corrected(int32_t nField, int32_t nLimit, int32_t nFallback)
     return nField >= nLimit ? nFallback : nField;
 }
 
-QString FrequencyText(int32_t lFreq)
+void AppendFrequency(std::string& text, int32_t lFreq)
 {
     if (lFreq >= 10000)
-        return QString::number(lFreq / 1000);
-    return FixedText(lFreq / 1000.0, lFreq >= 1000 ? 1 : 2);
+        AppendInteger(text, lFreq / 1000);
+    else
+        AppendThousandths(text, lFreq, lFreq >= 1000 ? 1 : 2);
+}
+
+void AppendChoice(std::string& text, ChoiceTable table, int value)
+{
+    if (const char* szText = ChoiceChars(table, value))
+        text += szText;
 }
 
 // Configurations by port; an output port other than 0 and 1 has none.
@@ -90,42 +97,58 @@ void CExecData::CorrectFields()
 
 QString CExecData::GetItemText(int nItem) const
 {
+    if (nItem == ITEM_COMMENT)
+        return m_strComment;
+    std::string text;
+    AppendItemText(nItem, text);
+    return TextOf(text);
+}
+
+void CExecData::AppendItemText(int nItem, std::string& text) const
+{
     const Choices c = CorrectedChoices();
     switch (nItem) {
     case ITEM_POLARITY:
-        return ChoiceText(kPolarityChoices, c.nPola);
+        return AppendChoice(text, kPolarityChoices, c.nPola);
     case ITEM_VOLTAGE:
-        return QString::number(m_lVolt);
+        return AppendInteger(text, m_lVolt);
     case ITEM_FREQUENCY:
-        return FrequencyText(m_lFreq);
+        return AppendFrequency(text, m_lFreq);
     case ITEM_PULSE:
-        return QString::number(m_lPulseCount);
+        return AppendInteger(text, m_lPulseCount);
     case ITEM_BURST_DURA:
-        return FixedText(m_lBurstDura / 1000.0, 2);
+        return AppendThousandths(text, m_lBurstDura, 2);
     case ITEM_BURST_PERIOD:
-        return QString::number(m_lBurstPeriod);
+        return AppendInteger(text, m_lBurstPeriod);
     case ITEM_TEST_HOUR:
-        return IntegerText(m_lTestTime / 3600);
+        return AppendInteger(text, m_lTestTime / 3600);
     case ITEM_TEST_MIN:
-        return IntegerText(m_lTestTime % 3600 / 60, 2);
+        return AppendInteger(text, m_lTestTime % 3600 / 60, 2);
     case ITEM_TEST_SEC:
-        return IntegerText(m_lTestTime % 60, 2);
+        return AppendInteger(text, m_lTestTime % 60, 2);
     case ITEM_OUTPUT_PORT:
-        return ChoiceText(kOutputPortChoices, c.nOutputPort);
+        return AppendChoice(text, kOutputPortChoices, c.nOutputPort);
     case ITEM_OUTPUT_LINES:
-        return ChoiceText(DetailChoices(c.nOutputPort), c.nOutputDetail);
+        return AppendChoice(text, DetailChoices(c.nOutputPort), c.nOutputDetail);
     case ITEM_INJ:
-        return JoinLineNames(LineNames(c.nOutputPort, c.nOutputDetail), m_ulInjLine);
+        return AppendLineNames(text, LineNames(c.nOutputPort, c.nOutputDetail), m_ulInjLine);
     case ITEM_SYNC:
-        return c.nOutputPort == 0 ? ChoiceText(kSyncChoices, c.nSync) : QString();
+        if (c.nOutputPort == 0)
+            AppendChoice(text, kSyncChoices, c.nSync);
+        return;
     case ITEM_ANGLE:
-        return c.nOutputPort == 0 && c.nSync == 1 ? QString::number(m_lAngle) : QStringLiteral("------");
+        if (c.nOutputPort == 0 && c.nSync == 1)
+            AppendInteger(text, m_lAngle);
+        else
+            text += "------";
+        return;
     case ITEM_RESULT:
-        return ChoiceText(kResultChoices, c.nResult);
+        return AppendChoice(text, kResultChoices, c.nResult);
     case ITEM_COMMENT:
-        return m_strComment;
+        text += m_strComment.toStdString();
+        return;
     default:
-        return {};
+        return;
     }
 }
 

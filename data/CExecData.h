@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CKsxReader;
@@ -46,6 +47,9 @@ public:
     // polarity, output port, configuration, sync or result shows as its
     // corrected value would.
     QString GetItemText(int nItem) const;
+    // The same added to text, without a QString: how long listings are
+    // written. The tables are ASCII; the comment comes in UTF-8.
+    void AppendItemText(int nItem, std::string& text) const;
 
     // Puts those fields back into range, so the step holds what it shows and
     // what is sent; done wherever steps come in (expansion, loading, a judgement).

@@ -5,9 +5,9 @@
 #include "data/CKsxWriter.h"
 #include "data/LoadResult.h"
 #include "data/SafeFile.h"
+#include "data/Sha256.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -23,7 +23,7 @@ constexpr const char* kFileVersion = "File Ver.1.0.0.0";
 // The SHA-256 of the file's first nBytes; empty when they cannot be read.
 QByteArray Sha256Of(QIODevice& file, qint64 nBytes)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     if (!file.seek(0))
         return {};
     QByteArray block(1 << 20, Qt::Uninitialized);
@@ -31,10 +31,11 @@ QByteArray Sha256Of(QIODevice& file, qint64 nBytes)
         const qint64 nRead = file.read(block.data(), std::min<qint64>(nBytes, block.size()));
         if (nRead <= 0)
             return {};
-        hash.addData(QByteArrayView(block.constData(), nRead));
+        hash.Add(block.constData(), size_t(nRead));
         nBytes -= nRead;
     }
-    return hash.result();
+    const Sha256::Digest digest = hash.Result();
+    return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()));
 }
 
 // The smallest step group with its array label: empty 8-bit labels, the

@@ -11,14 +11,21 @@ struct ChoiceItem {
 
 using ChoiceTable = std::span<const ChoiceItem>;
 
-// The text of the pair holding value; empty when no pair holds it.
-inline QString ChoiceText(ChoiceTable table, int value)
+// The text of the pair holding value; null when no pair holds it.
+inline const char* ChoiceChars(ChoiceTable table, int value)
 {
     for (const ChoiceItem& item : table) {
         if (item.value == value)
-            return QString::fromLatin1(item.text);
+            return item.text;
     }
-    return {};
+    return nullptr;
+}
+
+// The same as a QString; empty when no pair holds it.
+inline QString ChoiceText(ChoiceTable table, int value)
+{
+    const char* szText = ChoiceChars(table, value);
+    return szText != nullptr ? QString::fromLatin1(szText) : QString();
 }
 
 // The value of the pair holding text; 0 when no pair holds it.

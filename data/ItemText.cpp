@@ -1,5 +1,7 @@
 #include "data/ItemText.h"
 
+#include "data/NumberText.h"
+
 #include <bit>
 
 QString GetItemTitle(int nItem)
@@ -25,14 +27,21 @@ int FindSetBit(uint32_t ulBits, int n)
 
 QString JoinLineNames(ChoiceTable lineNames, uint32_t ulBits)
 {
-    QString strText;
+    std::string text;
+    AppendLineNames(text, lineNames, ulBits);
+    return TextOf(text);
+}
+
+void AppendLineNames(std::string& text, ChoiceTable lineNames, uint32_t ulBits)
+{
+    bool bFirst = true;
     for (int n = 0, nBit; (nBit = FindSetBit(ulBits, n)) >= 0; ++n) {
-        const QString strName = ChoiceText(lineNames, nBit);
-        if (strName.isEmpty())
+        const char* szName = ChoiceChars(lineNames, nBit);
+        if (szName == nullptr || *szName == '\0')
             continue;
-        if (!strText.isEmpty())
-            strText += QLatin1String(", ");
-        strText += strName;
+        if (!bFirst)
+            text += ", ";
+        text += szName;
+        bFirst = false;
     }
-    return strText;
 }

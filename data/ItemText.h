@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 
 // The columns in which settings and steps are shown.
 enum ItemCode {
@@ -35,3 +36,4 @@ int FindSetBit(uint32_t ulBits, int n);
 // The names of the set bits of ulBits, in bit order, joined by ", "; bits
 // without a name in lineNames add nothing.
 QString JoinLineNames(ChoiceTable lineNames, uint32_t ulBits);
+void AppendLineNames(std::string& text, ChoiceTable lineNames, uint32_t ulBits);

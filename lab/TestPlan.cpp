@@ -3,11 +3,11 @@
 #include "data/CKestrixDoc.h"
 #include "data/MachineType.h"
 #include "data/SafeFile.h"
+#include "data/Sha256.h"
 #include "data/Sentence.h"
 
 #include <QBuffer>
 #include <algorithm>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -342,7 +342,9 @@ QByteArray TestPlan::Bytes() const
 
 QByteArray TestPlan::Sha256() const
 {
-    return QCryptographicHash::hash(Bytes(), QCryptographicHash::Sha256);
+    const QByteArray bytes = Bytes();
+    const ::Sha256::Digest digest = ::Sha256::Of(bytes.constData(), size_t(bytes.size()));
+    return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()));
 }
 
 bool TestPlan::Save(const QString& strPath, QString& strError) const

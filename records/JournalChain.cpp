@@ -1,7 +1,7 @@
 #include "records/JournalChain.h"
 
 #include "records/JournalRecords.h"
-#include "records/Sha256.h"
+#include "data/Sha256.h"
 
 using namespace JournalRecords;
 
@@ -25,7 +25,7 @@ bool IsHex(QByteArrayView text)
 QByteArray JournalChain::Hash(QByteArrayView bytes)
 {
     char szHex[kHexDigits + 1];
-    Sha256Hex(bytes.data(), size_t(bytes.size()), szHex);
+    Sha256::HexOf(bytes.data(), size_t(bytes.size()), szHex);
     return QByteArray(szHex, kHexDigits);
 }
 

@@ -1,7 +1,7 @@
 #include "records/JournalLine.h"
 
 #include "records/JournalChain.h"
-#include "records/Sha256.h"
+#include "data/Sha256.h"
 
 #include <QJsonDocument>
 
@@ -21,7 +21,7 @@ QByteArray CheckOf(QByteArrayView json)
 void JournalLine::Check(const char* pJson, size_t nBytes, char (&szCheck)[9])
 {
     static constexpr char kDigits[] = "0123456789abcdef";
-    const std::array<uint8_t, 32> digest = Sha256(pJson, nBytes);
+    const Sha256::Digest digest = Sha256::Of(pJson, nBytes);
     for (size_t i = 0; i < kCheckDigits / 2; ++i) {
         szCheck[2 * i] = kDigits[digest[i] >> 4];
         szCheck[2 * i + 1] = kDigits[digest[i] & 0xf];

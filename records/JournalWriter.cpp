@@ -5,7 +5,7 @@
 #include "records/JournalChain.h"
 #include "records/JournalLine.h"
 #include "records/JournalRecords.h"
-#include "records/Sha256.h"
+#include "data/Sha256.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -245,7 +245,7 @@ bool JournalWriter::AppendEndAtExit(const char* szHow, const char* szCause)
     if (!WriteLine(szLine, size_t(nLine)))
         return false;
     if (m_szLink[0] != '\0')
-        Sha256Hex(szLine, size_t(nJson), m_szLink);
+        Sha256::HexOf(szLine, size_t(nJson), m_szLink);
     m_bPassesOver = false;
     return true;
 }

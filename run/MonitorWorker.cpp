@@ -1,8 +1,10 @@
 #include "run/MonitorWorker.h"
 
+#include "run/TcpProbe.h"
+
 #include <QProcess>
 #include <QSerialPort>
-#include <QTcpSocket>
+#include <thread>
 
 namespace {
 
@@ -10,6 +12,14 @@ constexpr int kToldEveryMs = 1000;
 constexpr qsizetype kMaxLine = 4096;
 
 } // namespace
+
+// Where a connection's probe, made on a thread of its own, hands its outcome
+// back: on the worker's thread, and only while the check still wants it.
+class MonitorWorker::ProbeReply : public QObject
+{
+public:
+    std::function<void(const QString&)> reply;
+};
 
 MonitorWorker::MonitorWorker(const MonitorSetup& setup, QObject* pParent)
     : QObject(pParent)
@@ -33,10 +43,9 @@ MonitorWorker::~MonitorWorker()
 void MonitorWorker::DropCheck()
 {
     m_timeout.stop();
-    if (m_pSocket) {
-        m_pSocket->disconnect();
-        m_pSocket->abort();
-        m_pSocket.release()->deleteLater();
+    if (m_pProbe) {
+        m_pProbe->reply = nullptr;
+        m_pProbe.reset();
     }
     if (m_pProgram) {
         m_pProgram->disconnect();
@@ -63,25 +72,35 @@ void MonitorWorker::Start()
 // One check at a time; the next comes an interval after it ended, so checks never pile up.
 void MonitorWorker::Check()
 {
-    m_timeout.start(m_setup.TimeoutMs());
     if (m_setup.nKind == MonitorSetup::Kind::Tcp)
         StartConnection();
     else
         StartProgram();
 }
 
+// Looking the host up and connecting block, within the probe's own time-out,
+// on a thread of their own that nobody waits for: a check dropped meanwhile
+// only stops listening for the outcome.
 void MonitorWorker::StartConnection()
 {
-    m_pSocket = std::make_unique<QTcpSocket>();
-    connect(m_pSocket.get(), &QTcpSocket::connected, this, [this] { EndCheck({}); });
-    // The monitor, named beside it, says where.
-    connect(m_pSocket.get(), &QTcpSocket::errorOccurred, this, [this] { EndCheck(m_pSocket->errorString()); });
-    m_pSocket->connectToHost(m_setup.strHost, m_setup.nPort);
+    m_pProbe = std::shared_ptr<ProbeReply>(new ProbeReply, [](ProbeReply* pReply) { pReply->deleteLater(); });
+    m_pProbe->reply = [this](const QString& strFailure) { EndCheck(strFailure); }; // the monitor, named beside it, says where
+    std::thread([pProbe = m_pProbe, strHost = m_setup.strHost, nPort = m_setup.nPort, nTimeoutMs = m_setup.TimeoutMs()] {
+        const QString strFailure = TcpProbe::Try(strHost, nPort, nTimeoutMs);
+        QMetaObject::invokeMethod(
+            pProbe.get(),
+            [pProbe, strFailure] {
+                if (pProbe->reply)
+                    pProbe->reply(strFailure);
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 // The program's first line tells what failed.
 void MonitorWorker::StartProgram()
 {
+    m_timeout.start(m_setup.TimeoutMs());
     m_pProgram = std::make_unique<QProcess>();
     m_pProgram->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_pProgram.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError nError) {
@@ -102,17 +121,10 @@ void MonitorWorker::OnProgramFinished()
                                 : strFirst);
 }
 
-// A program that hangs is cut at the time-out, a connection that hangs dropped.
+// A program that hangs is cut at the time-out.
 void MonitorWorker::OnTimeout()
 {
-    if (m_pProgram) {
-        EndCheck(QStringLiteral("%1: no answer within %2 s").arg(m_setup.strProgram).arg(m_setup.TimeoutMs() / 1000.0));
-    } else {
-        EndCheck(QStringLiteral("%1:%2: no connection within %3 s")
-                     .arg(m_setup.strHost)
-                     .arg(m_setup.nPort)
-                     .arg(m_setup.TimeoutMs() / 1000.0));
-    }
+    EndCheck(QStringLiteral("%1: no answer within %2 s").arg(m_setup.strProgram).arg(m_setup.TimeoutMs() / 1000.0));
 }
 
 void MonitorWorker::EndCheck(const QString& strFailure)

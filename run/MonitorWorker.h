@@ -10,13 +10,12 @@
 
 class QProcess;
 class QSerialPort;
-class QTcpSocket;
 
 // The checks of one monitor, every interval for a connection or a program,
-// as lines come for a console. Each check runs asynchronously on the
-// owner's thread, so no thread is needed and no check ever blocks: a check
-// under way when the worker goes is aborted (its program killed, its
-// connection dropped), never waited for.
+// as lines come for a console. No check ever blocks the owner's thread: a
+// program runs asynchronously, a connection is tried on a short-lived thread
+// of its own. A check under way when the worker goes is aborted (its program
+// killed, its connection's outcome no longer listened for), never waited for.
 class MonitorWorker : public QObject
 {
     Q_OBJECT
@@ -46,7 +45,8 @@ private:
     const MonitorSetup m_setup;
     QTimer m_interval;
     QTimer m_timeout; // of the check under way
-    std::unique_ptr<QTcpSocket> m_pSocket;
+    class ProbeReply;
+    std::shared_ptr<ProbeReply> m_pProbe; // the connection's check under way
     std::unique_ptr<QProcess> m_pProgram;
     std::unique_ptr<QSerialPort> m_pConsole;
     QRegularExpression m_pattern;

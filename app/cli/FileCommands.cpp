@@ -5,6 +5,7 @@
 #include "data/CKestrixDoc.h"
 #include "data/ItemText.h"
 #include "data/MachineType.h"
+#include "data/NumberText.h"
 
 #include <QFileInfo>
 #include <optional>
@@ -32,18 +33,36 @@ std::optional<FileArguments> FileArgumentsOf(const QCommandLineParser& args, QTe
     return parsed;
 }
 
+// A setting can hold hundreds of thousands of steps: their lines go out as
+// bytes, a block at a time, past the text stream.
+void PrintSteps(const CExecList& steps, QIODevice& device)
+{
+    constexpr size_t kBlock = 1 << 16;
+    std::string lines;
+    lines.reserve(kBlock + 1024);
+    qint64 nStep = 0;
+    for (const CExecData& step : steps) {
+        AppendInteger(lines, ++nStep);
+        for (int nItem = ITEM_POLARITY; nItem <= ITEM_ANGLE; ++nItem) {
+            lines += '\t';
+            step.AppendItemText(nItem, lines);
+        }
+        lines += '\n';
+        if (lines.size() >= kBlock) {
+            device.write(lines.data(), qint64(lines.size()));
+            lines.clear();
+        }
+    }
+    device.write(lines.data(), qint64(lines.size()));
+}
+
 void PrintDocument(CKestrixDoc& doc, QTextStream& out)
 {
     for (int nItem = ITEM_POLARITY; nItem <= ITEM_ANGLE; ++nItem)
         out << GetItemTitle(nItem) << '\t' << doc.m_Setting.GetItemText(nItem) << '\n';
     out << "Steps\t" << doc.m_listExecData.size() << '\n';
-    qsizetype nStep = 0;
-    for (const CExecData& step : doc.m_listExecData) {
-        out << ++nStep;
-        for (int nItem = ITEM_POLARITY; nItem <= ITEM_ANGLE; ++nItem)
-            out << '\t' << step.GetItemText(nItem);
-        out << '\n';
-    }
+    out.flush();
+    PrintSteps(doc.m_listExecData, *out.device());
 }
 
 } // namespace

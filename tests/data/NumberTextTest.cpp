@@ -33,6 +33,24 @@ TEST(NumberText, IntegersPaddedAsPrintfDoes)
     EXPECT_EQ(IntegerText(INT64_MIN), "-9223372036854775808");
 }
 
+// Thousandths in integers write what printf writes of the double, the exact
+// halves and the extremes included.
+TEST(NumberText, ThousandthsAsTheDoubleIsWritten)
+{
+    for (const int nDecimals : {1, 2}) {
+        for (qint32 n = -2000; n <= 120000; ++n) {
+            std::string text;
+            AppendThousandths(text, n, nDecimals);
+            ASSERT_EQ(TextOf(text), FixedText(n / 1000.0, nDecimals)) << n << " " << nDecimals;
+        }
+        for (const qint32 n : {INT32_MAX, INT32_MAX - 5, INT32_MIN}) {
+            std::string text = "x";
+            AppendThousandths(text, n, nDecimals);
+            EXPECT_EQ(TextOf(text), "x" + FixedText(n / 1000.0, nDecimals)) << n;
+        }
+    }
+}
+
 // The process locale, which Qt takes from the environment, does not change the point.
 TEST(NumberText, DecimalPointWhateverTheLocale)
 {

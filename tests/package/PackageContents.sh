@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # The SVG plugins are loaded at run time and the report document's font is
 # read by name; the rest comes from the library scan.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6svg6 fonts-dejavu-core libqt6widgets6 libqt6serialport6 libxlsxwriter; do
+for package in libqt6svg6 fonts-dejavu-core libqt6widgets6 libqt6serialport6 libxlsxwriter libssl3; do
   [[ ", $depends" == *", $package"* ]] || fail "Depends lacks $package: $depends"
 done
 

@@ -5,7 +5,7 @@
 #include "records/CTestProperty.h"
 #include "records/JournalLine.h"
 #include "records/RunRecord.h"
-#include "records/Sha256.h"
+#include "data/Sha256.h"
 #include "records/JournalReader.h"
 #include "records/KeptRun.h"
 #include "records/JournalWriter.h"
@@ -48,15 +48,19 @@ TEST(JournalLine, ARecordReadsBackAndAnyChangeFailsItsCheck)
 }
 
 // The journal's own hash, checked against another implementation at every
-// length around the block and padding boundaries.
+// length around the block and padding boundaries, in one piece and in two.
 TEST(Sha256, AgreesWithAnotherImplementation)
 {
     QByteArray bytes;
     for (int n = 0; n <= 200; ++n) {
-        const std::array<uint8_t, 32> digest = Sha256(bytes.constData(), size_t(bytes.size()));
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(digest.data()), 32),
-                  QCryptographicHash::hash(bytes, QCryptographicHash::Sha256))
-            << n << " bytes";
+        const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        const Sha256::Digest digest = Sha256::Of(bytes.constData(), size_t(bytes.size()));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(digest.data()), 32), expected) << n << " bytes";
+        Sha256 pieces;
+        pieces.Add(bytes.constData(), size_t(n / 3));
+        pieces.Add(bytes.constData() + n / 3, size_t(n - n / 3));
+        const Sha256::Digest joined = pieces.Result();
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(joined.data()), 32), expected) << n << " bytes in two";
         bytes.append(char(n * 37 + 11));
     }
 }

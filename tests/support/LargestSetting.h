@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CKestrixDoc.h"
 #include "data/CSettingData.h"
 
 // The largest setting the edit pages allow: 461 voltages (200 to 4800 V by
@@ -20,4 +21,13 @@ inline CSettingData LargestSetting()
     port.m_valAngle.m_lEnd = 360;
     port.m_valAngle.m_lStep = 1;
     return setting;
+}
+
+// That setting expanded and saved at strPath, as the program saves it.
+inline void SaveLargestSetting(const QString& strPath)
+{
+    CKestrixDoc doc;
+    doc.m_Setting = LargestSetting();
+    doc.MakeExecList();
+    doc.SaveFile(strPath);
 }
