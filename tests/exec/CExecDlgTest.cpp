@@ -315,9 +315,9 @@ TEST_F(CExecDlgTest, CloseIsRefusedWhileATestRuns)
     Button("startButton")->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return Button("stopButton")->isEnabled(); }));
     Button("closeButton")->click();
-    QTest::qWait(30);
+    // The instrument's answer, that the test runs, hands the focus to STOP.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Button("stopButton")->hasFocus() || !pDialog->isActiveWindow(); }));
     EXPECT_TRUE(pDialog->isVisible());
-    EXPECT_TRUE(Button("stopButton")->hasFocus() || !pDialog->isActiveWindow());
 
     // Esc stops the test, then Close asks about the results of the run.
     QTest::keyClick(pDialog.get(), Qt::Key_Escape);
