@@ -17,6 +17,8 @@
 #include "exec/RunServices.h"
 #include "exec/StepListModel.h"
 #include "lab/BurstPresets.h"
+#include "ui/AccessibleNames.h"
+#include "ui/Announcer.h"
 #include "ui/FormPlacer.h"
 #include "ui/RowListView.h"
 #include "ui/ValueLabel.h"
@@ -143,8 +145,8 @@ constexpr RunButton kStopButton = {"STOP", "stop", {390, 90, 50, 30}, "stopButto
 void NameRunButton(QPushButton* pButton, const QString& strName, QKeyCombination key)
 {
     const QString strKey = QKeySequence(key).toString(QKeySequence::NativeText);
-    pButton->setAccessibleName(strName);
-    pButton->setAccessibleDescription(strKey);
+    AccessibleNames::SetName(*pButton, strName);
+    AccessibleNames::SetDescription(*pButton, strKey);
     pButton->setToolTip(QStringLiteral("%1 (%2)").arg(strName, strKey));
 }
 
@@ -195,6 +197,10 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     connect(&m_record, &RunRecord::AllStepsChanged, m_pStepModel, &StepListModel::AllRowsChanged);
     connect(&m_sequencer, &CRunSequencer::RowSelected, this, &CExecDlg::OnRowSelected);
     connect(&m_sequencer, &CRunSequencer::RunningPolled, this, &CExecDlg::OnRunningPolled);
+    connect(&m_sequencer, &CRunSequencer::StateChanged, this, &CExecDlg::OnStateChanged);
+    connect(&m_sequencer, &CRunSequencer::StepStarted, this, [this](int nIndex) {
+        m_pStatus->Announce(QStringLiteral("Step %1 of %2 started.").arg(nIndex + 1).arg(m_doc.m_listExecData.size()));
+    });
 
     FillChoiceCombo(*m_pResultCombo, kResultChoices);
     SelectChoice(*m_pResultCombo, 0);
@@ -294,6 +300,8 @@ void CExecDlg::CreateControls()
     m_pUnconnected = form.AddLabel(QStringLiteral("Unconnected"), {348, 78, 80, 10}, QStringLiteral("unconnectedText"));
     m_pPause = form.AddLabel(QStringLiteral("PAUSE"), {348, 78, 80, 10}, QStringLiteral("pauseText"));
     m_pLineText = form.AddLabel(QStringLiteral("LINE OFF"), {365, 36, 45, 8}, QStringLiteral("lineText"));
+    m_pStatus = new Announcer(this);
+    form.Place(m_pStatus, {20, 119, 300, 9}, QStringLiteral("runStatus"));
     for (QLabel* pLabel : {m_pUnconnected, m_pPause, m_pLineText})
         pLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     for (const SettingField& field : kSettingFields) {
@@ -390,7 +398,10 @@ void CExecDlg::ShowView()
     NameRunButton(m_pStart, view.bPlayIcon ? QStringLiteral("START") : QStringLiteral("PAUSE"), kStartButton.key);
     m_pLamp->setPixmap(QIcon(view.bLampLit ? QStringLiteral(":/icons/lamp_on.svg") : QStringLiteral(":/icons/lamp_off.svg"))
                            .pixmap(m_pLamp->size()));
-    m_pLamp->setAccessibleName(view.bLampLit ? QStringLiteral("High voltage lamp lit") : QStringLiteral("High voltage lamp dark"));
+    AccessibleNames::SetName(*m_pLamp, view.bLampLit ? QStringLiteral("High voltage lamp lit")
+                                                     : QStringLiteral("High voltage lamp dark"));
+    if (m_pLineText->text() != view.strLineText)
+        m_pStatus->Announce(view.strLineText);
     m_pLineText->setText(view.strLineText);
     m_pStepNumber->ShowValue(view.strStepNumber);
     ShowTimes(m_apTestTime, view.testTime);
@@ -588,6 +599,14 @@ void CExecDlg::OnRowSelected(int nIndex)
     const QModelIndex index = m_pStepModel->index(nIndex, 0);
     m_pStepList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_pStepList->scrollTo(index);
+}
+
+void CExecDlg::OnStateChanged(RunState nFrom, RunState nTo)
+{
+    if (nFrom == RunState::Running && nTo == RunState::Paused)
+        m_pStatus->Announce(QStringLiteral("Test paused."));
+    else if (nFrom == RunState::Paused && nTo == RunState::Running)
+        m_pStatus->Announce(QStringLiteral("Test resumed."));
 }
 
 // An Enter or Space that follows can then not reach START.

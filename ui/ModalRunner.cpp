@@ -1,6 +1,8 @@
 #include "ui/ModalRunner.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
 
 namespace {
 
@@ -10,13 +12,24 @@ ModalRunner::Runner& CurrentRunner()
     return runner;
 }
 
+// The window manager does not always activate the window under a closed
+// dialog, and then the keys go nowhere.
+void GiveFocusBack(QWidget* pOpener)
+{
+    if (!pOpener || !pOpener->isVisible())
+        return;
+    pOpener->window()->activateWindow();
+    pOpener->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 int ModalRunner::Run(QDialog& dialog)
 {
-    if (const Runner& runner = CurrentRunner())
-        return runner(dialog);
-    return dialog.exec();
+    const QPointer<QWidget> pOpener = QApplication::focusWidget();
+    const int nResult = CurrentRunner() ? CurrentRunner()(dialog) : dialog.exec();
+    GiveFocusBack(pOpener);
+    return nResult;
 }
 
 void ModalRunner::SetRunner(Runner runner)

@@ -47,3 +47,12 @@ void RowListView::keyPressEvent(QKeyEvent* pEvent)
     }
     emit RowEntered(currentIndex().row());
 }
+
+// A table tells of its current cell as the focus, wherever the focus is.
+void RowListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (hasFocus())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}

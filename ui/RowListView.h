@@ -8,7 +8,8 @@
 // place. Tab and Shift+Tab leave the list, the arrow keys move between rows,
 // and Home and End go to the first and the last row (a plain table keeps Tab
 // inside and goes to the first and last column). Enter on a row asks for its
-// editor.
+// editor. A screen reader is told of a new current row only while the list
+// has the focus: a row chosen by the program moves no one's reading place.
 class RowListView : public QTableView
 {
     Q_OBJECT
@@ -27,4 +28,5 @@ signals:
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 };

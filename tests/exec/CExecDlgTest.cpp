@@ -2,6 +2,7 @@
 // while running, the step list, judgements, closing and the report question.
 #include "data/CKestrixDoc.h"
 #include "exec/CExecDlg.h"
+#include "exec/CReportFormatDlg.h"
 #include "report/ReportFolder.h"
 #include "run/RunGuard.h"
 #include "records/EquipmentRegister.h"
@@ -9,12 +10,14 @@
 #include "records/People.h"
 #include "report/PdfDocument.h"
 #include "report/XlsxWorkbook.h"
+#include "support/AccessibilityListener.h"
 #include "support/CliRun.h"
 #include "support/FakeRun.h"
 #include "support/LargestSetting.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
 #include "support/TableText.h"
+#include "ui/AltKeyFilter.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -828,6 +833,80 @@ TEST_F(ExecKeyboardTest, TheRunButtonsHaveChordsButNeverTakeEnterOrSpace)
     ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test is stopped."); }));
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(Button("startButton")->toolTip(), "START (Alt+S)");
+}
+
+// Alt with a caption's letter goes to its field, a letter nothing takes is
+// never typed, and no two captions or chords share a letter.
+TEST_F(ExecKeyboardTest, AltLettersGoToTheirFieldsAndAreNeverTyped)
+{
+    AltKeyFilter::Install();
+    Open(2);
+    pDialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pDialog.get()));
+    auto* pOperator = pDialog->findChild<QComboBox*>("operatorCombo");
+    pOperator->setFocus();
+    QTest::keyClicks(pDialog->focusWidget(), "NAME");
+    Press(Qt::Key_X, Qt::AltModifier);
+    Press(Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(pOperator->currentText(), "NAME");
+    EXPECT_EQ(pDialog->focusWidget(), pDialog->findChild<QListWidget*>("equipmentList"));
+
+    QList<QKeySequence> keys;
+    for (const QLabel* pLabel : pDialog->findChildren<QLabel*>())
+        keys << QKeySequence::mnemonic(pLabel->text());
+    for (const QAbstractButton* pButton : pDialog->findChildren<QAbstractButton*>())
+        keys << QKeySequence::mnemonic(pButton->text());
+    for (const QShortcut* pShortcut : pDialog->findChildren<QShortcut*>())
+        keys << pShortcut->key();
+    keys.removeAll(QKeySequence());
+    for (const QKeySequence& key : keys)
+        EXPECT_EQ(keys.count(key), 1) << key.toString().toStdString();
+}
+
+// The choice made last has the focus, and the arrows move the check with it.
+TEST(ReportFormatTest, TheArrowsMoveTheCheckFromTheChoiceMadeLast)
+{
+    CReportFormatDlg dialog(ReportJob::FORMAT_BOTH);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QRadioButton*>("bothChoice"));
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Up);
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Formats(), ReportJob::FORMAT_WORKBOOK);
+}
+
+// A run by keys with the keyboard on Close: the running step moves no one's
+// focus, values are told only when they change, and the line, each step,
+// the pause and the resume are spoken.
+TEST_F(ExecKeyboardTest, ARunIsHeardWithoutMovingTheFocusOrRepeatingItself)
+{
+    Open(3);
+    ASSERT_TRUE(WaitForIdle());
+    pDialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pDialog.get()));
+    Button("closeButton")->setFocus();
+    AccessibilityListener heard;
+    user.answer(MessageService::AnswerOk);
+    Press(Qt::Key_L, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Text("lineText") == "LINE ON"; }));
+    run.instrument.SetStepPolls(8);
+    user.answer(MessageService::AnswerOk);
+    Press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pDialog->Record().StepUnderWay() == 0; }));
+    Press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pDialog->Sequencer().GetState() == RunState::Paused; }));
+    QTest::qWait(60); // idle polls while paused
+    Press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test has been completed."); }));
+    ASSERT_TRUE(WaitForIdle());
+
+    EXPECT_EQ(pDialog->focusWidget(), Button("closeButton"));
+    EXPECT_EQ(heard.focusAway, QStringList());
+    EXPECT_EQ(heard.nUnchanged, 0);
+    EXPECT_EQ(heard.spoken, QStringList({"LINE ON", "Step 1 of 3 started.", "Test paused.", "Test resumed.",
+                                         "Step 2 of 3 started.", "Step 3 of 3 started."}));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QInputDialog>
 #include <QLabel>
@@ -160,6 +161,35 @@ TEST_F(CPlanViewTest, ACouplingNotConfirmedSkipsThePortWithAReasonOrEndsThePlanR
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.contains("\"reason\":\"No Ethernet on this variant\"")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("\"how\":\"stopped at port 2\""));
+}
+
+// An empty reason is no reason: Enter and OK wait for one, and the plan run
+// goes on with the next port.
+TEST_F(CPlanViewTest, ASkippedPortWaitsForItsReason)
+{
+    TestPlan plan;
+    plan.m_ulMachineType = 17;
+    for (const char* szName : {"Ethernet", "USB"})
+        plan.m_ports.push_back(plan.MakePort(szName, BurstPresets::PortKind::Signal, BurstPresets::Level::L2,
+                                             BurstPresets::Frequency::kHz5));
+    user.answer(MessageService::AnswerCancel); // the clamp to Ethernet
+    user.answer(MessageService::AnswerYes);    // skip it
+    user.then([](QDialog& dialog) {
+        dialog.show();
+        QWidget* pEdit = dialog.findChild<QLineEdit*>();
+        QTest::keyClicks(pEdit, "  ");
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+        QTest::keyClicks(pEdit, "no port");
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        return dialog.result();
+    });
+    user.answer(MessageService::AnswerCancel); // USB
+    user.answer(MessageService::AnswerNo);     // end the plan run
+    PlanRunner(plan, run.dataHome.filePath("gateway.ksp"), run.services, pView.get()).Run();
+    EXPECT_EQ(user.messages.value(2), "Connect the capacitive clamp to 'USB', then press OK");
+    EXPECT_EQ(user.dialogs, QStringList{"skipReasonDialog"});
 }
 
 // A plan's own programs run only once allowed: No runs nothing, Yes is
