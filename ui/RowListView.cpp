@@ -47,12 +47,3 @@ void RowListView::keyPressEvent(QKeyEvent* pEvent)
     }
     emit RowEntered(currentIndex().row());
 }
-
-// A table tells of its current cell as the focus, wherever the focus is.
-void RowListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    if (hasFocus())
-        QTableView::currentChanged(current, previous);
-    else
-        QAbstractItemView::currentChanged(current, previous);
-}

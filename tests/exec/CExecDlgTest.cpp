@@ -2,6 +2,7 @@
 // while running, the step list, judgements, closing and the report question.
 #include "data/CKestrixDoc.h"
 #include "exec/CExecDlg.h"
+#include "exec/CMonitorsDlg.h"
 #include "exec/CReportFormatDlg.h"
 #include "report/ReportFolder.h"
 #include "run/RunGuard.h"
@@ -861,6 +862,18 @@ TEST_F(ExecKeyboardTest, AltLettersGoToTheirFieldsAndAreNeverTyped)
     keys.removeAll(QKeySequence());
     for (const QKeySequence& key : keys)
         EXPECT_EQ(keys.count(key), 1) << key.toString().toStdString();
+}
+
+// Alt+A adds a monitor whose editor is read with its column's name.
+TEST(MonitorsDialogTest, TheEditorOfANewMonitorIsNamed)
+{
+    CMonitorsDlg dialog({});
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return qobject_cast<QLineEdit*>(dialog.focusWidget()); }));
+    EXPECT_EQ(dialog.focusWidget()->accessibleName(), "Monitor");
 }
 
 // The choice made last has the focus, and the arrows move the check with it.

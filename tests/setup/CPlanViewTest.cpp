@@ -7,6 +7,7 @@
 #include "setup/CPlanPortDlg.h"
 #include "setup/CPlanView.h"
 #include "setup/PlanRunner.h"
+#include "support/AccessibilityListener.h"
 #include "support/FakeRun.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
@@ -161,6 +162,23 @@ TEST_F(CPlanViewTest, ACouplingNotConfirmedSkipsThePortWithAReasonOrEndsThePlanR
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.contains("\"reason\":\"No Ethernet on this variant\"")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("\"how\":\"stopped at port 2\""));
+}
+
+// Add Port by keys: the focus stays on the button and is told nowhere else.
+TEST_F(CPlanViewTest, AnAddedPortTakesNoOnesFocus)
+{
+    pView->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pView.get()));
+    auto* pAdd = pView->findChild<QPushButton*>("addPort");
+    pAdd->setFocus();
+    AccessibilityListener heard;
+    for (const char* szName : {"AC mains", "Ethernet"}) {
+        ScriptPort(szName, 0, 2);
+        QTest::keyClick(pAdd, Qt::Key_Space);
+    }
+    EXPECT_EQ(pView->findChild<QTableWidget*>("planPorts")->currentRow(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), pAdd);
+    EXPECT_EQ(heard.focusAway, QStringList());
 }
 
 // An empty reason is no reason: Enter and OK wait for one, and the plan run

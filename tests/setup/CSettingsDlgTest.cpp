@@ -548,4 +548,19 @@ TEST_F(CSettingsDlgTest, TabOrderFollowsTheTemplatesAndEveryInputIsNamed)
                                   "LINE SYNC", "ANGLE value type", "ANGLE START", "ANGLE END", "ANGLE STEP"}));
 }
 
+// A value type's tab is read with the value it types: "VOLTAGE Sweep", not "Sweep".
+TEST_F(CSettingsDlgTest, EachValueTypeTabIsNamedWithItsValue)
+{
+    Open();
+    for (const char* szPage : {"voltagePage", "anglePage"}) {
+        QAccessibleInterface* pTabs = QAccessible::queryAccessibleInterface(Find<QTabBar>("valueTypeTabs", szPage));
+        QStringList names;
+        for (int nTab = 0; nTab < pTabs->childCount(); ++nTab)
+            names << pTabs->child(nTab)->text(QAccessible::Name);
+        const QString strValue = szPage == QLatin1String("voltagePage") ? "VOLTAGE" : "ANGLE";
+        EXPECT_TRUE(names.contains(strValue + " Fix")) << names.join('|').toStdString();
+        EXPECT_TRUE(names.contains(strValue + " Sweep")) << names.join('|').toStdString();
+    }
+}
+
 } // namespace
