@@ -211,6 +211,7 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     m_pStepCount->ShowValue(QString::number(m_doc.m_listExecData.size()));
     ShowSettingHeader();
     if (pPort) {
+        m_bPlanPort = true;
         setWindowTitle(QStringLiteral("EXEC - %1").arg(pPort->strName));
         m_record.SetPort(pPort->strName);
         SelectChoice(*m_pCriterionCombo, int(pPort->nCriterion));
@@ -267,6 +268,7 @@ void CExecDlg::CreateControls()
     m_pObservedCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Observed"), {10, 322, 50, 10}),
                                       QStringLiteral("observedCombo"), form.Rect({65, 320, 65, 14}));
     m_pSetAll = AddButton(form, this, QStringLiteral("Set All Result. "), {135, 305, 70, 13}, QStringLiteral("setAllButton"));
+    m_pSetAll->setAccessibleName(QStringLiteral("Set All Result"));
     m_pDelAll = AddButton(form, this, QStringLiteral("Del.All Comments"), {135, 320, 70, 13}, QStringLiteral("delAllButton"));
     m_pCreateReport =
         AddButton(form, this, QStringLiteral("Create Report..."), {220, 313, 70, 15}, QStringLiteral("createReportButton"));
@@ -437,7 +439,8 @@ void CExecDlg::OnClosingAnswer(bool bRunning)
             m_pStop->setFocus();
         return;
     }
-    if (m_record.ResultsExist()) {
+    // A plan's ports are reported together once the plan run ends.
+    if (!m_bPlanPort && m_record.ResultsExist()) {
         switch (MessageService::Show(QStringLiteral("Test Results exist.\nDo you want a test report?"),
                                      MessageService::YesNoCancel)) {
         case MessageService::AnswerYes:

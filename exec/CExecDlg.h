@@ -121,4 +121,5 @@ private:
     QHash<int, ValueLabel*> m_settingFields; // by item code
     CRunAuditPanel* m_pAudit = nullptr;      // operator, equipment, approval
     bool m_bClosing = false; // Close is waiting for the instrument's answer
+    bool m_bPlanPort = false;
 };

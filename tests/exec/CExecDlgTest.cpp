@@ -50,14 +50,14 @@ class CExecDlgTest : public testing::Test
 {
 protected:
     // nSteps steps of 500 V, 510 V, ... with the given test time, in a shown dialog.
-    void Open(int nSteps, int nCurrent = 0, int32_t lTestTime = 60)
+    void Open(int nSteps, int nCurrent = 0, int32_t lTestTime = 60, const CExecDlg::PlanPort* pPort = nullptr)
     {
         doc.OnNewDocument(1, 0);
         doc.m_Setting.m_lTestTime = lTestTime;
         doc.m_Setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 500 + 10 * (nSteps - 1), 10, {}, {}};
         doc.MakeExecList();
         doc.m_nCurrentStep = nCurrent;
-        pDialog = std::make_unique<CExecDlg>(doc, run.services, nullptr, CRunSequencer::Timing{5, 5, 20});
+        pDialog = std::make_unique<CExecDlg>(doc, run.services, nullptr, CRunSequencer::Timing{5, 5, 20}, nullptr, pPort);
         pDialog->show();
         pList = pDialog->findChild<QTableView*>("stepList");
     }
@@ -254,6 +254,16 @@ TEST_F(CExecDlgTest, CloseAsksForTheReportWhenResultsExist)
     EXPECT_EQ(reports.size(), 1);
     EXPECT_FALSE(pDialog->Record().ResultsExist());
     QDir(ReportFolder::DefaultPath()).removeRecursively();
+}
+
+// A plan's ports are reported together at the plan run's end.
+TEST_F(CExecDlgTest, APortOfAPlanClosesWithoutAskingForItsReport)
+{
+    const CExecDlg::PlanPort port{"Ethernet", PerformanceCriteria::Criterion::None, {}};
+    Open(2, 0, 60, &port);
+    pDialog->Record().Judge(0, RESULT_PASS, {});
+    Close();
+    EXPECT_EQ(user.messages, QStringList());
 }
 
 // Waits as a message box does, in an event loop of its own, which leaves
@@ -797,6 +807,7 @@ TEST_F(ExecKeyboardTest, ScreenReadersReadTheValuesTheirLabelsAndWhatStartDoes)
     const auto labels = pCombo->relations(QAccessible::Label);
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0].first->text(QAccessible::Name), "Test Result");
+    EXPECT_EQ(AccessibleName(Button("setAllButton")), "Set All Result");
 
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(AccessibleName(Button("startButton")), "START");

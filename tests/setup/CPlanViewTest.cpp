@@ -293,6 +293,7 @@ TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
 
 // A plan run that went through its ports is not "completed" when ports of
 // it did not complete: the operator went on from one, the last one closed.
+// Closing a port with results asks for no report of the port.
 TEST_F(CPlanViewTest, APlanRunWhosePortsDidNotCompleteDoesNotEndCompleted)
 {
     TestPlan plan;
@@ -345,8 +346,8 @@ TEST_F(CPlanViewTest, TheNextPortBeginsWithTheOperatorOfThePortBefore)
         dialog.findChild<QPushButton*>("startButton")->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return user.messages.contains("Test has been completed."); }, 20000))
             << user.messages.join("\n").toStdString();
-        user.answer(MessageService::AnswerNo); // no report of the port
-        dialog.reject();
+        dialog.reject(); // the plan run's report comes at its end
+        EXPECT_FALSE(user.messages.contains("Test Results exist.\nDo you want a test report?"));
         return dialog.result();
     });
     user.answer(MessageService::AnswerOk); // the coupling of PE
