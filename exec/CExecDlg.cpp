@@ -567,6 +567,7 @@ void CExecDlg::OnJudgeStep(int nRow)
     const CExecData& step = m_doc.m_listExecData[size_t(nRow)];
     const StepNotes notes = m_record.Notes().value(nRow);
     CJudgeDlg judge(this);
+    judge.m_nStep = nRow;
     judge.m_nResult = step.m_nResult;
     judge.m_strComment = step.m_strComment;
     judge.m_nCriterion = m_record.RequiredCriterion();

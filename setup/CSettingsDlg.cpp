@@ -7,6 +7,7 @@
 #include "setup/CSpinEdit.h"
 #include "setup/CValueDlg.h"
 #include "exec/ChoiceCombo.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DialogUnits.h"
 #include "ui/FormPlacer.h"
 
@@ -72,6 +73,7 @@ CSettingsDlg::CSettingsDlg(CSettingData& setting, QWidget* pParent)
     CreatePages();
     ShowAllFields();
     ShowExecSummary();
+    AccessibleNames::DescribeValues(*this);
     // Tab still starts at OK, but the dialog opens on its first input.
     m_pPolarity->setFocus();
 }

@@ -741,7 +741,15 @@ TEST_F(ExecKeyboardTest, EnterOrJudgeOpensTheJudgementOfTheSelectedStep)
     Open(3);
     pList->setFocus();
     Press(Qt::Key_End);
-    JudgeNext("by Enter");
+    user.then([](QDialog& dialog) {
+        // Which step, and its result, are heard at once.
+        EXPECT_EQ(dialog.windowTitle(), "Judgement - Step 3");
+        auto* pResult = dialog.findChild<QComboBox*>("resultCombo");
+        EXPECT_EQ(pResult->accessibleDescription(), pResult->currentText());
+        dialog.findChild<QPlainTextEdit*>("commentEdit")->setPlainText("by Enter");
+        dialog.accept();
+        return dialog.result();
+    });
     Press(Qt::Key_Return);
     EXPECT_EQ(doc.m_listExecData[2].m_strComment, "by Enter");
 

@@ -563,4 +563,21 @@ TEST_F(CSettingsDlgTest, EachValueTypeTabIsNamedWithItsValue)
     }
 }
 
+// A value is heard whole from the description, which follows what is typed
+// and chosen.
+TEST_F(CSettingsDlgTest, EachValueIsInItsDescription)
+{
+    Open();
+    QLineEdit* pVoltage = Edit("fixEdit", "voltagePage");
+    auto* pPolarity = Find<QComboBox>("polarityCombo");
+    EXPECT_EQ(pVoltage->accessibleDescription(), pVoltage->text());
+    EXPECT_EQ(pPolarity->accessibleDescription(), pPolarity->currentText());
+    Type(pVoltage, "750");
+    EXPECT_EQ(pVoltage->accessibleDescription(), "750");
+    pPolarity->setFocus();
+    QTest::keyClick(pPolarity, Qt::Key_Down);
+    EXPECT_EQ(pPolarity->accessibleDescription(), pPolarity->currentText());
+    EXPECT_FALSE(pPolarity->accessibleDescription().isEmpty());
+}
+
 } // namespace
