@@ -21,6 +21,7 @@
 #include "ui/Announcer.h"
 #include "ui/FormPlacer.h"
 #include "ui/RowListView.h"
+#include "ui/ScreenFit.h"
 #include "ui/ValueLabel.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
@@ -221,6 +222,7 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     StartJournal(pRestored);
     m_sequencer.Open();
     ShowView();
+    ScreenFit::FitToScreen(*this);
 }
 
 CExecDlg::~CExecDlg()

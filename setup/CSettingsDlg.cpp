@@ -10,6 +10,7 @@
 #include "ui/AccessibleNames.h"
 #include "ui/DialogUnits.h"
 #include "ui/FormPlacer.h"
+#include "ui/ScreenFit.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -76,6 +77,7 @@ CSettingsDlg::CSettingsDlg(CSettingData& setting, QWidget* pParent)
     AccessibleNames::DescribeValues(*this);
     // Tab still starts at OK, but the dialog opens on its first input.
     m_pPolarity->setFocus();
+    ScreenFit::FitToScreen(*this);
 }
 
 // Fields that lose the focus while the dialog goes commit nothing: the
