@@ -261,7 +261,7 @@ void CExecDlg::StartJournal(const KeptRun* pRestored)
 void CExecDlg::CreateControls()
 {
     const FormPlacer form(*this);
-    setFixedSize(form.Rect({0, 0, 451, 432}).size());
+    setFixedSize(form.Rect({0, 0, 451, 451}).size());
 
     // In the order the Tab key visits them.
     m_pClose = AddButton(form, this, QStringLiteral("Close"), {390, 313, 50, 14}, QStringLiteral("closeButton"));
@@ -288,7 +288,8 @@ void CExecDlg::CreateControls()
     form.Place(m_pObservations, {10, 337, 430, 55}, QStringLiteral("observationPanel"));
     m_pAudit = new CRunAuditPanel(m_record, int(m_doc.m_Setting.m_ulMachineType), m_services.instrument,
                                   m_services.link, this);
-    form.Place(m_pAudit, {10, 395, 430, 33}, QStringLiteral("runAuditPanel"));
+    // Room for three rows of the equipment list.
+    form.Place(m_pAudit, {10, 395, 430, 52}, QStringLiteral("runAuditPanel"));
     connect(m_pAudit, &CRunAuditPanel::Approved, this, &CExecDlg::ShowView);
 
     m_pLamp = form.AddPicture(QStringLiteral(":/icons/lamp_off.svg"), {410, 10, 13, 12}, QStringLiteral("lamp"));

@@ -72,8 +72,6 @@ CJudgeDlg::CJudgeDlg(QWidget* pParent)
     connect(m_pResult, &QComboBox::currentIndexChanged, this, &CJudgeDlg::ShowReason);
     // Tab still starts at OK, but the dialog opens on what is to be judged.
     m_pResult->setFocus();
-    // Shown from the start, as after a Tab: a keyboard user sees where it is.
-    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void CJudgeDlg::OnInitDialog()

@@ -77,8 +77,6 @@ CSettingsDlg::CSettingsDlg(CSettingData& setting, QWidget* pParent)
     AccessibleNames::DescribeValues(*this);
     // Tab still starts at OK, but the dialog opens on its first input.
     m_pPolarity->setFocus();
-    // Shown from the start, as after a Tab: a keyboard user sees where it is.
-    setAttribute(Qt::WA_KeyboardFocusChange);
     ScreenFit::FitToScreen(*this);
 }
 

@@ -220,10 +220,12 @@ void PlanRunner::Report()
     QStringList messages;
     if (QString strError; !m_run.reports.SaveFormats(format.Formats(), strError))
         messages << QStringLiteral("The choice of documents could not be kept: %1").arg(strError);
+    // The document first: its missing fields are asked for before anything is written.
+    const QString strDocument = format.Formats() & ReportJob::FORMAT_PDF ? WriteDocument(*plan) : QString();
     if (format.Formats() & ReportJob::FORMAT_WORKBOOK)
         messages << WriteWorkbook(*plan);
-    if (format.Formats() & ReportJob::FORMAT_PDF)
-        messages << WriteDocument(*plan);
+    if (!strDocument.isEmpty())
+        messages << strDocument;
     MessageService::Show(messages.join(u'\n'));
 }
 
@@ -244,7 +246,7 @@ QString PlanRunner::WriteDocument(const KeptPlanRun& plan) const
     if (report.IsEmpty())
         return NotReported(report.Problems());
     if (QString strRefusal; !MarkMissingFields(report.Header(), report.Input(), m_pParent, strRefusal))
-        return CReportResult::NotCreated(ReportFolder::DefaultPath(), strRefusal).Message();
+        return strRefusal;
     report.MarkNotApplicable(report.Input().notApplicable);
     if (QString strError; !m_run.reports.Identify(report.Header().m_strReportPrefix, report.Input(), strError))
         return CReportResult::NotCreated(ReportFolder::DefaultPath(), strError).Message();

@@ -229,6 +229,14 @@ TEST_F(CExecDlgTest, EnterAndEscapeNeverClose)
     EXPECT_TRUE(user.messages.isEmpty());
 }
 
+// The equipment list shows the three rows it is made for, not part of them.
+TEST_F(CExecDlgTest, TheEquipmentUsedShowsThreeRows)
+{
+    Open(2);
+    const auto* pEquipment = pDialog->findChild<QListWidget*>("equipmentList");
+    EXPECT_EQ(pEquipment->height(), pEquipment->maximumHeight());
+}
+
 TEST_F(CExecDlgTest, CloseAsksForTheReportWhenResultsExist)
 {
     Open(2);
@@ -532,8 +540,9 @@ TEST_F(CExecDlgTest, TheReportIsTheDocumentTheWorkbookOrBoth)
     user.press("cancelButton"); // marks none N/A
     Button("createReportButton")->click();
     ASSERT_EQ(user.messages.size(), 1);
-    EXPECT_TRUE(user.messages[0].endsWith("the report needs Company, Lab address, Customer, Model, Serial, Edition, "
-                                          "Operator: fill them in or mark them N/A with a reason."))
+    // A cancel is no failure to save.
+    EXPECT_EQ(user.messages[0], "No report was made: the report needs Company, Lab address, Customer, Model, Serial, "
+                                "Edition, Operator: fill them in or mark them N/A with a reason.")
         << user.messages[0].toStdString();
 
     for (const TestPropertyField& field : kTestPropertyFields)

@@ -4,6 +4,7 @@
 // the report document offered at its end.
 #include "records/PlanJournal.h"
 #include "report/PdfDocument.h"
+#include "report/ReportFolder.h"
 #include "setup/CPlanPortDlg.h"
 #include "setup/CPlanView.h"
 #include "setup/PlanRunner.h"
@@ -263,11 +264,15 @@ TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
     user.then([](QDialog&) { return int(QDialog::Rejected); }); // closed before START
     user.answer(MessageService::AnswerNo); // no next port
     user.then([](QDialog& dialog) {
-        dialog.findChild<QRadioButton*>("pdfChoice")->setChecked(true);
+        dialog.findChild<QRadioButton*>("bothChoice")->setChecked(true);
         dialog.accept();
         return dialog.result();
     });
-    user.then([](QDialog& dialog) {
+    const auto workbooks = [] { return QDir(ReportFolder::DefaultPath()).entryList({"*.xlsx"}); };
+    const QStringList before = workbooks();
+    user.then([&](QDialog& dialog) {
+        // Nothing is written while the fields are asked for.
+        EXPECT_EQ(workbooks(), before);
         dialog.findChild<QCheckBox*>("customerNotApplicable")->setChecked(true);
         dialog.findChild<QLineEdit*>("customerReason")->setText("in-house development");
         dialog.findChild<QPushButton*>("okButton")->click();
@@ -275,9 +280,11 @@ TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
     });
     PlanRunner(plan, run.dataHome.filePath("gateway.ksp"), run.services, pView.get()).Run();
     EXPECT_EQ(user.dialogs, (QStringList{"execDialog", "reportFormatDialog", "notApplicableDialog"}));
-    ASSERT_TRUE(user.messages.last().startsWith("The report document of the plan run is saved as "))
-        << user.messages.join("\n").toStdString();
-    const QString strPdf = user.messages.last().section(" saved as ", 1).chopped(1);
+    const QStringList saved = user.messages.last().split('\n');
+    ASSERT_EQ(saved.size(), 2) << user.messages.join("\n").toStdString();
+    EXPECT_TRUE(saved[0].startsWith("The workbook of the plan run is saved as ")) << saved[0].toStdString();
+    ASSERT_TRUE(saved[1].startsWith("The report document of the plan run is saved as ")) << saved[1].toStdString();
+    const QString strPdf = saved[1].section(" saved as ", 1).chopped(1);
     const QString strText = PdfDocument(strPdf).Text().simplified();
     EXPECT_TRUE(strText.contains("Ethernet clamp 2 (0.5 kV) none ------")) << strText.toStdString();
     EXPECT_TRUE(strText.contains("PE cdn:PE 2 (1 kV) none not run"));

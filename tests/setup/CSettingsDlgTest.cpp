@@ -564,13 +564,10 @@ TEST_F(CSettingsDlgTest, EachValueTypeTabIsNamedWithItsValue)
 }
 
 // A value is heard whole from the description, which follows what is typed
-// and chosen; the focus is seen from the start.
+// and chosen.
 TEST_F(CSettingsDlgTest, EachValueIsInItsDescription)
 {
     Open();
-    // The focus on POLARITY shows before any Tab.
-    EXPECT_EQ(QApplication::focusWidget(), Find<QComboBox>("polarityCombo"));
-    EXPECT_TRUE(pDialog->testAttribute(Qt::WA_KeyboardFocusChange));
     QLineEdit* pVoltage = Edit("fixEdit", "voltagePage");
     auto* pPolarity = Find<QComboBox>("polarityCombo");
     EXPECT_EQ(pVoltage->accessibleDescription(), pVoltage->text());
