@@ -13,10 +13,14 @@ ModalRunner::Runner& CurrentRunner()
 }
 
 // The window manager does not always activate the window under a closed
-// dialog, and then the keys go nowhere.
-void GiveFocusBack(QWidget* pOpener)
+// dialog, and then the keys go nowhere. A control that the dialog itself
+// gave the focus to (a window it chose) keeps it.
+void GiveFocusBack(QWidget* pOpener, const QDialog& dialog)
 {
     if (!pOpener || !pOpener->isVisible())
+        return;
+    const QWidget* pFocus = QApplication::focusWidget();
+    if (pFocus && !pFocus->isWindow() && pFocus != pOpener && pFocus->window() != &dialog)
         return;
     pOpener->window()->activateWindow();
     pOpener->setFocus(Qt::OtherFocusReason);
@@ -28,7 +32,7 @@ int ModalRunner::Run(QDialog& dialog)
 {
     const QPointer<QWidget> pOpener = QApplication::focusWidget();
     const int nResult = CurrentRunner() ? CurrentRunner()(dialog) : dialog.exec();
-    GiveFocusBack(pOpener);
+    GiveFocusBack(pOpener, dialog);
     return nResult;
 }
 

@@ -45,6 +45,7 @@ void FitToScreen(QDialog& dialog)
     auto* pScroll = new QScrollArea;
     pScroll->setObjectName(QStringLiteral("fittedScrollArea"));
     pScroll->setFrameShape(QFrame::NoFrame);
+    pScroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls, not to their frame
     pScroll->setWidget(MoveControlsInto(dialog, designed));
     auto* pLayout = new QVBoxLayout(&dialog);
     pLayout->setContentsMargins(0, 0, 0, 0);
