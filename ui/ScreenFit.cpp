@@ -1,7 +1,7 @@
 #include "ui/ScreenFit.h"
 
 #include <QDialog>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -34,7 +34,7 @@ QWidget* MoveControlsInto(QDialog& dialog, QSize designed)
 
 void FitToScreen(QDialog& dialog)
 {
-    const QScreen* pScreen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
+    const QScreen* pScreen = dialog.screen() ? dialog.screen() : QApplication::primaryScreen();
     if (!pScreen)
         return;
     const QSize room = pScreen->availableGeometry().size() - QSize(kFrameAllowance, kFrameAllowance);
@@ -53,6 +53,11 @@ void FitToScreen(QDialog& dialog)
     dialog.setMinimumSize(0, 0);
     dialog.setMaximumSize(room);
     dialog.resize(designed.boundedTo(room));
+    // Whatever moves the focus, by key or not, brings its control into view.
+    QObject::connect(qApp, &QApplication::focusChanged, pScroll, [pScroll](QWidget*, QWidget* pNow) {
+        if (pNow && pScroll->widget()->isAncestorOf(pNow))
+            pScroll->ensureWidgetVisible(pNow);
+    });
     if (pFocus)
         pFocus->setFocus();
 }
