@@ -13,6 +13,7 @@
 #include "app/CommandIds.h"
 #include "app/IniFile.h"
 #include "run/RunGuard.h"
+#include "ui/AltKeyFilter.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
 
@@ -104,6 +105,7 @@ bool CKestrixApp::InitInstance(const QStringList& files)
         MessageService::Show(tr("The application has already been activated."));
         return false;
     }
+    AltKeyFilter::Install();
     CreateMainFrame();
     m_files = files;
     if (m_found)

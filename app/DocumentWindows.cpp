@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 DocumentWindows::DocumentWindows(CMainFrame& frame, const int& nMachineType, const int& nHWVersion,
                                  const RunServices& run, QObject* pParent)
@@ -81,6 +82,21 @@ CPlanView* DocumentWindows::OnFileNewPlan()
     return AddPlanWindow(std::move(plan), {});
 }
 
+namespace {
+
+// A window larger than the area, or placed past its edge, would hide its
+// title and buttons: it shrinks to the area and moves into it.
+void KeepInside(QMdiSubWindow& window, const QMdiArea& area)
+{
+    const QRect visible = area.viewport()->rect();
+    window.resize(window.size().boundedTo(visible.size()));
+    const QPoint topLeft(std::clamp(window.x(), 0, visible.width() - window.width()),
+                         std::clamp(window.y(), 0, visible.height() - window.height()));
+    window.move(topLeft);
+}
+
+} // namespace
+
 CPlanView* DocumentWindows::AddPlanWindow(TestPlan plan, const QString& strPath)
 {
     auto* pView = new CPlanView(std::move(plan), strPath, m_run);
@@ -99,6 +115,7 @@ CPlanView* DocumentWindows::AddPlanWindow(TestPlan plan, const QString& strPath)
     });
     pFrame->resize(pView->sizeHint().expandedTo(QSize(900, 480)));
     pFrame->show();
+    KeepInside(*pFrame, *m_frame.MdiArea());
     m_frame.UpdateFrame();
     return pView;
 }

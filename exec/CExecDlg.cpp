@@ -17,8 +17,11 @@
 #include "exec/RunServices.h"
 #include "exec/StepListModel.h"
 #include "lab/BurstPresets.h"
+#include "ui/AccessibleNames.h"
+#include "ui/Announcer.h"
 #include "ui/FormPlacer.h"
 #include "ui/RowListView.h"
+#include "ui/ScreenFit.h"
 #include "ui/ValueLabel.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
@@ -143,8 +146,8 @@ constexpr RunButton kStopButton = {"STOP", "stop", {390, 90, 50, 30}, "stopButto
 void NameRunButton(QPushButton* pButton, const QString& strName, QKeyCombination key)
 {
     const QString strKey = QKeySequence(key).toString(QKeySequence::NativeText);
-    pButton->setAccessibleName(strName);
-    pButton->setAccessibleDescription(strKey);
+    AccessibleNames::SetName(*pButton, strName);
+    AccessibleNames::SetDescription(*pButton, strKey);
     pButton->setToolTip(QStringLiteral("%1 (%2)").arg(strName, strKey));
 }
 
@@ -195,6 +198,10 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     connect(&m_record, &RunRecord::AllStepsChanged, m_pStepModel, &StepListModel::AllRowsChanged);
     connect(&m_sequencer, &CRunSequencer::RowSelected, this, &CExecDlg::OnRowSelected);
     connect(&m_sequencer, &CRunSequencer::RunningPolled, this, &CExecDlg::OnRunningPolled);
+    connect(&m_sequencer, &CRunSequencer::StateChanged, this, &CExecDlg::OnStateChanged);
+    connect(&m_sequencer, &CRunSequencer::StepStarted, this, [this](int nIndex) {
+        m_pStatus->Announce(QStringLiteral("Step %1 of %2 started.").arg(nIndex + 1).arg(m_doc.m_listExecData.size()));
+    });
 
     FillChoiceCombo(*m_pResultCombo, kResultChoices);
     SelectChoice(*m_pResultCombo, 0);
@@ -205,6 +212,7 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     m_pStepCount->ShowValue(QString::number(m_doc.m_listExecData.size()));
     ShowSettingHeader();
     if (pPort) {
+        m_bPlanPort = true;
         setWindowTitle(QStringLiteral("EXEC - %1").arg(pPort->strName));
         m_record.SetPort(pPort->strName);
         SelectChoice(*m_pCriterionCombo, int(pPort->nCriterion));
@@ -214,6 +222,7 @@ CExecDlg::CExecDlg(CKestrixDoc& doc, const RunServices& services, QWidget* pPare
     StartJournal(pRestored);
     m_sequencer.Open();
     ShowView();
+    ScreenFit::FitToScreen(*this);
 }
 
 CExecDlg::~CExecDlg()
@@ -252,7 +261,7 @@ void CExecDlg::StartJournal(const KeptRun* pRestored)
 void CExecDlg::CreateControls()
 {
     const FormPlacer form(*this);
-    setFixedSize(form.Rect({0, 0, 451, 432}).size());
+    setFixedSize(form.Rect({0, 0, 451, 451}).size());
 
     // In the order the Tab key visits them.
     m_pClose = AddButton(form, this, QStringLiteral("Close"), {390, 313, 50, 14}, QStringLiteral("closeButton"));
@@ -261,6 +270,7 @@ void CExecDlg::CreateControls()
     m_pObservedCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Observed"), {10, 322, 50, 10}),
                                       QStringLiteral("observedCombo"), form.Rect({65, 320, 65, 14}));
     m_pSetAll = AddButton(form, this, QStringLiteral("Set All Result. "), {135, 305, 70, 13}, QStringLiteral("setAllButton"));
+    m_pSetAll->setAccessibleName(QStringLiteral("Set All Result"));
     m_pDelAll = AddButton(form, this, QStringLiteral("Del.All Comments"), {135, 320, 70, 13}, QStringLiteral("delAllButton"));
     m_pCreateReport =
         AddButton(form, this, QStringLiteral("Create Report..."), {220, 313, 70, 15}, QStringLiteral("createReportButton"));
@@ -278,7 +288,8 @@ void CExecDlg::CreateControls()
     form.Place(m_pObservations, {10, 337, 430, 55}, QStringLiteral("observationPanel"));
     m_pAudit = new CRunAuditPanel(m_record, int(m_doc.m_Setting.m_ulMachineType), m_services.instrument,
                                   m_services.link, this);
-    form.Place(m_pAudit, {10, 395, 430, 33}, QStringLiteral("runAuditPanel"));
+    // Room for three rows of the equipment list.
+    form.Place(m_pAudit, {10, 395, 430, 52}, QStringLiteral("runAuditPanel"));
     connect(m_pAudit, &CRunAuditPanel::Approved, this, &CExecDlg::ShowView);
 
     m_pLamp = form.AddPicture(QStringLiteral(":/icons/lamp_off.svg"), {410, 10, 13, 12}, QStringLiteral("lamp"));
@@ -294,6 +305,8 @@ void CExecDlg::CreateControls()
     m_pUnconnected = form.AddLabel(QStringLiteral("Unconnected"), {348, 78, 80, 10}, QStringLiteral("unconnectedText"));
     m_pPause = form.AddLabel(QStringLiteral("PAUSE"), {348, 78, 80, 10}, QStringLiteral("pauseText"));
     m_pLineText = form.AddLabel(QStringLiteral("LINE OFF"), {365, 36, 45, 8}, QStringLiteral("lineText"));
+    m_pStatus = new Announcer(this);
+    form.Place(m_pStatus, {20, 119, 300, 9}, QStringLiteral("runStatus"));
     for (QLabel* pLabel : {m_pUnconnected, m_pPause, m_pLineText})
         pLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     for (const SettingField& field : kSettingFields) {
@@ -390,7 +403,10 @@ void CExecDlg::ShowView()
     NameRunButton(m_pStart, view.bPlayIcon ? QStringLiteral("START") : QStringLiteral("PAUSE"), kStartButton.key);
     m_pLamp->setPixmap(QIcon(view.bLampLit ? QStringLiteral(":/icons/lamp_on.svg") : QStringLiteral(":/icons/lamp_off.svg"))
                            .pixmap(m_pLamp->size()));
-    m_pLamp->setAccessibleName(view.bLampLit ? QStringLiteral("High voltage lamp lit") : QStringLiteral("High voltage lamp dark"));
+    AccessibleNames::SetName(*m_pLamp, view.bLampLit ? QStringLiteral("High voltage lamp lit")
+                                                     : QStringLiteral("High voltage lamp dark"));
+    if (m_pLineText->text() != view.strLineText)
+        m_pStatus->Announce(view.strLineText);
     m_pLineText->setText(view.strLineText);
     m_pStepNumber->ShowValue(view.strStepNumber);
     ShowTimes(m_apTestTime, view.testTime);
@@ -426,7 +442,8 @@ void CExecDlg::OnClosingAnswer(bool bRunning)
             m_pStop->setFocus();
         return;
     }
-    if (m_record.ResultsExist()) {
+    // A plan's ports are reported together once the plan run ends.
+    if (!m_bPlanPort && m_record.ResultsExist()) {
         switch (MessageService::Show(QStringLiteral("Test Results exist.\nDo you want a test report?"),
                                      MessageService::YesNoCancel)) {
         case MessageService::AnswerYes:
@@ -553,6 +570,7 @@ void CExecDlg::OnJudgeStep(int nRow)
     const CExecData& step = m_doc.m_listExecData[size_t(nRow)];
     const StepNotes notes = m_record.Notes().value(nRow);
     CJudgeDlg judge(this);
+    judge.m_nStep = nRow;
     judge.m_nResult = step.m_nResult;
     judge.m_strComment = step.m_strComment;
     judge.m_nCriterion = m_record.RequiredCriterion();
@@ -588,6 +606,14 @@ void CExecDlg::OnRowSelected(int nIndex)
     const QModelIndex index = m_pStepModel->index(nIndex, 0);
     m_pStepList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_pStepList->scrollTo(index);
+}
+
+void CExecDlg::OnStateChanged(RunState nFrom, RunState nTo)
+{
+    if (nFrom == RunState::Running && nTo == RunState::Paused)
+        m_pStatus->Announce(QStringLiteral("Test paused."));
+    else if (nFrom == RunState::Paused && nTo == RunState::Running)
+        m_pStatus->Announce(QStringLiteral("Test resumed."));
 }
 
 // An Enter or Space that follows can then not reach START.

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QHash>
 
+class Announcer;
 class CKestrixDoc;
 class CRunAuditPanel;
 class KeptRun;
@@ -77,6 +78,7 @@ private:
     void OnCurrentRowChanged(const QModelIndex& current);
     void OnRowSelected(int nIndex);
     void OnRunningPolled();
+    void OnStateChanged(RunState nFrom, RunState nTo);
     void OnStartButton();
     void OnMonitorsButton();
     bool OnButtonKey(QPushButton* pButton, int nKey);
@@ -115,7 +117,9 @@ private:
     QLabel* m_pUnconnected = nullptr;
     QLabel* m_pPause = nullptr;
     QLabel* m_pLineText = nullptr;
+    Announcer* m_pStatus = nullptr; // the run's changes, spoken
     QHash<int, ValueLabel*> m_settingFields; // by item code
     CRunAuditPanel* m_pAudit = nullptr;      // operator, equipment, approval
     bool m_bClosing = false; // Close is waiting for the instrument's answer
+    bool m_bPlanPort = false;
 };

@@ -2,6 +2,7 @@
 
 #include "data/CExecData.h"
 #include "exec/ChoiceCombo.h"
+#include "ui/AccessibleNames.h"
 #include "ui/FormPlacer.h"
 #include "ui/MessageService.h"
 
@@ -85,6 +86,8 @@ void CJudgeDlg::OnInitDialog()
     m_pDuration->setText(m_effectSeconds ? QString::number(*m_effectSeconds) : QString());
     m_pReason->setText(m_strReason);
     ShowReason();
+    setWindowTitle(QStringLiteral("Judgement - Step %1").arg(m_nStep + 1));
+    AccessibleNames::DescribeValues(*this);
 }
 
 // With a criterion, the class chosen gives the result.

@@ -25,6 +25,7 @@ public:
     void OnInitDialog();
     void accept() override;
 
+    int m_nStep = 0; // the step judged, from 0
     int m_nResult = 0;
     QString m_strComment;
     PerformanceCriteria::Criterion m_nCriterion = PerformanceCriteria::Criterion::None;

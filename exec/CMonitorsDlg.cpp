@@ -9,12 +9,28 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 enum Column { MONITOR_COLUMN, PAUSE_COLUMN };
+
+// An editor in the table is named after its column, as a field after its caption.
+class NamedEditorDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* pParent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* pEditor = QStyledItemDelegate::createEditor(pParent, option, index);
+        if (pEditor)
+            pEditor->setAccessibleName(index.model()->headerData(index.column(), Qt::Horizontal).toString());
+        return pEditor;
+    }
+};
 
 QPushButton* AddButton(QBoxLayout& layout, const QString& strText, const QString& strName)
 {
@@ -41,6 +57,7 @@ CMonitorsDlg::CMonitorsDlg(const std::vector<MonitorSetup>& setups, QWidget* pPa
     m_pTable->horizontalHeader()->setSectionResizeMode(MONITOR_COLUMN, QHeaderView::Stretch);
     m_pTable->horizontalHeader()->setSectionResizeMode(PAUSE_COLUMN, QHeaderView::ResizeToContents);
     m_pTable->setTabKeyNavigation(false);
+    m_pTable->setItemDelegate(new NamedEditorDelegate(m_pTable));
     m_pTable->setMinimumSize(560, 160);
     for (const MonitorSetup& setup : setups)
         AddRow(setup.strText, setup.bPauseOnFail);

@@ -27,10 +27,12 @@ CReportFormatDlg::CReportFormatDlg(ReportJob::Formats nFormats, QWidget* pParent
     form.Place(pCancel, {120, 72, 50, 14}, QStringLiteral("cancelButton"));
     connect(pOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);
-    (nFormats == ReportJob::FORMAT_PDF         ? m_pPdf
-     : nFormats == ReportJob::FORMAT_WORKBOOK ? m_pWorkbook
-                                              : m_pBoth)
-        ->setChecked(true);
+    QRadioButton* pChosen = nFormats == ReportJob::FORMAT_PDF         ? m_pPdf
+                            : nFormats == ReportJob::FORMAT_WORKBOOK ? m_pWorkbook
+                                                                     : m_pBoth;
+    pChosen->setChecked(true);
+    // The arrows move the check only from a checked choice.
+    pChosen->setFocus();
 }
 
 ReportJob::Formats CReportFormatDlg::Formats() const

@@ -33,7 +33,7 @@ CRunAuditPanel::CRunAuditPanel(RunRecord& record, int nMachineType, Instrument& 
     m_pEquipment->setObjectName(QStringLiteral("equipmentList"));
     m_pEquipment->setAccessibleName(QStringLiteral("Equipment used"));
     m_pEquipment->setMaximumHeight(3 * m_pEquipment->fontMetrics().height() + 8);
-    auto* pEquipmentLabel = new QLabel(QStringLiteral("E&quipment used"), this);
+    auto* pEquipmentLabel = new QLabel(QStringLiteral("&Equipment used"), this);
     pEquipmentLabel->setBuddy(m_pEquipment);
     m_pApprove = new QPushButton(QStringLiteral("Approve Run..."), this);
     m_pApprove->setObjectName(QStringLiteral("approveButton"));
@@ -110,7 +110,7 @@ bool CRunAuditPanel::BeforeStart()
         && MessageService::Show(QStringLiteral("This equipment is past its calibration due date:\n%1\n"
                                                "Do you want to test with it all the same?")
                                     .arg(overdue.join(u'\n')),
-                                MessageService::YesNo)
+                                MessageService::YesNoSafeNo)
                != MessageService::AnswerYes)
         return false;
     EquipmentRegister::KeepChosen(serials);

@@ -27,8 +27,10 @@ bool PrepareDocument(const RunServices& services, const RunRecord& record, PdfRe
 {
     const CTestProperty& header = services.testProperty;
     AddRunToReportInput(record, header, input);
-    if (QString strRefusal; !MarkMissingFields(header, input, pParent, strRefusal))
-        return Refuse(strRefusal);
+    if (QString strRefusal; !MarkMissingFields(header, input, pParent, strRefusal)) {
+        MessageService::Show(strRefusal);
+        return false;
+    }
     if (QString strError; !services.reports.Identify(header.m_strReportPrefix, input, strError))
         return Refuse(strError);
     input.strSupersedes = record.Audit().LastReportNumber();
@@ -45,7 +47,8 @@ bool MarkMissingFields(const CTestProperty& header, PdfReportInput& input, QWidg
         return true;
     CNotApplicableDlg marks(missing, pParent);
     if (ModalRunner::Run(marks) != QDialog::Accepted) {
-        strRefusal = MandatoryFields::Refusal(MandatoryFields::Missing(header, input));
+        // Nothing failed: the operator chose not to go on.
+        strRefusal = QStringLiteral("No report was made: %1.").arg(MandatoryFields::Refusal(MandatoryFields::Missing(header, input)));
         return false;
     }
     input.notApplicable = marks.Marks();

@@ -13,8 +13,8 @@ struct PdfReportInput;
 struct RunServices;
 
 // Has every blank mandatory field of header marked N/A with a reason in
-// input, in a dialog; false, with the refusal naming the fields, when the
-// operator cancels it.
+// input, in a dialog; false, with the message that no report was made for
+// want of the fields it names, when the operator cancels it.
 bool MarkMissingFields(const CTestProperty& header, PdfReportInput& input, QWidget* pParent, QString& strRefusal);
 
 // Asks which documents the report is made of and makes the job that writes

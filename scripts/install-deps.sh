@@ -16,7 +16,9 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6
   libxlsxwriter-dev zlib1g-dev libssl-dev libx11-dev fonts-dejavu-core
 )
-test_build_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
+# qt6-base-private-dev: the offscreen platform has no screen reader to switch
+# accessibility on, so the tests that listen to its events switch it on themselves.
+test_build_packages=(libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev)
 package_packages=(
   dpkg-dev file help2man lintian appstream desktop-file-utils
 )

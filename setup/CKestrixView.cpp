@@ -11,6 +11,7 @@
 #include "ui/ModalRunner.h"
 #include "ui/FormPlacer.h"
 #include "ui/RowListView.h"
+#include "ui/ValueLabel.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -25,9 +26,11 @@ constexpr int kFormWidth = 415;
 constexpr int kFormHeight = 361;
 const QRect kStepListRect(10, 190, 395, 100);
 
+// The accessible names hold %1 where the value goes.
 struct SummaryField {
     int item;
     const char* name;
+    const char* accessibleName;
     const char* placeholder;
     QRect rect;
     Qt::Alignment alignment;
@@ -35,20 +38,20 @@ struct SummaryField {
 
 // In the order ShowSettingSummary writes them.
 const SummaryField kSummaryFields[] = {
-    {ITEM_POLARITY, "polarityValue", "+", {75, 20, 15, 8}, Qt::AlignLeft},
-    {ITEM_VOLTAGE, "voltageValue", "VOLT", {75, 45, 125, 20}, Qt::AlignLeft},
-    {ITEM_TEST_HOUR, "testHoursValue", "9", {70, 80, 10, 8}, Qt::AlignRight},
-    {ITEM_TEST_MIN, "testMinutesValue", "59", {100, 80, 10, 8}, Qt::AlignRight},
-    {ITEM_TEST_SEC, "testSecondsValue", "59", {125, 80, 10, 8}, Qt::AlignRight},
-    {ITEM_FREQUENCY, "frequencyValue", "FREQ", {270, 45, 35, 8}, Qt::AlignLeft},
-    {ITEM_PULSE, "pulseValue", "PULSE", {75, 115, 35, 8}, Qt::AlignLeft},
-    {ITEM_BURST_DURA, "burstDurationValue", "DURA", {270, 115, 35, 8}, Qt::AlignLeft},
-    {ITEM_BURST_PERIOD, "burstPeriodValue", "PERIOD", {270, 80, 35, 8}, Qt::AlignLeft},
-    {ITEM_OUTPUT_PORT, "outputPortValue", "OUTPUT PORT", {270, 145, 70, 8}, Qt::AlignLeft},
-    {ITEM_OUTPUT_LINES, "outputLinesValue", "OUTPUT DETAIL", {270, 155, 70, 8}, Qt::AlignLeft},
-    {ITEM_INJ, "injectionValue", "INJ", {270, 165, 70, 8}, Qt::AlignLeft},
-    {ITEM_SYNC, "syncValue", "SYNC", {75, 145, 70, 8}, Qt::AlignLeft},
-    {ITEM_ANGLE, "angleValue", "ANGLE", {75, 155, 125, 20}, Qt::AlignLeft},
+    {ITEM_POLARITY, "polarityValue", "POLARITY %1", "+", {75, 20, 15, 8}, Qt::AlignLeft},
+    {ITEM_VOLTAGE, "voltageValue", "VOLTAGE %1 V", "VOLT", {75, 45, 125, 20}, Qt::AlignLeft},
+    {ITEM_TEST_HOUR, "testHoursValue", "TEST TIME %1 h", "9", {70, 80, 10, 8}, Qt::AlignRight},
+    {ITEM_TEST_MIN, "testMinutesValue", "TEST TIME %1 m", "59", {100, 80, 10, 8}, Qt::AlignRight},
+    {ITEM_TEST_SEC, "testSecondsValue", "TEST TIME %1 s", "59", {125, 80, 10, 8}, Qt::AlignRight},
+    {ITEM_FREQUENCY, "frequencyValue", "FREQUENCY %1 kHz", "FREQ", {270, 45, 35, 8}, Qt::AlignLeft},
+    {ITEM_PULSE, "pulseValue", "PULSE %1", "PULSE", {75, 115, 35, 8}, Qt::AlignLeft},
+    {ITEM_BURST_DURA, "burstDurationValue", "BURST DURATION %1 ms", "DURA", {270, 115, 35, 8}, Qt::AlignLeft},
+    {ITEM_BURST_PERIOD, "burstPeriodValue", "BURST PERIOD %1 ms", "PERIOD", {270, 80, 35, 8}, Qt::AlignLeft},
+    {ITEM_OUTPUT_PORT, "outputPortValue", "OUTPUT %1", "OUTPUT PORT", {270, 145, 70, 8}, Qt::AlignLeft},
+    {ITEM_OUTPUT_LINES, "outputLinesValue", "PHASE %1", "OUTPUT DETAIL", {270, 155, 70, 8}, Qt::AlignLeft},
+    {ITEM_INJ, "injectionValue", "EUT LINE %1", "INJ", {270, 165, 70, 8}, Qt::AlignLeft},
+    {ITEM_SYNC, "syncValue", "LINE SYNC %1", "SYNC", {75, 145, 70, 8}, Qt::AlignLeft},
+    {ITEM_ANGLE, "angleValue", "ANGLE %1 deg.", "ANGLE", {75, 155, 125, 20}, Qt::AlignLeft},
 };
 
 const FormPlacer::Caption kSummaryLabels[] = {
@@ -113,7 +116,8 @@ void CKestrixView::CreateForm()
     form.AddCaptions(kSummaryLabels);
     form.AddPictures(kSummaryPictures);
     for (const SummaryField& field : kSummaryFields) {
-        QLabel* pValue = form.AddLabel(QLatin1String(field.placeholder), field.rect, QLatin1String(field.name));
+        ValueLabel* pValue = form.AddValueLabel(QLatin1String(field.accessibleName), field.rect, QLatin1String(field.name));
+        pValue->ShowValue(QLatin1String(field.placeholder));
         pValue->setAlignment(field.alignment | Qt::AlignTop);
         pValue->setWordWrap(field.rect.height() > 8);
         pValue->setMinimumWidth(pValue->width());
@@ -122,6 +126,7 @@ void CKestrixView::CreateForm()
 
     m_pStepList = new RowListView(m_pForm);
     form.Place(m_pStepList, kStepListRect, QStringLiteral("stepList"));
+    m_pStepList->setAccessibleName(QStringLiteral("Steps"));
     m_pStepModel = new StepListModel(m_doc.m_listExecData, kStepColumns, this);
     setWidget(m_pForm);
 }
@@ -147,8 +152,8 @@ void CKestrixView::OnUpdate()
 void CKestrixView::ShowSettingSummary(const CSettingData& setting)
 {
     for (const SummaryField& field : kSummaryFields) {
-        QLabel* pValue = m_valueFields.value(field.item);
-        pValue->setText(setting.GetItemText(field.item));
+        ValueLabel* pValue = m_valueFields.value(field.item);
+        pValue->ShowValue(setting.GetItemText(field.item));
         FormPlacer::FitWidth(pValue);
     }
 }

@@ -6,6 +6,7 @@
 class CKestrixDoc;
 class CSettingData;
 class QLabel;
+class ValueLabel;
 class QPushButton;
 class RowListView;
 class StepListModel;
@@ -51,7 +52,7 @@ private:
     const RunServices& m_run;
     QWidget* m_pForm = nullptr;
     QLabel* m_pModelName = nullptr;
-    QHash<int, QLabel*> m_valueFields; // by item code
+    QHash<int, ValueLabel*> m_valueFields; // by item code
     QPushButton* m_pSettingsButton = nullptr;
     RowListView* m_pStepList = nullptr;
     StepListModel* m_pStepModel = nullptr;

@@ -4,6 +4,7 @@
 #include "exec/ChoiceCombo.h"
 #include "setup/CPlanPortDlg.h"
 #include "setup/PlanRunner.h"
+#include "ui/FocusOnlyView.h"
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
 
@@ -102,7 +103,7 @@ void CPlanView::CreateControls()
         SetModified();
     });
 
-    m_pPorts = new QTableWidget(0, int(kColumns.size()));
+    m_pPorts = new FocusOnlyView<QTableWidget>(0, int(kColumns.size()));
     m_pPorts->setObjectName(QStringLiteral("planPorts"));
     m_pPorts->setAccessibleName(QStringLiteral("Ports"));
     m_pPorts->setHorizontalHeaderLabels(kColumns);

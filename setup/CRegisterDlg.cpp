@@ -4,9 +4,11 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 CRegisterDlg::CRegisterDlg(const QString& strTitle, const QString& strName, const QString& strListLabel,
                            QWidget* pParent)
@@ -71,9 +73,12 @@ void CRegisterDlg::OnAdd()
         MessageService::Show(strError);
         return;
     }
-    for (QLineEdit* pEdit : findChildren<QLineEdit*>())
+    const QList<QLineEdit*> fields = findChildren<QLineEdit*>();
+    for (QLineEdit* pEdit : fields)
         pEdit->clear();
     ShowEntries();
+    if (!fields.isEmpty())
+        fields.first()->setFocus();
 }
 
 void CRegisterDlg::OnRemove()
@@ -82,6 +87,22 @@ void CRegisterDlg::OnRemove()
     if (m_pList->currentRow() >= 0 && !RemoveEntry(m_pList->currentRow(), strError))
         MessageService::Show(strError);
     ShowEntries();
+}
+
+void CRegisterDlg::keyPressEvent(QKeyEvent* pEvent)
+{
+    const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+    if (bEnter && qobject_cast<QLineEdit*>(focusWidget()) && SomethingTyped()) {
+        OnAdd();
+        return;
+    }
+    QDialog::keyPressEvent(pEvent);
+}
+
+bool CRegisterDlg::SomethingTyped() const
+{
+    const QList<QLineEdit*> fields = findChildren<QLineEdit*>();
+    return std::any_of(fields.begin(), fields.end(), [](const QLineEdit* pEdit) { return !pEdit->text().trimmed().isEmpty(); });
 }
 
 void CRegisterDlg::accept()

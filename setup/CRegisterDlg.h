@@ -4,6 +4,7 @@
 
 class QDialogButtonBox;
 class QFormLayout;
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -12,7 +13,8 @@ class QPushButton;
 // fields of a new entry below it, Add, Remove, OK and Cancel. OK saves the
 // register; one that cannot be saved is told and the dialog stays. A
 // register that could not be read is shown read-only, so that saving never
-// replaces it with the little this dialog knows of it.
+// replaces it with the little this dialog knows of it. After Add the first
+// field takes the focus, ready for the next entry.
 class CRegisterDlg : public QDialog
 {
     Q_OBJECT
@@ -21,6 +23,9 @@ public:
     void accept() override;
 
 protected:
+    // Enter in a field adds the entry typed; with nothing typed it is OK.
+    void keyPressEvent(QKeyEvent* pEvent) override;
+
     CRegisterDlg(const QString& strTitle, const QString& strName, const QString& strListLabel, QWidget* pParent);
     // Adds the buttons below the fields: call once the fields are there.
     void AddButtons();
@@ -43,6 +48,7 @@ protected:
 private:
     void OnAdd();
     void OnRemove();
+    bool SomethingTyped() const;
 
     QListWidget* m_pList = nullptr;
     QDialogButtonBox* m_pButtons = nullptr;

@@ -7,8 +7,10 @@
 #include "setup/CSpinEdit.h"
 #include "setup/CValueDlg.h"
 #include "exec/ChoiceCombo.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DialogUnits.h"
 #include "ui/FormPlacer.h"
+#include "ui/ScreenFit.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -72,8 +74,10 @@ CSettingsDlg::CSettingsDlg(CSettingData& setting, QWidget* pParent)
     CreatePages();
     ShowAllFields();
     ShowExecSummary();
+    AccessibleNames::DescribeValues(*this);
     // Tab still starts at OK, but the dialog opens on its first input.
     m_pPolarity->setFocus();
+    ScreenFit::FitToScreen(*this);
 }
 
 // Fields that lose the focus while the dialog goes commit nothing: the

@@ -25,6 +25,7 @@ CValueDlg::CValueDlg(CSettingData::VALUE& value, const CSettingData::VALUE_RANGE
     for (const ChoiceItem& type : kValueTypeChoices) {
         const int nTab = m_pTabs->addTab(QString::fromLatin1(type.text));
         m_pTabs->setTabData(nTab, type.value);
+        m_pTabs->setAccessibleTabName(nTab, QStringLiteral("%1 %2").arg(strCaption, m_pTabs->tabText(nTab)));
     }
     m_apPages[0] = new CValueFixDlg(m_value, m_range, strCaption, m_pStack);
     m_apPages[1] = new CValueSweepDlg(m_value, m_range, strCaption, m_pStack);

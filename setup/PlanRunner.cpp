@@ -19,9 +19,11 @@
 #include "ui/ModalRunner.h"
 
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QPushButton>
 
 PlanRunner::PlanRunner(const TestPlan& plan, const QString& strPlanPath, const RunServices& run, QWidget* pParent)
     : m_plan(plan)
@@ -126,6 +128,23 @@ bool PlanRunner::AllowMonitors() const
     return true;
 }
 
+namespace {
+
+// OK (and Enter) wait until something is typed.
+void WaitForText(QInputDialog& dialog)
+{
+    dialog.setOkButtonText(QStringLiteral("OK")); // makes the buttons, which come on first use
+    auto* pButtons = dialog.findChild<QDialogButtonBox*>();
+    QPushButton* pOk = pButtons ? pButtons->button(QDialogButtonBox::Ok) : nullptr;
+    if (!pOk)
+        return;
+    pOk->setEnabled(false);
+    QObject::connect(&dialog, &QInputDialog::textValueChanged, pOk,
+                     [pOk](const QString& strText) { pOk->setEnabled(!strText.trimmed().isEmpty()); });
+}
+
+} // namespace
+
 // Cancel at the coupling skips the port only with a reason.
 bool PlanRunner::ConfirmCoupling(int nPort, bool& bSkipped)
 {
@@ -144,6 +163,7 @@ bool PlanRunner::ConfirmCoupling(int nPort, bool& bSkipped)
     reason.setObjectName(QStringLiteral("skipReasonDialog"));
     reason.setWindowTitle(QStringLiteral("Skip Port"));
     reason.setLabelText(QStringLiteral("Why is the port '%1' not tested?").arg(port.m_strName));
+    WaitForText(reason);
     const QString strReason = ModalRunner::Run(reason) == QDialog::Accepted ? reason.textValue().trimmed() : QString();
     if (strReason.isEmpty())
         return false;
@@ -200,10 +220,12 @@ void PlanRunner::Report()
     QStringList messages;
     if (QString strError; !m_run.reports.SaveFormats(format.Formats(), strError))
         messages << QStringLiteral("The choice of documents could not be kept: %1").arg(strError);
+    // The document first: its missing fields are asked for before anything is written.
+    const QString strDocument = format.Formats() & ReportJob::FORMAT_PDF ? WriteDocument(*plan) : QString();
     if (format.Formats() & ReportJob::FORMAT_WORKBOOK)
         messages << WriteWorkbook(*plan);
-    if (format.Formats() & ReportJob::FORMAT_PDF)
-        messages << WriteDocument(*plan);
+    if (!strDocument.isEmpty())
+        messages << strDocument;
     MessageService::Show(messages.join(u'\n'));
 }
 
@@ -224,7 +246,7 @@ QString PlanRunner::WriteDocument(const KeptPlanRun& plan) const
     if (report.IsEmpty())
         return NotReported(report.Problems());
     if (QString strRefusal; !MarkMissingFields(report.Header(), report.Input(), m_pParent, strRefusal))
-        return CReportResult::NotCreated(ReportFolder::DefaultPath(), strRefusal).Message();
+        return strRefusal;
     report.MarkNotApplicable(report.Input().notApplicable);
     if (QString strError; !m_run.reports.Identify(report.Header().m_strReportPrefix, report.Input(), strError))
         return CReportResult::NotCreated(ReportFolder::DefaultPath(), strError).Message();

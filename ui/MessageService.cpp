@@ -18,6 +18,7 @@ QMessageBox::StandardButtons ButtonsOf(MessageService::Buttons buttons)
     case MessageService::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case MessageService::YesNo:
+    case MessageService::YesNoSafeNo:
         return QMessageBox::Yes | QMessageBox::No;
     case MessageService::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -45,6 +46,7 @@ MessageService::Answer AnswerOf(int button, MessageService::Buttons buttons)
     case MessageService::Ok:
         return MessageService::AnswerOk;
     case MessageService::YesNo:
+    case MessageService::YesNoSafeNo:
         return MessageService::AnswerNo;
     case MessageService::OkCancel:
     case MessageService::YesNoCancel:
@@ -92,6 +94,8 @@ std::unique_ptr<QMessageBox> MessageService::MakeBox(const QString& strText, But
     pBox->setWindowTitle(QApplication::applicationDisplayName());
     pBox->setText(strText);
     pBox->setStandardButtons(ButtonsOf(buttons));
+    if (buttons == YesNoSafeNo)
+        pBox->setDefaultButton(QMessageBox::No);
     FitTitle(*pBox);
     return pBox;
 }

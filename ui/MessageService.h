@@ -13,7 +13,8 @@ class QWidget;
 class MessageService
 {
 public:
-    enum Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    // YesNoSafeNo: No is the default, for questions whose Yes takes a risk.
+    enum Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoSafeNo };
     enum Answer { AnswerOk, AnswerCancel, AnswerYes, AnswerNo };
 
     using Responder = std::function<Answer(const QString& strText, Buttons buttons)>;

@@ -4,7 +4,8 @@
 
 class QDialog;
 
-// Runs a dialog modally. Tests install a runner that answers the dialog in
+// Runs a dialog modally and gives the focus back to the control that had
+// it when the dialog closes. Tests install a runner that answers the dialog in
 // place of the user (sets its fields, presses its buttons) and returns its
 // result without entering a modal loop.
 class ModalRunner

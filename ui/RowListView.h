@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FocusOnlyView.h"
+
 #include <QTableView>
 #include <span>
 
@@ -8,13 +10,13 @@
 // place. Tab and Shift+Tab leave the list, the arrow keys move between rows,
 // and Home and End go to the first and the last row (a plain table keeps Tab
 // inside and goes to the first and last column). Enter on a row asks for its
-// editor.
-class RowListView : public QTableView
+// editor. A row chosen by the program moves no screen reader's place.
+class RowListView : public FocusOnlyView<QTableView>
 {
     Q_OBJECT
 
 public:
-    using QTableView::QTableView;
+    using FocusOnlyView::FocusOnlyView;
 
     // Shows the model; the columns share out the list's width less a scroll
     // bar, each taking its shares of nParts, and the rest stays empty.

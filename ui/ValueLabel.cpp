@@ -1,5 +1,7 @@
 #include "ui/ValueLabel.h"
 
+#include "ui/AccessibleNames.h"
+
 ValueLabel::ValueLabel(const QString& strName, QWidget* pParent)
     : QLabel(pParent)
     , m_strName(strName)
@@ -22,7 +24,7 @@ void ValueLabel::SetName(const QString& strName)
 
 void ValueLabel::UpdateName()
 {
-    setAccessibleName(NameFor(m_strName, text()));
+    AccessibleNames::SetName(*this, NameFor(m_strName, text()));
 }
 
 QString ValueLabel::NameFor(const QString& strName, const QString& strValue)

@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -101,6 +102,19 @@ TEST_F(DocumentsTest, NewDocumentsCountUpAndTakeTheMachineTypeOfTheMoment)
     EXPECT_EQ(pThird->m_Doc.m_listExecData.size(), 1u);
     EXPECT_EQ(frame.windowTitle(), "KESTRIX - Test3");
     EXPECT_FALSE(pFirst->IsModified());
+}
+
+// A plan's window opens whole inside the program's window, however small.
+TEST_F(DocumentsTest, APlanWindowOpensInsideTheVisibleArea)
+{
+    for (const QSize size : {QSize(1000, 800), QSize(700, 420)}) {
+        frame.resize(size);
+        documents.OnFileNewPlan();
+        QMdiSubWindow* pPlan = frame.MdiArea()->activeSubWindow();
+        ASSERT_TRUE(pPlan);
+        EXPECT_TRUE(frame.MdiArea()->viewport()->rect().contains(pPlan->geometry()))
+            << pPlan->geometry().width() << "x" << pPlan->geometry().height() << " in " << size.width();
+    }
 }
 
 TEST_F(DocumentsTest, SaveAsksForANameOnceAndTheFileReopensAsSaved)

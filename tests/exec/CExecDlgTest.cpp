@@ -2,6 +2,8 @@
 // while running, the step list, judgements, closing and the report question.
 #include "data/CKestrixDoc.h"
 #include "exec/CExecDlg.h"
+#include "exec/CMonitorsDlg.h"
+#include "exec/CReportFormatDlg.h"
 #include "report/ReportFolder.h"
 #include "run/RunGuard.h"
 #include "records/EquipmentRegister.h"
@@ -9,12 +11,14 @@
 #include "records/People.h"
 #include "report/PdfDocument.h"
 #include "report/XlsxWorkbook.h"
+#include "support/AccessibilityListener.h"
 #include "support/CliRun.h"
 #include "support/FakeRun.h"
 #include "support/LargestSetting.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
 #include "support/TableText.h"
+#include "ui/AltKeyFilter.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,14 +50,14 @@ class CExecDlgTest : public testing::Test
 {
 protected:
     // nSteps steps of 500 V, 510 V, ... with the given test time, in a shown dialog.
-    void Open(int nSteps, int nCurrent = 0, int32_t lTestTime = 60)
+    void Open(int nSteps, int nCurrent = 0, int32_t lTestTime = 60, const CExecDlg::PlanPort* pPort = nullptr)
     {
         doc.OnNewDocument(1, 0);
         doc.m_Setting.m_lTestTime = lTestTime;
         doc.m_Setting.m_valVolt = {CSettingData::VALUE_SWEEP, 500, 500, 500 + 10 * (nSteps - 1), 10, {}, {}};
         doc.MakeExecList();
         doc.m_nCurrentStep = nCurrent;
-        pDialog = std::make_unique<CExecDlg>(doc, run.services, nullptr, CRunSequencer::Timing{5, 5, 20});
+        pDialog = std::make_unique<CExecDlg>(doc, run.services, nullptr, CRunSequencer::Timing{5, 5, 20}, nullptr, pPort);
         pDialog->show();
         pList = pDialog->findChild<QTableView*>("stepList");
     }
@@ -223,6 +229,14 @@ TEST_F(CExecDlgTest, EnterAndEscapeNeverClose)
     EXPECT_TRUE(user.messages.isEmpty());
 }
 
+// The equipment list shows the three rows it is made for, not part of them.
+TEST_F(CExecDlgTest, TheEquipmentUsedShowsThreeRows)
+{
+    Open(2);
+    const auto* pEquipment = pDialog->findChild<QListWidget*>("equipmentList");
+    EXPECT_EQ(pEquipment->height(), pEquipment->maximumHeight());
+}
+
 TEST_F(CExecDlgTest, CloseAsksForTheReportWhenResultsExist)
 {
     Open(2);
@@ -248,6 +262,16 @@ TEST_F(CExecDlgTest, CloseAsksForTheReportWhenResultsExist)
     EXPECT_EQ(reports.size(), 1);
     EXPECT_FALSE(pDialog->Record().ResultsExist());
     QDir(ReportFolder::DefaultPath()).removeRecursively();
+}
+
+// A plan's ports are reported together at the plan run's end.
+TEST_F(CExecDlgTest, APortOfAPlanClosesWithoutAskingForItsReport)
+{
+    const CExecDlg::PlanPort port{"Ethernet", PerformanceCriteria::Criterion::None, {}};
+    Open(2, 0, 60, &port);
+    pDialog->Record().Judge(0, RESULT_PASS, {});
+    Close();
+    EXPECT_EQ(user.messages, QStringList());
 }
 
 // Waits as a message box does, in an event loop of its own, which leaves
@@ -516,8 +540,9 @@ TEST_F(CExecDlgTest, TheReportIsTheDocumentTheWorkbookOrBoth)
     user.press("cancelButton"); // marks none N/A
     Button("createReportButton")->click();
     ASSERT_EQ(user.messages.size(), 1);
-    EXPECT_TRUE(user.messages[0].endsWith("the report needs Company, Lab address, Customer, Model, Serial, Edition, "
-                                          "Operator: fill them in or mark them N/A with a reason."))
+    // A cancel is no failure to save.
+    EXPECT_EQ(user.messages[0], "No report was made: the report needs Company, Lab address, Customer, Model, Serial, "
+                                "Edition, Operator: fill them in or mark them N/A with a reason.")
         << user.messages[0].toStdString();
 
     for (const TestPropertyField& field : kTestPropertyFields)
@@ -725,7 +750,15 @@ TEST_F(ExecKeyboardTest, EnterOrJudgeOpensTheJudgementOfTheSelectedStep)
     Open(3);
     pList->setFocus();
     Press(Qt::Key_End);
-    JudgeNext("by Enter");
+    user.then([](QDialog& dialog) {
+        // Which step, and its result, are heard at once.
+        EXPECT_EQ(dialog.windowTitle(), "Judgement - Step 3");
+        auto* pResult = dialog.findChild<QComboBox*>("resultCombo");
+        EXPECT_EQ(pResult->accessibleDescription(), pResult->currentText());
+        dialog.findChild<QPlainTextEdit*>("commentEdit")->setPlainText("by Enter");
+        dialog.accept();
+        return dialog.result();
+    });
     Press(Qt::Key_Return);
     EXPECT_EQ(doc.m_listExecData[2].m_strComment, "by Enter");
 
@@ -791,6 +824,7 @@ TEST_F(ExecKeyboardTest, ScreenReadersReadTheValuesTheirLabelsAndWhatStartDoes)
     const auto labels = pCombo->relations(QAccessible::Label);
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0].first->text(QAccessible::Name), "Test Result");
+    EXPECT_EQ(AccessibleName(Button("setAllButton")), "Set All Result");
 
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(AccessibleName(Button("startButton")), "START");
@@ -828,6 +862,92 @@ TEST_F(ExecKeyboardTest, TheRunButtonsHaveChordsButNeverTakeEnterOrSpace)
     ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test is stopped."); }));
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(Button("startButton")->toolTip(), "START (Alt+S)");
+}
+
+// Alt with a caption's letter goes to its field, a letter nothing takes is
+// never typed, and no two captions or chords share a letter.
+TEST_F(ExecKeyboardTest, AltLettersGoToTheirFieldsAndAreNeverTyped)
+{
+    AltKeyFilter::Install();
+    Open(2);
+    pDialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pDialog.get()));
+    auto* pOperator = pDialog->findChild<QComboBox*>("operatorCombo");
+    pOperator->setFocus();
+    QTest::keyClicks(pDialog->focusWidget(), "NAME");
+    Press(Qt::Key_X, Qt::AltModifier);
+    Press(Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(pOperator->currentText(), "NAME");
+    EXPECT_EQ(pDialog->focusWidget(), pDialog->findChild<QListWidget*>("equipmentList"));
+
+    QList<QKeySequence> keys;
+    for (const QLabel* pLabel : pDialog->findChildren<QLabel*>())
+        keys << QKeySequence::mnemonic(pLabel->text());
+    for (const QAbstractButton* pButton : pDialog->findChildren<QAbstractButton*>())
+        keys << QKeySequence::mnemonic(pButton->text());
+    for (const QShortcut* pShortcut : pDialog->findChildren<QShortcut*>())
+        keys << pShortcut->key();
+    keys.removeAll(QKeySequence());
+    for (const QKeySequence& key : keys)
+        EXPECT_EQ(keys.count(key), 1) << key.toString().toStdString();
+}
+
+// Alt+A adds a monitor whose editor is read with its column's name.
+TEST(MonitorsDialogTest, TheEditorOfANewMonitorIsNamed)
+{
+    CMonitorsDlg dialog({});
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return qobject_cast<QLineEdit*>(dialog.focusWidget()); }));
+    EXPECT_EQ(dialog.focusWidget()->accessibleName(), "Monitor");
+}
+
+// The choice made last has the focus, and the arrows move the check with it.
+TEST(ReportFormatTest, TheArrowsMoveTheCheckFromTheChoiceMadeLast)
+{
+    CReportFormatDlg dialog(ReportJob::FORMAT_BOTH);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QRadioButton*>("bothChoice"));
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Up);
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Formats(), ReportJob::FORMAT_WORKBOOK);
+}
+
+// A run by keys with the keyboard on Close: the running step moves no one's
+// focus, values are told only when they change, and the line, each step,
+// the pause and the resume are spoken.
+TEST_F(ExecKeyboardTest, ARunIsHeardWithoutMovingTheFocusOrRepeatingItself)
+{
+    Open(3);
+    ASSERT_TRUE(WaitForIdle());
+    pDialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pDialog.get()));
+    Button("closeButton")->setFocus();
+    AccessibilityListener heard;
+    user.answer(MessageService::AnswerOk);
+    Press(Qt::Key_L, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Text("lineText") == "LINE ON"; }));
+    run.instrument.SetStepPolls(8);
+    user.answer(MessageService::AnswerOk);
+    Press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pDialog->Record().StepUnderWay() == 0; }));
+    Press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pDialog->Sequencer().GetState() == RunState::Paused; }));
+    QTest::qWait(60); // idle polls while paused
+    Press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return user.messages.contains("Test has been completed."); }));
+    ASSERT_TRUE(WaitForIdle());
+
+    EXPECT_EQ(pDialog->focusWidget(), Button("closeButton"));
+    EXPECT_EQ(heard.focusAway, QStringList());
+    EXPECT_EQ(heard.nUnchanged, 0);
+    EXPECT_EQ(heard.spoken, QStringList({"LINE ON", "Step 1 of 3 started.", "Test paused.", "Test resumed.",
+                                         "Step 2 of 3 started.", "Step 3 of 3 started."}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/TableText.h"
 
 #include <QComboBox>
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -81,6 +82,19 @@ TEST_F(CKestrixViewTest, ADefaultSettingSummarisedWithItsOneStep)
     EXPECT_EQ(Row(0), QStringList({"Step   1", "500", "+", "------"}));
     EXPECT_EQ(pList->currentIndex().row(), 0);
     EXPECT_TRUE(pList->selectionModel()->isRowSelected(0, {}));
+}
+
+// A screen reader reads each value with its caption and unit, and the list by its name.
+TEST_F(CKestrixViewTest, EachValueIsReadWithItsCaption)
+{
+    Show(DefaultSetting(17));
+    QStringList names;
+    for (const char* szName : {"polarityValue", "voltageValue", "testMinutesValue", "frequencyValue", "pulseValue",
+                               "burstDurationValue", "injectionValue", "angleValue"})
+        names << QAccessible::queryAccessibleInterface(pView->findChild<QLabel*>(szName))->text(QAccessible::Name);
+    EXPECT_EQ(names, QStringList({"POLARITY +", "VOLTAGE 500 V", "TEST TIME 01 m", "FREQUENCY 5.0 kHz", "PULSE 75",
+                                  "BURST DURATION 15.00 ms", "EUT LINE L1, N", "ANGLE ------ deg."}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(pList)->text(QAccessible::Name), "Steps");
 }
 
 TEST_F(CKestrixViewTest, ModelNamesOfTheMachineTypes)

@@ -4,15 +4,18 @@
 // the report document offered at its end.
 #include "records/PlanJournal.h"
 #include "report/PdfDocument.h"
+#include "report/ReportFolder.h"
 #include "setup/CPlanPortDlg.h"
 #include "setup/CPlanView.h"
 #include "setup/PlanRunner.h"
+#include "support/AccessibilityListener.h"
 #include "support/FakeRun.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QInputDialog>
 #include <QLabel>
@@ -162,6 +165,52 @@ TEST_F(CPlanViewTest, ACouplingNotConfirmedSkipsThePortWithAReasonOrEndsThePlanR
     EXPECT_TRUE(bytes.contains("\"how\":\"stopped at port 2\""));
 }
 
+// Add Port by keys: the focus stays on the button and is told nowhere else.
+TEST_F(CPlanViewTest, AnAddedPortTakesNoOnesFocus)
+{
+    pView->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pView.get()));
+    auto* pAdd = pView->findChild<QPushButton*>("addPort");
+    pAdd->setFocus();
+    AccessibilityListener heard;
+    for (const char* szName : {"AC mains", "Ethernet"}) {
+        ScriptPort(szName, 0, 2);
+        QTest::keyClick(pAdd, Qt::Key_Space);
+    }
+    EXPECT_EQ(pView->findChild<QTableWidget*>("planPorts")->currentRow(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), pAdd);
+    EXPECT_EQ(heard.focusAway, QStringList());
+}
+
+// An empty reason is no reason: Enter and OK wait for one, and the plan run
+// goes on with the next port.
+TEST_F(CPlanViewTest, ASkippedPortWaitsForItsReason)
+{
+    TestPlan plan;
+    plan.m_ulMachineType = 17;
+    for (const char* szName : {"Ethernet", "USB"})
+        plan.m_ports.push_back(plan.MakePort(szName, BurstPresets::PortKind::Signal, BurstPresets::Level::L2,
+                                             BurstPresets::Frequency::kHz5));
+    user.answer(MessageService::AnswerCancel); // the clamp to Ethernet
+    user.answer(MessageService::AnswerYes);    // skip it
+    user.then([](QDialog& dialog) {
+        dialog.show();
+        QWidget* pEdit = dialog.findChild<QLineEdit*>();
+        QTest::keyClicks(pEdit, "  ");
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+        QTest::keyClicks(pEdit, "no port");
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        return dialog.result();
+    });
+    user.answer(MessageService::AnswerCancel); // USB
+    user.answer(MessageService::AnswerNo);     // end the plan run
+    PlanRunner(plan, run.dataHome.filePath("gateway.ksp"), run.services, pView.get()).Run();
+    EXPECT_EQ(user.messages.value(2), "Connect the capacitive clamp to 'USB', then press OK");
+    EXPECT_EQ(user.dialogs, QStringList{"skipReasonDialog"});
+}
+
 // A plan's own programs run only once allowed: No runs nothing, Yes is
 // remembered for the plan as it is, a change asks again.
 TEST_F(CPlanViewTest, APlansOwnProgramsRunOnlyOnceAllowed)
@@ -215,11 +264,15 @@ TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
     user.then([](QDialog&) { return int(QDialog::Rejected); }); // closed before START
     user.answer(MessageService::AnswerNo); // no next port
     user.then([](QDialog& dialog) {
-        dialog.findChild<QRadioButton*>("pdfChoice")->setChecked(true);
+        dialog.findChild<QRadioButton*>("bothChoice")->setChecked(true);
         dialog.accept();
         return dialog.result();
     });
-    user.then([](QDialog& dialog) {
+    const auto workbooks = [] { return QDir(ReportFolder::DefaultPath()).entryList({"*.xlsx"}); };
+    const QStringList before = workbooks();
+    user.then([&](QDialog& dialog) {
+        // Nothing is written while the fields are asked for.
+        EXPECT_EQ(workbooks(), before);
         dialog.findChild<QCheckBox*>("customerNotApplicable")->setChecked(true);
         dialog.findChild<QLineEdit*>("customerReason")->setText("in-house development");
         dialog.findChild<QPushButton*>("okButton")->click();
@@ -227,9 +280,11 @@ TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
     });
     PlanRunner(plan, run.dataHome.filePath("gateway.ksp"), run.services, pView.get()).Run();
     EXPECT_EQ(user.dialogs, (QStringList{"execDialog", "reportFormatDialog", "notApplicableDialog"}));
-    ASSERT_TRUE(user.messages.last().startsWith("The report document of the plan run is saved as "))
-        << user.messages.join("\n").toStdString();
-    const QString strPdf = user.messages.last().section(" saved as ", 1).chopped(1);
+    const QStringList saved = user.messages.last().split('\n');
+    ASSERT_EQ(saved.size(), 2) << user.messages.join("\n").toStdString();
+    EXPECT_TRUE(saved[0].startsWith("The workbook of the plan run is saved as ")) << saved[0].toStdString();
+    ASSERT_TRUE(saved[1].startsWith("The report document of the plan run is saved as ")) << saved[1].toStdString();
+    const QString strPdf = saved[1].section(" saved as ", 1).chopped(1);
     const QString strText = PdfDocument(strPdf).Text().simplified();
     EXPECT_TRUE(strText.contains("Ethernet clamp 2 (0.5 kV) none ------")) << strText.toStdString();
     EXPECT_TRUE(strText.contains("PE cdn:PE 2 (1 kV) none not run"));
@@ -245,6 +300,7 @@ TEST_F(CPlanViewTest, TheDocumentOfAPlanRunIsOfferedAtItsEnd)
 
 // A plan run that went through its ports is not "completed" when ports of
 // it did not complete: the operator went on from one, the last one closed.
+// Closing a port with results asks for no report of the port.
 TEST_F(CPlanViewTest, APlanRunWhosePortsDidNotCompleteDoesNotEndCompleted)
 {
     TestPlan plan;
@@ -297,8 +353,8 @@ TEST_F(CPlanViewTest, TheNextPortBeginsWithTheOperatorOfThePortBefore)
         dialog.findChild<QPushButton*>("startButton")->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return user.messages.contains("Test has been completed."); }, 20000))
             << user.messages.join("\n").toStdString();
-        user.answer(MessageService::AnswerNo); // no report of the port
-        dialog.reject();
+        dialog.reject(); // the plan run's report comes at its end
+        EXPECT_FALSE(user.messages.contains("Test Results exist.\nDo you want a test report?"));
         return dialog.result();
     });
     user.answer(MessageService::AnswerOk); // the coupling of PE

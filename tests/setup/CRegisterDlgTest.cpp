@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -104,6 +105,28 @@ TEST_P(CRegisterDlgTest, AReadableRegisterIsEditedAndSaved)
     pList->setCurrentRow(0);
     dialog->findChild<QPushButton*>("removeButton")->click();
     EXPECT_EQ(pList->count(), 0);
+}
+
+// Enter in a field adds what is typed and leaves the first field ready for
+// the next entry; Enter with nothing typed is OK.
+TEST_P(CRegisterDlgTest, EnterAddsWhatIsTypedAndThenIsOk)
+{
+    const Register reg = Param();
+    QFile::remove(reg.strPath);
+    ScriptedUser user;
+    std::unique_ptr<CRegisterDlg> dialog = reg.make();
+    dialog->show();
+    const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+    for (qsizetype i = 0; i < reg.fields.size(); ++i)
+        QTest::keyClicks(edits.at(i), reg.fields.at(i));
+    QTest::keyClick(edits.at(reg.fields.size() - 1), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->findChild<QListWidget*>("entryList")->count(), 1);
+    EXPECT_EQ(dialog->focusWidget(), edits.first());
+
+    QTest::keyClick(edits.first(), Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(user.messages.isEmpty()) << user.messages.join('|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, CRegisterDlgTest, ::testing::Values(0, 1),

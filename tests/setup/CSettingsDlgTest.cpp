@@ -548,4 +548,36 @@ TEST_F(CSettingsDlgTest, TabOrderFollowsTheTemplatesAndEveryInputIsNamed)
                                   "LINE SYNC", "ANGLE value type", "ANGLE START", "ANGLE END", "ANGLE STEP"}));
 }
 
+// A value type's tab is read with the value it types: "VOLTAGE Sweep", not "Sweep".
+TEST_F(CSettingsDlgTest, EachValueTypeTabIsNamedWithItsValue)
+{
+    Open();
+    for (const char* szPage : {"voltagePage", "anglePage"}) {
+        QAccessibleInterface* pTabs = QAccessible::queryAccessibleInterface(Find<QTabBar>("valueTypeTabs", szPage));
+        QStringList names;
+        for (int nTab = 0; nTab < pTabs->childCount(); ++nTab)
+            names << pTabs->child(nTab)->text(QAccessible::Name);
+        const QString strValue = szPage == QLatin1String("voltagePage") ? "VOLTAGE" : "ANGLE";
+        EXPECT_TRUE(names.contains(strValue + " Fix")) << names.join('|').toStdString();
+        EXPECT_TRUE(names.contains(strValue + " Sweep")) << names.join('|').toStdString();
+    }
+}
+
+// A value is heard whole from the description, which follows what is typed
+// and chosen.
+TEST_F(CSettingsDlgTest, EachValueIsInItsDescription)
+{
+    Open();
+    QLineEdit* pVoltage = Edit("fixEdit", "voltagePage");
+    auto* pPolarity = Find<QComboBox>("polarityCombo");
+    EXPECT_EQ(pVoltage->accessibleDescription(), pVoltage->text());
+    EXPECT_EQ(pPolarity->accessibleDescription(), pPolarity->currentText());
+    Type(pVoltage, "750");
+    EXPECT_EQ(pVoltage->accessibleDescription(), "750");
+    pPolarity->setFocus();
+    QTest::keyClick(pPolarity, Qt::Key_Down);
+    EXPECT_EQ(pPolarity->accessibleDescription(), pPolarity->currentText());
+    EXPECT_FALSE(pPolarity->accessibleDescription().isEmpty());
+}
+
 } // namespace

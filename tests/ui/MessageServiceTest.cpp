@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +25,15 @@ TEST(MessageBox, IsWideEnoughForItsTitle)
         EXPECT_EQ(pBox->text(), szText);
         pBox->close();
     }
+}
+
+// Enter takes the safe answer where Yes takes a risk.
+TEST(MessageBox, AQuestionWithARiskyYesDefaultsToNo)
+{
+    const std::unique_ptr<QMessageBox> pBox = MessageService::MakeBox("Test with it?", MessageService::YesNoSafeNo);
+    pBox->show();
+    QTest::keyClick(pBox.get(), Qt::Key_Return);
+    EXPECT_EQ(pBox->result(), QMessageBox::No);
 }
 
 } // namespace
