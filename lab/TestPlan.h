@@ -68,8 +68,11 @@ public:
     // criterion is the plan's unless given.
     PlanPort MakePort(const QString& strName, BurstPresets::PortKind nKind, BurstPresets::Level nLevel,
                       BurstPresets::Frequency nFrequency, int32_t lVoltsForX = 0) const;
+    // Why the plan's texts cannot be kept: one holds a character nobody types.
+    QString HeaderProblem() const;
     // Why the port cannot join the plan (no name, a name taken by another
-    // port than nSkip, a setting of another machine type or out of range).
+    // port than nSkip, a text holding a control character, a setting of
+    // another machine type or out of range).
     QString PortProblem(const PlanPort& port, int nSkip = -1) const;
 
     int64_t StepCount() const;

@@ -44,6 +44,7 @@ struct RunAudit {
         QDateTime time;
         QString strNumber;
         QString strSupersedes; // empty for the run's first
+        QString strReason;     // why it supersedes that one; empty when not told
         QString strLogin;
         QByteArray seal; // the seal it bears; empty for a run not sealed
     };
@@ -81,5 +82,6 @@ struct RunAudit {
     static QJsonObject OperatorRecord(const QString& strName);
     static QJsonObject GeneratorRecord(const Generator& generator);
     static QJsonObject EquipmentRecord(const QList<EquipmentRegister::Item>& items, const QDate& today);
-    static QJsonObject ReportRecord(const QString& strNumber, const QString& strSupersedes, const QByteArray& seal);
+    static QJsonObject ReportRecord(const QString& strNumber, const QString& strSupersedes, const QString& strReason,
+                                    const QByteArray& seal);
 };

@@ -752,13 +752,14 @@ bool RunRecord::Approve(const QString& strBy, QString& strError)
     return true;
 }
 
-bool RunRecord::IssueReport(const QString& strNumber, const QString& strSupersedes, QString& strError)
+bool RunRecord::IssueReport(const QString& strNumber, const QString& strSupersedes, const QString& strReason,
+                            QString& strError)
 {
     if (!m_pJournal) {
         strError = QStringLiteral("the run has no journal");
         return false;
     }
-    QJsonObject record = RunAudit::ReportRecord(strNumber, strSupersedes, m_seal);
+    QJsonObject record = RunAudit::ReportRecord(strNumber, strSupersedes, strReason, m_seal);
     record.insert(kTime, TimeText(m_pClock->UtcNow()));
     if (!m_pJournal->Append(record)) {
         strError = QStringLiteral("the run journal %1 could not be written: %2")

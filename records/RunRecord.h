@@ -166,9 +166,9 @@ public:
     // names the seal approved. False, with the reason, otherwise.
     bool Approve(const QString& strBy, QString& strError);
     // Records in the journal that the report document strNumber was issued,
-    // superseding strSupersedes (empty for none); it changes no seal and
+    // superseding strSupersedes (empty for none) because of strReason (empty: not told); it changes no seal and
     // voids no approval. False, with the reason, when it is not written.
-    bool IssueReport(const QString& strNumber, const QString& strSupersedes, QString& strError);
+    bool IssueReport(const QString& strNumber, const QString& strSupersedes, const QString& strReason, QString& strError);
     // The journal's seal once the run has ended; empty before.
     QByteArray Seal() const;
     // The seal, "unsealed" before the run's end, or "no journal".

@@ -14,7 +14,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config mold
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6
-  libxlsxwriter-dev zlib1g-dev libx11-dev fonts-dejavu-core
+  libxlsxwriter-dev zlib1g-dev libx11-dev fonts-dejavu-core fonts-wqy-microhei
 )
 test_build_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
 package_packages=(

@@ -120,13 +120,11 @@ int WritePlan(const QCommandLineParser& args, const KeptPlanRun& plan, const QHa
 int PdfReportCommand::Write(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
 {
     PdfReportInput input;
+    const std::optional<QHash<QString, QString>> notApplicable = ReportCommand::NotApplicableOf(args, err);
+    if (!notApplicable)
+        return EXIT_USAGE;
+    input.notApplicable = *notApplicable;
     QString strError;
-    for (const QString& strMark : args.values(ReportCommand::kNotApplicable)) {
-        if (!MandatoryFields::Parse(strMark, input.notApplicable, strError)) {
-            err << "--na: " << strError << '\n';
-            return EXIT_USAGE;
-        }
-    }
     if (const std::optional<KeptPlanRun> plan = ReportCommand::FindPlanRun(args))
         return WritePlan(args, *plan, input.notApplicable, out, err);
     CKestrixDoc doc;

@@ -8,6 +8,7 @@
 #include "app/cli/HeaderOptions.h"
 #include "data/CKestrixDoc.h"
 #include "report/CReportWriter.h"
+#include "report/MandatoryFields.h"
 #include "records/CTestProperty.h"
 #include "app/cli/OpenWithDesktop.h"
 #include "report/ReportFolder.h"
@@ -104,6 +105,19 @@ int ReportCommand::WritePdf(const QStringList& arguments, QTextStream& err, QStr
     return pdf.exitCode();
 }
 
+std::optional<QHash<QString, QString>> ReportCommand::NotApplicableOf(const QCommandLineParser& args, QTextStream& err)
+{
+    MandatoryFields::NotApplicable notApplicable;
+    QString strError;
+    for (const QString& strMark : args.values(kNotApplicable)) {
+        if (!MandatoryFields::Parse(strMark, notApplicable, strError)) {
+            err << "--na: " << strError << '\n';
+            return std::nullopt;
+        }
+    }
+    return notApplicable;
+}
+
 std::optional<KeptPlanRun> ReportCommand::FindPlanRun(const QCommandLineParser& args)
 {
     if (!args.isSet(CliOptions::kJournal))
@@ -174,7 +188,11 @@ int ReportCommand::Report(const QCommandLineParser& args, QTextStream& out, QTex
     if (const std::optional<int> nFailed = Load(args, doc, header, run, err))
         return *nFailed;
 
+    const std::optional<QHash<QString, QString>> notApplicable = NotApplicableOf(args, err);
+    if (!notApplicable)
+        return EXIT_USAGE;
     CReportWriter writer(doc.m_Setting, doc.m_listExecData, header);
+    writer.SetNotApplicable(*notApplicable);
     if (run) {
         writer.SetNotes(&run->m_notes, run->m_criterion);
         writer.SetAudit(&run->m_audit, run->Name(), run->SealText());

@@ -43,6 +43,9 @@ TEST(Help, ListsTheExitStatusesOfTheReadme)
 
 TEST(Help, EachCommandNamesItsOptions)
 {
+    const QString kNewHeaderOptions = "[--customer-address TEXT] [--customer-contact TEXT] [--received TEXT] "
+                                      "[--condition TEXT] [--operating-mode TEXT] [--monitoring TEXT] [--auxiliary TEXT] "
+                                      "[--setup TEXT] [--uncertainty TEXT] ";
     const struct {
         QStringList args;
         QString strUsage;
@@ -54,7 +57,7 @@ TEST(Help, EachCommandNamesItsOptions)
          "Usage: kestrix-cli report [--out PATH] [--pdf PATH] [--na FIELD=REASON] [--journal RUN] [--machine N] "
          "[--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
          "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] [--customer TEXT] "
-         "[--description TEXT] [--edition TEXT] [--prefix TEXT] [FILE]\n"},
+         "[--description TEXT] [--edition TEXT] [--prefix TEXT] " + kNewHeaderOptions + "[FILE]\n"},
         {{"journal", "--help"}, "Usage: kestrix-cli journal [--seal HEX] [--by NAME] list|verify RUN|show RUN|approve RUN\n"},
         {{"plan", "--help"},
          "Usage: kestrix-cli plan [--machine N] [--title T] [--eut-model M] [--eut-serial S] [--force] [--name NAME] "
@@ -72,7 +75,7 @@ TEST(Help, EachCommandNamesItsOptions)
          "[--criterion A|B|C] [--no-journal] [--resume] [--no-resume] [--trust-plan-monitors] [--monitor MONITOR] [--monitor-interval SECONDS] "
          "[--pause-on-eut-fail] [--skip NAME=REASON] [--equipment SERIAL] [--allow-overdue] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] "
          "[--operator TEXT] [--standard TEXT] [--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] "
-         "[--customer TEXT] [--description TEXT] [--edition TEXT] [--prefix TEXT] FILE\n"},
+         "[--customer TEXT] [--description TEXT] [--edition TEXT] [--prefix TEXT] " + kNewHeaderOptions + "FILE\n"},
     };
     for (const auto& command : commands) {
         const CliRun run = Cli(command.args);

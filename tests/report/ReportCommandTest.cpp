@@ -4,6 +4,7 @@
 #include "app/ProgramSettings.h"
 #include "app/ReportHeaderSettings.h"
 #include "data/CKestrixDoc.h"
+#include "data/ZonedTime.h"
 #include "records/CTestProperty.h"
 #include "records/JournalFolder.h"
 #include "records/JournalWriter.h"
@@ -280,7 +281,7 @@ TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComme
     const QMap<QString, QString> condition = book.SheetTexts("Condition");
     EXPECT_EQ(condition["C2"], "Run Lab");
     EXPECT_EQ(condition["H5"], QDateTime::fromSecsSinceEpoch(m_timeTest).toString("yyyy/MM/dd"));
-    EXPECT_EQ(condition["H6"], QDateTime::fromSecsSinceEpoch(m_timeTest).toString("HH:mm:ss"));
+    EXPECT_EQ(condition["H6"], ZonedTime::Text(QDateTime::fromSecsSinceEpoch(m_timeTest), "HH:mm:ss"));
     const QMap<QString, QString> content = book.SheetTexts("Content");
     EXPECT_EQ(content["G11"], "PASS");
     EXPECT_EQ(content["G12"], "FAIL");
@@ -289,7 +290,7 @@ TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComme
     EXPECT_EQ(content["N3"], "FAIL");
 
     // The record: name and seal, people, equipment, amendments.
-    const QString strStart = QDateTime::fromSecsSinceEpoch(m_timeTest).toString("yyyy/MM/dd HH:mm:ss");
+    const QString strStart = ZonedTime::Text(QDateTime::fromSecsSinceEpoch(m_timeTest), "yyyy/MM/dd HH:mm:ss");
     const std::pair<const char*, QString> cells[] = {
         {"B33", "Run"},
         {"C33", strRun},
@@ -361,7 +362,7 @@ TEST_F(RunReportTest, TheDocumentOfAKeptRunTakesTheNextNumberAndSupersedesTheLas
         RunRecord record(doc, recordHeader);
         ASSERT_TRUE(record.ContinueJournal(Kept(strRun)));
         QString strError;
-        ASSERT_TRUE(record.IssueReport("LAB-7", "R-2026-0002", strError)) << strError.toStdString();
+        ASSERT_TRUE(record.IssueReport("LAB-7", "R-2026-0002", {}, strError)) << strError.toStdString();
     }
     const QString strThird = m_dir.filePath("third.pdf");
     ASSERT_EQ(Run({"--pdf", strThird, "--journal", strRun}).nExit, 0);
