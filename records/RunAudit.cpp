@@ -135,7 +135,7 @@ QJsonObject RunAudit::ReportRecord(const QString& strNumber, const QString& strS
     QJsonObject record{{kEvent, kReportIssued}, {kNumber, strNumber}, {kLogin, People::LoginName()}};
     if (!strSupersedes.isEmpty())
         record.insert(kSupersedes, strSupersedes);
-    if (!strReason.isEmpty())
+    if (!strSupersedes.isEmpty() && !strReason.isEmpty())
         record.insert(kReason, strReason);
     if (!seal.isEmpty())
         record.insert(kSeal, QString::fromLatin1(seal));

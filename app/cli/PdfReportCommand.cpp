@@ -95,6 +95,7 @@ int WritePlan(const QCommandLineParser& args, const KeptPlanRun& plan, const QHa
     const QString strPath = args.value(ReportCommand::kPdf);
     PlanPdfReport report(plan, JournalFolder(DataFolders::RunJournals()), notApplicable);
     report.Header() = HeaderOptions::Apply(args, report.Header());
+    report.Input().strSupersedesReason = args.value(ReportCommand::kReissueReason).trimmed();
     if (!report.Problems().isEmpty())
         err << "Not in the report, their journals could not be read:\n" << report.Problems();
     if (report.IsEmpty()) {
@@ -124,6 +125,7 @@ int PdfReportCommand::Write(const QCommandLineParser& args, QTextStream& out, QT
     if (!notApplicable)
         return EXIT_USAGE;
     input.notApplicable = *notApplicable;
+    input.strSupersedesReason = args.value(ReportCommand::kReissueReason).trimmed();
     QString strError;
     if (const std::optional<KeptPlanRun> plan = ReportCommand::FindPlanRun(args))
         return WritePlan(args, *plan, input.notApplicable, out, err);

@@ -141,6 +141,10 @@ QList<QCommandLineOption> ReportCommand::Options()
                                   QStringLiteral("Mark the blank header field FIELD (e.g. customer) as not applicable, "
                                                  "for REASON, which the document prints. May be repeated."),
                                   QStringLiteral("FIELD=REASON")),
+               QCommandLineOption(kReissueReason,
+                                  QStringLiteral("Why the document replaces the run's last one: it prints "
+                                                 "\"Supersedes R-... because REASON\", and the journal records it."),
+                                  QStringLiteral("TEXT")),
                QCommandLineOption(CliOptions::kJournal,
                                   QStringLiteral("The report of the kept run RUN (see journal list) in place of FILE, "
                                                  "with the header it ran with; of all its ports for a test plan's "

@@ -18,6 +18,7 @@ namespace ReportCommand {
 
 inline const QString kPdf = QStringLiteral("pdf");
 inline const QString kNotApplicable = QStringLiteral("na");
+inline const QString kReissueReason = QStringLiteral("reason");
 
 QList<QCommandLineOption> Options();
 

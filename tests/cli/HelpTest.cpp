@@ -54,7 +54,7 @@ TEST(Help, EachCommandNamesItsOptions)
         {{"new", "-h"}, "Usage: kestrix-cli new [--machine N] [--force] FILE\n"},
         {{"show", "some.ksx", "--help"}, "Usage: kestrix-cli show [--machine N] FILE\n"},
         {{"report", "--help"},
-         "Usage: kestrix-cli report [--out PATH] [--pdf PATH] [--na FIELD=REASON] [--journal RUN] [--machine N] "
+         "Usage: kestrix-cli report [--out PATH] [--pdf PATH] [--na FIELD=REASON] [--reason TEXT] [--journal RUN] [--machine N] "
          "[--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
          "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] [--customer TEXT] "
          "[--description TEXT] [--edition TEXT] [--prefix TEXT] " + kNewHeaderOptions + "[FILE]\n"},

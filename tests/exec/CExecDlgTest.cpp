@@ -19,6 +19,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -554,7 +555,7 @@ TEST_F(CExecDlgTest, TheDocumentMarksBlankFieldsNotApplicableAndIsRecordedInTheJ
     record.StepEnded(0);
     record.StepStarted(1);
     record.TestEnded(1, RunRecord::TestEnd::Stopped);
-    const auto issue = [this] {
+    const auto issue = [this](const QString& strReason) {
         ChooseReport("pdfChoice");
         user.then([](QDialog& dialog) {
             EXPECT_EQ(dialog.objectName(), "notApplicableDialog");
@@ -568,6 +569,13 @@ TEST_F(CExecDlgTest, TheDocumentMarksBlankFieldsNotApplicableAndIsRecordedInTheJ
             pOk->click();
             return dialog.result();
         });
+        if (!strReason.isEmpty()) {
+            user.then([strReason](QDialog& dialog) {
+                EXPECT_EQ(dialog.objectName(), "supersedesReasonDialog");
+                static_cast<QInputDialog&>(dialog).setTextValue(strReason);
+                return int(QDialog::Accepted);
+            });
+        }
         const qsizetype nMessages = user.messages.size();
         const QDir folder(ReportFolder::DefaultPath());
         const QStringList before = folder.entryList({"*.pdf"});
@@ -579,7 +587,7 @@ TEST_F(CExecDlgTest, TheDocumentMarksBlankFieldsNotApplicableAndIsRecordedInTheJ
         }
         return QString();
     };
-    const QString strFirst = issue();
+    const QString strFirst = issue({});
     const QString strEnd = record.LastTestEnd().toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
     EXPECT_TRUE(strFirst.contains(QRegularExpression("Ended +" + strEnd))) << strFirst.toStdString();
     for (const QString& strExpected : {QString("Report the prefix 1"), QString("N/A: internal test"),
@@ -588,12 +596,14 @@ TEST_F(CExecDlgTest, TheDocumentMarksBlankFieldsNotApplicableAndIsRecordedInTheJ
     EXPECT_FALSE(strFirst.contains("Supersedes"));
     EXPECT_EQ(run.reports.nFormats, ReportJob::FORMAT_PDF);
 
-    const QString strSecond = issue();
-    EXPECT_TRUE(strSecond.contains("Supersedes the prefix 1")) << strSecond.toStdString();
+    const QString strSecond = issue("the customer's address was wrong");
+    EXPECT_TRUE(strSecond.simplified().contains("Supersedes the prefix 1 because the customer's address was wrong"))
+        << strSecond.toStdString();
     QStringList issued;
     for (const RunAudit::IssuedReport& report : record.Audit().reports)
         issued << report.strNumber;
     EXPECT_EQ(issued, QStringList({"the prefix 1", "the prefix 2"}));
+    EXPECT_EQ(record.Audit().reports.last().strReason, "the customer's address was wrong");
     pDialog.reset();
     const KeptRun kept = run.journals.Runs().front();
     EXPECT_EQ(kept.m_audit.reports.size(), 2);

@@ -346,11 +346,11 @@ TEST_F(RunReportTest, TheDocumentOfAKeptRunTakesTheNextNumberAndSupersedesTheLas
     ASSERT_EQ(approved.nExit, 0) << approved.strErr.toStdString();
     const QString strSeal = Cli({"journal", "verify", strRun}).strOut.split('\n').value(1);
     const QString strSecond = m_dir.filePath("second.pdf");
-    const CliRun second = Run({"--pdf", strSecond, "--journal", strRun});
+    const CliRun second = Run({"--pdf", strSecond, "--journal", strRun, "--reason", "approved after review"});
     ASSERT_EQ(second.nExit, 0) << second.strErr.toStdString();
     const QString strSecondText = PdfDocument(strSecond).Text();
     EXPECT_TRUE(strSecondText.contains("Report R-2026-0002"));
-    EXPECT_TRUE(strSecondText.contains("Supersedes R-2026-0001"));
+    EXPECT_TRUE(strSecondText.contains("Supersedes R-2026-0001 because approved after review"));
     EXPECT_TRUE(strSecondText.contains("Carl Doe"));
     EXPECT_FALSE(strSecondText.contains("DRAFT"));
 
@@ -377,9 +377,9 @@ TEST_F(RunReportTest, TheDocumentOfAKeptRunTakesTheNextNumberAndSupersedesTheLas
     const ::KeptRun kept = Kept(strRun);
     QStringList issued;
     for (const RunAudit::IssuedReport& report : kept.m_audit.reports)
-        issued << report.strNumber + " < " + report.strSupersedes;
-    EXPECT_EQ(issued, QStringList({"R-2026-0001 < ", "R-2026-0002 < R-2026-0001", "LAB-7 < R-2026-0002",
-                                   "R-2026-0003 < LAB-7"}));
+        issued << report.strNumber + " < " + report.strSupersedes + " " + report.strReason;
+    EXPECT_EQ(issued, QStringList({"R-2026-0001 <  ", "R-2026-0002 < R-2026-0001 approved after review",
+                                   "LAB-7 < R-2026-0002 ", "R-2026-0003 < LAB-7 "}));
 }
 
 // Two documents of one run at once: the second waits while the first
