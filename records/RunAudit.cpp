@@ -62,7 +62,7 @@ QString RunAudit::PerformerText() const
 bool RunAudit::IsAuditEvent(const QString& strEvent)
 {
     return strEvent == kOperator || strEvent == kGenerator || strEvent == kEquipmentUsed || strEvent == kAmended
-           || strEvent == kApproved || strEvent == kReportIssued;
+           || strEvent == kApproved || strEvent == kReportIssued || strEvent == kPhotoAttached;
 }
 
 void RunAudit::Read(const QString& strEvent, const QJsonObject& record)
@@ -86,6 +86,8 @@ void RunAudit::Read(const QString& strEvent, const QJsonObject& record)
     } else if (strEvent == kApproved) {
         approval = Approval{TimeOf(record), record.value(kBy).toString(), record.value(kLogin).toString(),
                             record.value(kSeal).toString().toLatin1(), false};
+    } else if (strEvent == kPhotoAttached) {
+        photos.append(SetUpPhoto::FromRecord(record));
     } else if (strEvent == kReportIssued) {
         reports.append({TimeOf(record), record.value(kNumber).toString(), record.value(kSupersedes).toString(),
                         record.value(kReason).toString(), record.value(kLogin).toString(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/EquipmentRegister.h"
+#include "records/SetUpPhoto.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -55,6 +56,7 @@ struct RunAudit {
     QList<Amendment> amendments;
     std::optional<Approval> approval;
     QList<IssuedReport> reports; // in the order issued
+    QList<SetUpPhoto> photos;    // of the test set-up, in the order attached
 
     // Approved, or its first report document issued: from then on a change
     // is an amendment, with who and why.

@@ -129,6 +129,11 @@ public:
     void SetOperator(const QString& strName);
     void SetGenerator(const RunAudit::Generator& generator);
     void SetEquipment(const QList<EquipmentRegister::Item>& items);
+    // Keeps the picture strPath of the test set-up with the run (see
+    // SetUpPhoto); false, with the reason, when it cannot be kept.
+    bool AttachPhoto(const QString& strPath, const QString& strCaption, QString& strError);
+    // The folder the run's photos are kept in; empty for a run without a journal.
+    QString PhotoFolder() const;
     const RunAudit& Audit() const { return m_audit; }
 
     // Approved, or its first report document issued: a change now is an amendment.

@@ -46,6 +46,12 @@ struct PdfReportInput {
     std::optional<Signature> approved;  // none: a draft, marked on every page
     std::vector<Amendment> amendments;
     std::vector<Equipment> equipment;
+    struct Photo {
+        QString strPath; // the copy kept with the run
+        QString strCaption;
+        QString strSha256;
+    };
+    std::vector<Photo> photos; // of the test set-up
 
     // A test plan's run: a row of the summary for every port of the plan.
     struct PlanPort {

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
@@ -388,6 +389,7 @@ void PdfReportWriter::LayTest(PdfPageFlow& flow, const Fonts& fonts) const
                                         {"Auxiliary equipment", Field("auxiliary")},
                                         {"Test set-up", Field("setup")}});
     LayEquipment(flow, fonts);
+    LayPhotos(flow, fonts);
 
     fonts.Section(flow, "Setting");
     std::vector<Row> setting;
@@ -422,6 +424,39 @@ void PdfReportWriter::LayEquipment(PdfPageFlow& flow, const Fonts& fonts) const
         rows.push_back({item.strName, strText});
     }
     fonts.Fields(flow, rows);
+}
+
+// Each photo 80 mm wide at most, its caption and hash below it. Drawn
+// without transparency (PDF/A-1 allows none) and at no more pixels than
+// print needs, so that a camera's picture does not swell the document.
+void PdfReportWriter::LayPhotos(PdfPageFlow& flow, const Fonts& fonts) const
+{
+    if (m_input.photos.empty())
+        return;
+    const auto heightOf = [&flow](const QSize& size) {
+        return size.isEmpty() ? 0.0 : std::min(flow.Mm(80) * size.height() / size.width(), flow.Mm(100));
+    };
+    flow.KeepRoomFor(flow.Mm(12) + heightOf(QImageReader(m_input.photos.front().strPath).size()));
+    fonts.Section(flow, "Photographs of the test set-up");
+    constexpr int kMaxPixels = 1200;
+    for (const PdfReportInput::Photo& photo : m_input.photos) {
+        QImageReader reader(photo.strPath);
+        const QSize size = reader.size();
+        QString strCaption = photo.strCaption + QStringLiteral(" (SHA-256 %1)").arg(photo.strSha256);
+        if (size.isEmpty()) {
+            strCaption += QStringLiteral(": the picture cannot be read");
+        } else {
+            const double dHeight = heightOf(size);
+            const double dTop = flow.Take(dHeight);
+            if (flow.Painter()) {
+                const QImage image = reader.read().scaled(std::min(size.width(), kMaxPixels), std::min(size.height(), kMaxPixels),
+                                                          Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                flow.Painter()->drawImage(QRectF(flow.Left(), dTop, dHeight * size.width() / size.height(), dHeight),
+                                          image.convertToFormat(QImage::Format_RGB32));
+            }
+        }
+        fonts.Line(flow, fonts.body, strCaption);
+    }
 }
 
 bool PdfReportWriter::LaySteps(PdfPageFlow& flow, const Fonts& fonts)

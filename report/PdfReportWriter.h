@@ -60,6 +60,7 @@ private:
     void LaySignatures(PdfPageFlow& flow, const Fonts& fonts) const;
     bool LayPorts(PdfPageFlow& flow, const Fonts& fonts);
     void LayEquipment(PdfPageFlow& flow, const Fonts& fonts) const;
+    void LayPhotos(PdfPageFlow& flow, const Fonts& fonts) const;
     bool IsOverdue(const PdfReportInput::Equipment& item) const;
     void StepCells(int64_t nStep, const StepNotes& none, std::array<QString, kStepCells>& cells) const;
     QStringList Deviations() const;

@@ -8,6 +8,16 @@
 #include <QList>
 #include <algorithm>
 
+namespace {
+
+void AddPhotos(const RunAudit& audit, const QString& strFolder, PdfReportInput& input)
+{
+    for (const SetUpPhoto& photo : audit.photos)
+        input.photos.push_back({strFolder + u'/' + photo.strFile, photo.strCaption, photo.strSha256});
+}
+
+} // namespace
+
 void AddRunToReportInput(const KeptRun& run, PdfReportInput& input)
 {
     if (run.m_header.m_timeTest != 0)
@@ -16,6 +26,7 @@ void AddRunToReportInput(const KeptRun& run, PdfReportInput& input)
     input.runDeviations = RunDeviations(
         run.m_strRestoredFrom, run.m_notes, [&run](int nStep) { return run.m_steps.At(nStep).bDone; }, run.TestEnding());
     AddAuditToReportInput(run.m_audit, run.Name(), run.SealText(), input);
+    AddPhotos(run.m_audit, SetUpPhoto::FolderOf(run.m_strPath), input);
 }
 
 void AddRunToReportInput(const RunRecord& record, const CTestProperty& header, PdfReportInput& input)
@@ -27,6 +38,7 @@ void AddRunToReportInput(const RunRecord& record, const CTestProperty& header, P
         record.RestoredFrom(), record.Notes(), [&record](int nStep) { return record.StepDone(nStep); },
         record.LastOutcome());
     AddAuditToReportInput(record.Audit(), record.Name(), record.SealText(), input);
+    AddPhotos(record.Audit(), record.PhotoFolder(), input);
 }
 
 QStringList RunDeviations(const QString& strRestoredFrom, const RunNotes& notes,

@@ -98,6 +98,10 @@ int Verify(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
         err << "The run " << strName << ' ' << strProblem << ".\n";
         return EXIT_NOT_VERIFIED;
     }
+    if (const QString strProblem = run->PhotoProblem(); !strProblem.isEmpty()) {
+        err << "The run " << strName << " does not verify: " << strProblem << ".\n";
+        return EXIT_NOT_VERIFIED;
+    }
     const QByteArray seal = chain.Seal();
     if (args.isSet(kSeal) && seal != args.value(kSeal).trimmed().toLower().toLatin1()) {
         const int nSealedAt = chain.SealedAt(args.value(kSeal).trimmed().toLatin1());

@@ -73,7 +73,7 @@ TEST(Help, EachCommandNamesItsOptions)
         {{"run", "--help"},
          "Usage: kestrix-cli run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--pdf PATH] [--no-report] "
          "[--criterion A|B|C] [--no-journal] [--resume] [--no-resume] [--trust-plan-monitors] [--monitor MONITOR] [--monitor-interval SECONDS] "
-         "[--pause-on-eut-fail] [--skip NAME=REASON] [--equipment SERIAL] [--allow-overdue] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] "
+         "[--pause-on-eut-fail] [--skip NAME=REASON] [--photo FILE] [--equipment SERIAL] [--allow-overdue] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] "
          "[--operator TEXT] [--standard TEXT] [--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] "
          "[--customer TEXT] [--description TEXT] [--edition TEXT] [--prefix TEXT] " + kNewHeaderOptions + "FILE\n"},
     };
