@@ -324,6 +324,7 @@ void CReportWriter::WriteAudit(CMsExcelControl& excel) const
         excel.SetCellText(QStringLiteral("C%1").arg(nRow++), TextEntry(strValue));
     }
     ++nRow;
+    const uint32_t nAmendmentsRow = nRow;
     excel.SetCellText(QStringLiteral("B%1").arg(nRow), "Amendments");
     if (audit.amendments.isEmpty())
         excel.SetCellText(QStringLiteral("C%1").arg(nRow), TextEntry(QStringLiteral("none")));
@@ -334,6 +335,14 @@ void CReportWriter::WriteAudit(CMsExcelControl& excel) const
                                     + (amendment.strLogin.isEmpty() ? QString() : " (" + amendment.strLogin + ")")));
         excel.SetCellText(QStringLiteral("D%1").arg(nRow), TextEntry(amendment.ChangeTexts().join(u'\n')));
         excel.SetCellText(QStringLiteral("G%1").arg(nRow++), TextEntry(QStringLiteral("reason: ") + amendment.strReason));
+    }
+    if (audit.photos.isEmpty())
+        return;
+    nRow = std::max(nRow, nAmendmentsRow + 1) + 1;
+    excel.SetCellText(QStringLiteral("B%1").arg(nRow), "Photos of the set-up");
+    for (const SetUpPhoto& photo : audit.photos) {
+        excel.SetCellText(QStringLiteral("C%1").arg(nRow), TextEntry(photo.strCaption));
+        excel.SetCellText(QStringLiteral("D%1").arg(nRow++), TextEntry("SHA-256 " + photo.strSha256));
     }
 }
 

@@ -301,6 +301,25 @@ TEST(RunReportInput, TheSealedRecordFillsTheDocumentsSections)
     PdfReportInput draft;
     AddAuditToReportInput(audit, "run-1", "cd34", draft);
     EXPECT_FALSE(draft.approved);
+    EXPECT_TRUE(draft.runDeviations.isEmpty());
+}
+
+// The register's generator chosen for the run is the one recorded; one that
+// differs from the generator that answered is a deviation, the same is none.
+TEST(RunReportInput, AGeneratorOtherThanTheRegistersIsADeviation)
+{
+    RunAudit audit;
+    audit.generator = RunAudit::Generator{"KESTRIX ORB", "ORVANTEC, DIDUZOVI KESTRIX V1.20", "V1.20", "/dev/ttyUSB0"};
+    for (const auto& [szType, bDeviates] : {std::pair{"KESTRIX LUX", true}, {"kestrix orb", false}}) {
+        audit.equipment = {{"Generator", szType, "G-1", QDate(2027, 1, 31)}};
+        PdfReportInput input;
+        AddAuditToReportInput(audit, "run-1", "ab12", input);
+        EXPECT_EQ(input.runDeviations,
+                  bDeviates ? QStringList{"The generator that answered (KESTRIX ORB, \"ORVANTEC, DIDUZOVI KESTRIX V1.20\") is "
+                                          "not the register's generator KESTRIX LUX (serial G-1)."}
+                            : QStringList{})
+            << szType;
+    }
 }
 
 } // namespace

@@ -413,6 +413,11 @@ TEST_F(RunReportTest, APhotoOfTheSetUpIsKeptHashedPrintedAndVerified)
     EXPECT_EQ(FileBytes(strCopy), png);
     ASSERT_TRUE(QFile::remove(m_strPhoto)); // the run keeps its own copy
     EXPECT_EQ(Cli({"journal", "verify", strRun}).nExit, 0);
+    ASSERT_EQ(Run({"--out", m_strOut, "--journal", strRun}).nExit, 0);
+    const QMap<QString, QString> condition = XlsxWorkbook(m_strOut).SheetTexts("Condition");
+    EXPECT_EQ(condition["B42"], "Photos of the set-up");
+    EXPECT_EQ(condition["C42"], "bench set-up");
+    EXPECT_EQ(condition["D42"], "SHA-256 " + strSha256);
 
     const QString strPdf = m_dir.filePath("report.pdf");
     const CliRun written = Run({"--pdf", strPdf, "--journal", strRun});
