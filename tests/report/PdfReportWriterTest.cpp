@@ -233,7 +233,9 @@ TEST_F(PdfReportWriterTest, NamesInEveryScriptAreReadBackAsWritten)
     m_header.m_strCustomer = names.join(" / ");
     ASSERT_EQ(Write(m_strPath).Message(), "");
     const PdfDocument pdf(m_strPath);
-    const QString strText = pdf.Text();
+    // Joined Arabic letters read back as their presentation forms, which
+    // compatibility normalisation (as a reader's search does) takes back.
+    const QString strText = pdf.Text().normalized(QString::NormalizationForm_KC);
     for (const QString& strName : names)
         EXPECT_TRUE(strText.contains(strName)) << strName.toStdString();
     // Embedded with only the glyphs used: the fallback font whole is megabytes.
