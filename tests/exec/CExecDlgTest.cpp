@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -712,7 +713,7 @@ TEST_F(ExecKeyboardTest, TabLeavesTheListAndNeverMovesTheCurrentStep)
     Press(Qt::Key_Down);
     EXPECT_EQ(doc.m_nCurrentStep, 1);
     int nInList = 0;
-    for (int nTab = 1; nTab <= 19; ++nTab) {
+    for (int nTab = 1; nTab <= 20; ++nTab) {
         Press(Qt::Key_Tab);
         nInList += pDialog->focusWidget() == pList;
         EXPECT_EQ(doc.m_nCurrentStep, 1) << "Tab " << nTab;
@@ -1039,6 +1040,36 @@ TEST_F(CExecDlgTest, AMonitorThatCannotStartRefusesTheStart)
         << user.messages[0].toStdString();
     QTest::qWait(30);
     EXPECT_FALSE(run.instrument.IsRunning());
+}
+
+// "Photos..." keeps pictures of the set-up with the run; a file that is no
+// picture is told and not kept.
+TEST_F(CExecDlgTest, PhotosOfTheSetUpAreKeptWithTheRun)
+{
+    const QTemporaryDir dir;
+    const QString strPng = dir.filePath("bench.png");
+    const QString strText = dir.filePath("notes.txt");
+    for (const auto& [strPath, bytes] : {std::pair{strPng, QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==")},
+                                         std::pair{strText, QByteArray("not a picture")}}) {
+        QFile file(strPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    Open(2);
+    ASSERT_TRUE(WaitForIdle());
+    for (const QString& strPath : {strPng, strText}) {
+        user.then([strPath](QDialog& dialog) {
+            EXPECT_EQ(dialog.objectName(), "photosDialog");
+            static_cast<QFileDialog&>(dialog).selectFile(strPath);
+            return int(QDialog::Accepted);
+        });
+        Button("photosButton")->click();
+    }
+    const QList<SetUpPhoto>& photos = pDialog->Record().Audit().photos;
+    ASSERT_EQ(photos.size(), 1);
+    EXPECT_EQ(photos[0].strCaption, "bench");
+    EXPECT_TRUE(QFile::exists(pDialog->Record().PhotoFolder() + "/" + photos[0].strFile));
+    EXPECT_TRUE(user.messages.last().contains("notes.txt is not a JPEG or PNG picture")) << user.messages.last().toStdString();
 }
 
 // Who performs, with what, who amends and who approves: the operator and
