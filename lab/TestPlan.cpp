@@ -362,7 +362,19 @@ QByteArray TestPlan::Sha256() const
     return QCryptographicHash::hash(Bytes(), QCryptographicHash::Sha256);
 }
 
+// A text the plan could not be read back with is refused before it is written.
 bool TestPlan::Save(const QString& strPath, QString& strError) const
 {
+    strError = HeaderProblem();
+    if (!strError.isEmpty()) {
+        strError = Sentence("The plan's " + strError);
+        return false;
+    }
+    for (size_t i = 0; i < m_ports.size(); ++i) {
+        if (const QString strProblem = PortProblem(m_ports[i], int(i)); !strProblem.isEmpty()) {
+            strError = Sentence(QStringLiteral("%1: %2").arg(PortLabel(int(i), m_ports[i].m_strName), strProblem));
+            return false;
+        }
+    }
     return SafeFile::ReplaceWith(strPath, Bytes(), strError);
 }

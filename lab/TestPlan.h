@@ -86,7 +86,9 @@ public:
     // Reads a plan file with the rules of the setting files: a regular file
     // only, bounded in size, refused whole when damaged.
     static std::optional<TestPlan> Read(const QString& strPath, CDocFileResult& result);
-    // Writes through a temporary file that replaces strPath only once complete.
+    // Writes through a temporary file that replaces strPath only once
+    // complete; refuses, with the reason, a text that holds a character
+    // nobody types (the plan would not read back).
     bool Save(const QString& strPath, QString& strError) const;
     // The plan's bytes as saved, and their SHA-256, which tells a plan run
     // which plan it ran, whatever the file's layout.

@@ -253,6 +253,13 @@ TEST_F(TestPlanFile, ABadFileIsRefusedWholeNamingThePort)
          "Port 3 \"Ethernet\": its monitors are not a list"},
         {"too large", QByteArray(TestPlan::kMaxFileBytes + 1, ' '), Code::DOC_NOT_OUR_FILE, "The plan file is larger than 8 MiB"},
     };
+    // Nor is a plan written that would not read back.
+    TestPlan typed = ThreePorts();
+    typed.m_strCustomer = QString::fromUtf16(u"Acme\u202E(1h)");
+    QString strError;
+    EXPECT_FALSE(typed.Save(m_dir.filePath("typed.ksp"), strError));
+    EXPECT_EQ(strError, "The plan's customer holds the character U+202E (right-to-left override).");
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("typed.ksp")));
     for (const Case& c : cases) {
         CDocFileResult result;
         EXPECT_FALSE(TestPlan::Read(Write(c.bytes), result)) << c.name;
