@@ -1,5 +1,6 @@
 #include "app/CReportHeaderDlg.h"
 
+#include "ui/MessageService.h"
 #include "ui/ValueLabel.h"
 
 #include <QDialogButtonBox>
@@ -43,7 +44,13 @@ CReportHeaderDlg::CReportHeaderDlg(const CTestProperty& header, QWidget* pParent
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     pButtons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
     pButtons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
-    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(pButtons, &QDialogButtonBox::accepted, this, [this] {
+        // Refused where typed, so that no listing or report shows it split or reordered.
+        if (const QString strProblem = Header().TypedProblem(); !strProblem.isEmpty())
+            MessageService::Show(strProblem);
+        else
+            accept();
+    });
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* pLayout = new QVBoxLayout(this);

@@ -8,6 +8,8 @@
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -37,11 +39,15 @@ CRunAuditPanel::CRunAuditPanel(RunRecord& record, int nMachineType, Instrument& 
     pEquipmentLabel->setBuddy(m_pEquipment);
     m_pApprove = new QPushButton(QStringLiteral("Approve Run..."), this);
     m_pApprove->setObjectName(QStringLiteral("approveButton"));
+    m_pPhotos = new QPushButton(QStringLiteral("P&hotos..."), this);
+    m_pPhotos->setObjectName(QStringLiteral("photosButton"));
+    m_pPhotos->setAccessibleName(QStringLiteral("Photos of the test set-up"));
     pLayout->addWidget(pOperatorLabel, 0, 0);
     pLayout->addWidget(m_pOperator, 0, 1);
-    pLayout->addWidget(m_pApprove, 0, 2);
+    pLayout->addWidget(m_pPhotos, 0, 2);
+    pLayout->addWidget(m_pApprove, 0, 3);
     pLayout->addWidget(pEquipmentLabel, 1, 0, Qt::AlignTop);
-    pLayout->addWidget(m_pEquipment, 1, 1, 1, 2);
+    pLayout->addWidget(m_pEquipment, 1, 1, 1, 3);
     pLayout->setColumnStretch(1, 1);
 
     QString strError;
@@ -53,10 +59,28 @@ CRunAuditPanel::CRunAuditPanel(RunRecord& record, int nMachineType, Instrument& 
         pItem->setCheckState(chosen.contains(item.strSerial) ? Qt::Checked : Qt::Unchecked);
     }
     connect(m_pApprove, &QPushButton::clicked, this, &CRunAuditPanel::OnApprove);
+    connect(m_pPhotos, &QPushButton::clicked, this, &CRunAuditPanel::OnPhotos);
     link.Post(this, [&instrument] { return std::make_pair(instrument.IdentityText(), instrument.PortPath()); },
               [this](const std::pair<QString, QString>& identity) {
                   m_generator = RunAudit::GeneratorOf(0, identity.first, identity.second);
               });
+}
+
+// Pictures of the test set-up, kept with the run; each one that cannot be
+// kept is told with its reason.
+void CRunAuditPanel::OnPhotos()
+{
+    QFileDialog dialog(this, QStringLiteral("Photos of the test set-up"), QString(),
+                       QStringLiteral("Pictures (*.jpg *.jpeg *.png)"));
+    dialog.setObjectName(QStringLiteral("photosDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (ModalRunner::Run(dialog) != QDialog::Accepted)
+        return;
+    for (const QString& strPath : dialog.selectedFiles()) {
+        if (QString strError; !m_record.AttachPhoto(strPath, QFileInfo(strPath).completeBaseName(), strError))
+            MessageService::Show(QStringLiteral("The photo %1 is not kept with the run: %2").arg(strPath, strError));
+    }
 }
 
 void CRunAuditPanel::SetOperator(const QString& strName)
@@ -129,6 +153,7 @@ void CRunAuditPanel::ShowRunState(bool bIdle)
     const bool bBefore = bIdle && !m_record.IsEnded();
     m_pOperator->setEnabled(bBefore && !m_record.TestUnderWay());
     m_pEquipment->setEnabled(bBefore && !m_record.TestUnderWay());
+    m_pPhotos->setEnabled(!m_record.IsEnded() && m_record.HasJournal());
     m_pApprove->setEnabled(bIdle && m_record.AnyStarted() && !m_record.TestUnderWay() && m_record.HasJournal());
 }
 

@@ -12,7 +12,8 @@ class QPushButton;
 
 // Beside the run's buttons: who performs the run (a person of the lab's
 // list, or a name typed), which items of the equipment register it uses,
-// and "Approve Run..." once the run has ended. What it shows is recorded
+// "Photos..." of the test set-up to keep with the run, and "Approve Run..."
+// once the run has ended. What it shows is recorded
 // at START; the equipment last ticked is ticked again next time.
 class CRunAuditPanel : public QWidget
 {
@@ -42,6 +43,7 @@ signals:
 
 private:
     void OnApprove();
+    void OnPhotos();
     QList<EquipmentRegister::Item> TickedItems() const;
 
     RunRecord& m_record;
@@ -51,4 +53,5 @@ private:
     QComboBox* m_pOperator = nullptr;
     QListWidget* m_pEquipment = nullptr;
     QPushButton* m_pApprove = nullptr;
+    QPushButton* m_pPhotos = nullptr;
 };

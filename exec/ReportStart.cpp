@@ -1,6 +1,7 @@
 #include "exec/ReportStart.h"
 
 #include "data/CKestrixDoc.h"
+#include "data/TypedText.h"
 #include "exec/CNotApplicableDlg.h"
 #include "exec/CReportFormatDlg.h"
 #include "exec/ReportStore.h"
@@ -13,6 +14,8 @@
 #include "ui/MessageService.h"
 #include "ui/ModalRunner.h"
 
+#include <QInputDialog>
+
 namespace {
 
 bool Refuse(const QString& strReason)
@@ -21,19 +24,41 @@ bool Refuse(const QString& strReason)
     return false;
 }
 
+// A document that replaces another says why; false, with the refusal, when
+// the question is cancelled or its answer cannot be taken.
+bool AskWhySuperseded(PdfReportInput& input, QWidget* pParent, QString& strRefusal)
+{
+    if (input.strSupersedes.isEmpty())
+        return true;
+    QInputDialog ask(pParent);
+    ask.setObjectName(QStringLiteral("supersedesReasonDialog"));
+    ask.setWindowTitle(QStringLiteral("Report Reissue"));
+    ask.setLabelText(QStringLiteral("This document supersedes %1. Why is it issued again?").arg(input.strSupersedes));
+    if (ModalRunner::Run(ask) != QDialog::Accepted || ask.textValue().trimmed().isEmpty()) {
+        strRefusal = QStringLiteral("a document that supersedes %1 needs the reason why").arg(input.strSupersedes);
+        return false;
+    }
+    strRefusal = TypedText::FieldProblem(QStringLiteral("The reason"), ask.textValue());
+    input.strSupersedesReason = ask.textValue().trimmed();
+    return strRefusal.isEmpty();
+}
+
 // What identifies the document and what the run adds to it; false, told,
 // when it cannot be issued.
 bool PrepareDocument(const RunServices& services, const RunRecord& record, PdfReportInput& input, QWidget* pParent)
 {
     const CTestProperty& header = services.testProperty;
     AddRunToReportInput(record, header, input);
+    // Cancel there makes no report: that is no failure to save one.
     if (QString strRefusal; !MarkMissingFields(header, input, pParent, strRefusal)) {
         MessageService::Show(strRefusal);
         return false;
     }
+    input.strSupersedes = record.Audit().LastReportNumber();
+    if (QString strRefusal; !AskWhySuperseded(input, pParent, strRefusal))
+        return Refuse(strRefusal);
     if (QString strError; !services.reports.Identify(header.m_strReportPrefix, input, strError))
         return Refuse(strError);
-    input.strSupersedes = record.Audit().LastReportNumber();
     input.issued = QDateTime::currentDateTime();
     return true;
 }

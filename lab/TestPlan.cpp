@@ -5,6 +5,7 @@
 #include "data/SafeFile.h"
 #include "data/Sha256.h"
 #include "data/Sentence.h"
+#include "data/TypedText.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -185,10 +186,26 @@ PlanPort TestPlan::MakePort(const QString& strName, PortKind nKind, Level nLevel
     return port;
 }
 
+QString TestPlan::HeaderProblem() const
+{
+    for (const auto& [szField, strText] : {std::pair{"plan id", m_strPlanId}, {"revision", m_strRevision}, {"title", m_strTitle},
+                                           {"EUT model", m_strEutModel}, {"EUT serial", m_strEutSerial},
+                                           {"EUT description", m_strEutDescription}, {"customer", m_strCustomer},
+                                           {"prepared by", m_strPreparedBy}, {"reviewed by", m_strReviewedBy}}) {
+        if (const QString strProblem = TypedText::Problem(strText); !strProblem.isEmpty())
+            return QLatin1String(szField) + u' ' + strProblem;
+    }
+    return {};
+}
+
 QString TestPlan::PortProblem(const PlanPort& port, int nSkip) const
 {
     if (port.m_strName.trimmed().isEmpty())
         return QStringLiteral("a port needs a name");
+    if (const QString strProblem = TypedText::Problem(port.m_strName); !strProblem.isEmpty())
+        return "its name " + strProblem;
+    if (const QString strProblem = TypedText::Problem(port.m_strNotes, TypedText::LINES_ALLOWED); !strProblem.isEmpty())
+        return "its notes " + strProblem;
     for (int i = 0; i < int(m_ports.size()); ++i) {
         if (i != nSkip && m_ports[size_t(i)].m_strName == port.m_strName)
             return QStringLiteral("the plan has a port \"%1\" already").arg(port.m_strName);
@@ -272,6 +289,10 @@ std::optional<TestPlan> TestPlan::FromJson(const QJsonObject& object, CDocFileRe
     plan.m_strPreparedBy = object.value(kPreparedBy).toString();
     plan.m_strReviewedBy = object.value(kReviewedBy).toString();
     plan.m_ulMachineType = uint32_t(object.value(kMachineType).toInteger());
+    if (const QString strProblem = plan.HeaderProblem(); !strProblem.isEmpty()) {
+        strError = Sentence("The plan's " + strProblem);
+        return std::nullopt;
+    }
     const std::optional<PerformanceCriteria::Criterion> criterion =
         PerformanceCriteria::CriterionFromText(object.value(kCriterion).toString());
     if (!MachineType::Find(int(plan.m_ulMachineType)) || !criterion) {
@@ -347,7 +368,19 @@ QByteArray TestPlan::Sha256() const
     return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()));
 }
 
+// A text the plan could not be read back with is refused before it is written.
 bool TestPlan::Save(const QString& strPath, QString& strError) const
 {
+    strError = HeaderProblem();
+    if (!strError.isEmpty()) {
+        strError = Sentence("The plan's " + strError);
+        return false;
+    }
+    for (size_t i = 0; i < m_ports.size(); ++i) {
+        if (const QString strProblem = PortProblem(m_ports[i], int(i)); !strProblem.isEmpty()) {
+            strError = Sentence(QStringLiteral("%1: %2").arg(PortLabel(int(i), m_ports[i].m_strName), strProblem));
+            return false;
+        }
+    }
     return SafeFile::ReplaceWith(strPath, Bytes(), strError);
 }

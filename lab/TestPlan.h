@@ -70,8 +70,11 @@ public:
     // criterion is the plan's unless given.
     PlanPort MakePort(const QString& strName, BurstPresets::PortKind nKind, BurstPresets::Level nLevel,
                       BurstPresets::Frequency nFrequency, int32_t lVoltsForX = 0) const;
+    // Why the plan's texts cannot be kept: one holds a character nobody types.
+    QString HeaderProblem() const;
     // Why the port cannot join the plan (no name, a name taken by another
-    // port than nSkip, a setting of another machine type or out of range).
+    // port than nSkip, a text holding a control character, a setting of
+    // another machine type or out of range).
     QString PortProblem(const PlanPort& port, int nSkip = -1) const;
 
     int64_t StepCount() const;
@@ -85,7 +88,9 @@ public:
     // Reads a plan file with the rules of the setting files: a regular file
     // only, bounded in size, refused whole when damaged.
     static std::optional<TestPlan> Read(const QString& strPath, CDocFileResult& result);
-    // Writes through a temporary file that replaces strPath only once complete.
+    // Writes through a temporary file that replaces strPath only once
+    // complete; refuses, with the reason, a text that holds a character
+    // nobody types (the plan would not read back).
     bool Save(const QString& strPath, QString& strError) const;
     // The plan's bytes as saved, and their SHA-256, which tells a plan run
     // which plan it ran, whatever the file's layout.

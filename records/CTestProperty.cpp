@@ -1,5 +1,7 @@
 #include "records/CTestProperty.h"
 
+#include "data/TypedText.h"
+#include "data/ZonedTime.h"
 #include "lab/TestPlan.h"
 
 #include <QDateTime>
@@ -8,7 +10,9 @@ QString TestTimeField::Text(int64_t timeTest) const
 {
     if (timeTest == 0)
         return QStringLiteral("----");
-    return QDateTime::fromSecsSinceEpoch(timeTest).toString(QLatin1String(szFormat));
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(timeTest);
+    // The time carries its offset from UTC; the date goes without.
+    return bZoned ? ZonedTime::Text(time, QLatin1String(szFormat)) : time.toString(QLatin1String(szFormat));
 }
 
 void CTestProperty::TakeEutOf(const TestPlan& plan)
@@ -20,4 +24,13 @@ void CTestProperty::TakeEutOf(const TestPlan& plan)
         if (!strPlanned.trimmed().isEmpty())
             this->*pField = strPlanned;
     }
+}
+
+QString CTestProperty::TypedProblem() const
+{
+    for (const TestPropertyField& field : kTestPropertyFields) {
+        if (QString strProblem = TypedText::FieldProblem(QLatin1String(field.szLabel), this->*field.pValue); !strProblem.isEmpty())
+            return strProblem;
+    }
+    return {};
 }

@@ -16,6 +16,9 @@ public:
 
     // The EUT and customer the test plan names take the place of these.
     void TakeEutOf(const TestPlan& plan);
+    // "Customer holds the character U+202E (right-to-left override)." for
+    // the first field holding a character nobody types; empty for none.
+    QString TypedProblem() const;
 
     QString m_strCompany;
     QString m_strTestLocation;
@@ -32,6 +35,15 @@ public:
     QString m_strDescription;
     QString m_strEdition;      // of the test method's standard
     QString m_strReportPrefix; // of the report numbers
+    QString m_strCustomerAddress;
+    QString m_strCustomerContact;
+    QString m_strReceived;  // the date the item was received
+    QString m_strCondition; // of the item on receipt
+    QString m_strOperatingMode;
+    QString m_strMonitoring; // how the item was watched during the test
+    QString m_strAuxiliary;  // equipment the item needed to run
+    QString m_strSetUp;      // reference plane, distances, cable lengths and routing
+    QString m_strUncertainty; // or the generator's verification against the standard's tolerances
 };
 
 // One text field of the header: its label on the report and in the header
@@ -58,6 +70,15 @@ inline constexpr TestPropertyField kTestPropertyFields[] = {
     {"EUT description", "description", &CTestProperty::m_strDescription},
     {"Edition", "edition", &CTestProperty::m_strEdition},
     {"Report number prefix", "prefix", &CTestProperty::m_strReportPrefix},
+    {"Customer address", "customer-address", &CTestProperty::m_strCustomerAddress},
+    {"Customer contact", "customer-contact", &CTestProperty::m_strCustomerContact},
+    {"Date of receipt", "received", &CTestProperty::m_strReceived},
+    {"Condition on receipt", "condition", &CTestProperty::m_strCondition},
+    {"Operating mode", "operating-mode", &CTestProperty::m_strOperatingMode},
+    {"Monitoring", "monitoring", &CTestProperty::m_strMonitoring},
+    {"Auxiliary equipment", "auxiliary", &CTestProperty::m_strAuxiliary},
+    {"Test set-up", "setup", &CTestProperty::m_strSetUp},
+    {"Measurement uncertainty", "uncertainty", &CTestProperty::m_strUncertainty},
 };
 
 // The field of kTestPropertyFields kept under szKey.
@@ -74,10 +95,11 @@ constexpr const TestPropertyField& TestPropertyFieldOf(std::string_view key)
 struct TestTimeField {
     const char* szLabel;
     const char* szFormat;
+    bool bZoned; // followed by the offset from UTC
 
     // In local time; "----" while nothing has run.
     QString Text(int64_t timeTest) const;
 };
 
-inline constexpr TestTimeField kTestDateField{"Date", "yyyy/MM/dd"};
-inline constexpr TestTimeField kTestTimeField{"Time", "HH:mm:ss"};
+inline constexpr TestTimeField kTestDateField{"Date", "yyyy/MM/dd", false};
+inline constexpr TestTimeField kTestTimeField{"Time", "HH:mm:ss", true};

@@ -1,5 +1,6 @@
 #include "records/EquipmentRegister.h"
 
+#include "data/TypedText.h"
 #include "records/RegisterFile.h"
 
 #include <QJsonArray>
@@ -81,6 +82,10 @@ bool EquipmentRegister::Add(const Item& item, QString& strError)
     if (item.strKind.trimmed().isEmpty() || item.strType.trimmed().isEmpty() || item.strSerial.trimmed().isEmpty()) {
         strError = QStringLiteral("An item of equipment needs its kind, type and serial number.");
         return false;
+    }
+    for (const auto& [szField, strText] : {std::pair{"The kind", item.strKind}, {"The type", item.strType}, {"The serial number", item.strSerial}}) {
+        if (strError = TypedText::FieldProblem(QLatin1String(szField), strText); !strError.isEmpty())
+            return false;
     }
     if (!item.due.isValid()) {
         strError = QStringLiteral("The calibration due date is a date as YYYY-MM-DD.");

@@ -51,6 +51,7 @@ inline const QString kApproved = QStringLiteral("approved");
 // A report document issued of the run, by its number: it may follow the
 // run's end and its seal, and changes neither.
 inline const QString kReportIssued = QStringLiteral("report-issued");
+inline const QString kPhotoAttached = QStringLiteral("photo-attached");
 // A test plan's run has a journal of its own, chained as a run's: it starts
 // with "plan-started" (which carries its identity) and "plan-ended" seals it.
 inline const QString kPlanStarted = QStringLiteral("plan-started");

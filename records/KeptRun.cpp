@@ -117,3 +117,12 @@ std::optional<CKestrixDoc> KeptRun::MakeDocument(QString& strError) const
     ApplyTo(doc);
     return doc;
 }
+
+QString KeptRun::PhotoProblem() const
+{
+    for (const SetUpPhoto& photo : m_audit.photos) {
+        if (QString strProblem = photo.Problem(SetUpPhoto::FolderOf(m_strPath)); !strProblem.isEmpty())
+            return strProblem;
+    }
+    return {};
+}

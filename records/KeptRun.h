@@ -47,6 +47,9 @@ public:
     // "sealed HEX", "unsealed", "record does not verify (line N: WHY)" or
     // "no chain (written before records were sealed)".
     QString SealText() const;
+    // Why a photo of the set-up kept with the run no longer is the one its
+    // journal attached (changed or gone); empty when every one is.
+    QString PhotoProblem() const;
 
     // What the operator is asked before the run is restored: going on from
     // it, and taking it over when another process holds it.

@@ -1,5 +1,6 @@
 #include "records/People.h"
 
+#include "data/TypedText.h"
 #include "records/RegisterFile.h"
 
 #include <QJsonObject>
@@ -75,6 +76,11 @@ const People::Person* People::Find(const QString& strNameOrInitials) const
 
 bool People::Add(const QString& strName, const QString& strInitials, QString& strError)
 {
+    strError = TypedText::FieldProblem(QStringLiteral("The name"), strName);
+    if (strError.isEmpty())
+        strError = TypedText::FieldProblem(QStringLiteral("The initials"), strInitials);
+    if (!strError.isEmpty())
+        return false;
     const QString strTrimmed = strName.simplified();
     if (strTrimmed.isEmpty()) {
         strError = QStringLiteral("A person needs a name.");

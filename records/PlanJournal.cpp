@@ -189,10 +189,11 @@ bool PlanJournal::PortEnded(int nPort, const QString& strPort, const QString& st
     return Append(record);
 }
 
-bool PlanJournal::ReportIssued(const QString& strNumber, const QString& strSupersedes, const QByteArray& seal,
+bool PlanJournal::ReportIssued(const QString& strNumber, const QString& strSupersedes, const QString& strReason,
+                               const QByteArray& seal,
                                QString& strError)
 {
-    if (Append(RunAudit::ReportRecord(strNumber, strSupersedes, seal)))
+    if (Append(RunAudit::ReportRecord(strNumber, strSupersedes, strReason, seal)))
         return true;
     strError = QStringLiteral("the plan run's journal %1 could not be written: %2")
                    .arg(QDir::toNativeSeparators(m_pWriter->FilePath()), m_pWriter->ErrorString());

@@ -74,7 +74,7 @@ public:
     bool End(const QString& strHow);
     // The number of the plan run's report document, issued under its seal;
     // false, with the reason, when it was not recorded.
-    bool ReportIssued(const QString& strNumber, const QString& strSupersedes, const QByteArray& seal,
+    bool ReportIssued(const QString& strNumber, const QString& strSupersedes, const QString& strReason, const QByteArray& seal,
                       QString& strError);
 
     QString Name() const;

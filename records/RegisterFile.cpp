@@ -1,6 +1,7 @@
 #include "records/RegisterFile.h"
 
 #include "data/SafeFile.h"
+#include "data/TypedText.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,17 @@ const QString kRegisterFormat = QStringLiteral("format");
 const QString kRegisterVersion = QStringLiteral("version");
 const QString kRegisterItems = QStringLiteral("items");
 constexpr int kVersionNow = 1;
+
+// A text of an item that no person could have typed is damage, whatever the register.
+QString TypedProblem(const QJsonValue& item)
+{
+    const QJsonObject object = item.toObject();
+    for (auto field = object.begin(); field != object.end(); ++field) {
+        if (const QString strProblem = TypedText::Problem(field->toString()); !strProblem.isEmpty())
+            return QStringLiteral("%1 %2").arg(field.key(), strProblem);
+    }
+    return TypedText::Problem(item.toString());
+}
 
 } // namespace
 
@@ -53,7 +65,9 @@ std::optional<QJsonArray> RegisterFile::Load(const QString& strPath, const QStri
     }
     const QJsonArray items = document.value(kRegisterItems).toArray();
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString strProblem = problem(items[i]);
+        QString strProblem = TypedProblem(items[i]);
+        if (strProblem.isEmpty())
+            strProblem = problem(items[i]);
         if (!strProblem.isEmpty()) {
             strError = QStringLiteral("%1 is damaged: its item %2 %3.").arg(strNative).arg(i + 1).arg(strProblem);
             return std::nullopt;

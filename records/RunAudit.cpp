@@ -1,6 +1,7 @@
 #include "records/RunAudit.h"
 
 #include "data/MachineType.h"
+#include "data/ZonedTime.h"
 #include "records/JournalRecords.h"
 #include "records/People.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 QString LocalTime(const QDateTime& time)
 {
-    return time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    return ZonedTime::Text(time, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
 QString Named(const QString& strName, const QString& strLogin)
@@ -61,7 +62,7 @@ QString RunAudit::PerformerText() const
 bool RunAudit::IsAuditEvent(const QString& strEvent)
 {
     return strEvent == kOperator || strEvent == kGenerator || strEvent == kEquipmentUsed || strEvent == kAmended
-           || strEvent == kApproved || strEvent == kReportIssued;
+           || strEvent == kApproved || strEvent == kReportIssued || strEvent == kPhotoAttached;
 }
 
 void RunAudit::Read(const QString& strEvent, const QJsonObject& record)
@@ -85,9 +86,12 @@ void RunAudit::Read(const QString& strEvent, const QJsonObject& record)
     } else if (strEvent == kApproved) {
         approval = Approval{TimeOf(record), record.value(kBy).toString(), record.value(kLogin).toString(),
                             record.value(kSeal).toString().toLatin1(), false};
+    } else if (strEvent == kPhotoAttached) {
+        photos.append(SetUpPhoto::FromRecord(record));
     } else if (strEvent == kReportIssued) {
         reports.append({TimeOf(record), record.value(kNumber).toString(), record.value(kSupersedes).toString(),
-                        record.value(kLogin).toString(), record.value(kSeal).toString().toLatin1()});
+                        record.value(kReason).toString(), record.value(kLogin).toString(),
+                        record.value(kSeal).toString().toLatin1()});
     }
 }
 
@@ -127,11 +131,14 @@ QJsonObject RunAudit::EquipmentRecord(const QList<EquipmentRegister::Item>& item
     return {{kEvent, kEquipmentUsed}, {kItems, array}};
 }
 
-QJsonObject RunAudit::ReportRecord(const QString& strNumber, const QString& strSupersedes, const QByteArray& seal)
+QJsonObject RunAudit::ReportRecord(const QString& strNumber, const QString& strSupersedes, const QString& strReason,
+                                   const QByteArray& seal)
 {
     QJsonObject record{{kEvent, kReportIssued}, {kNumber, strNumber}, {kLogin, People::LoginName()}};
     if (!strSupersedes.isEmpty())
         record.insert(kSupersedes, strSupersedes);
+    if (!strSupersedes.isEmpty() && !strReason.isEmpty())
+        record.insert(kReason, strReason);
     if (!seal.isEmpty())
         record.insert(kSeal, QString::fromLatin1(seal));
     return record;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/EquipmentRegister.h"
+#include "records/SetUpPhoto.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -44,6 +45,7 @@ struct RunAudit {
         QDateTime time;
         QString strNumber;
         QString strSupersedes; // empty for the run's first
+        QString strReason;     // why it supersedes that one; empty when not told
         QString strLogin;
         QByteArray seal; // the seal it bears; empty for a run not sealed
     };
@@ -54,6 +56,7 @@ struct RunAudit {
     QList<Amendment> amendments;
     std::optional<Approval> approval;
     QList<IssuedReport> reports; // in the order issued
+    QList<SetUpPhoto> photos;    // of the test set-up, in the order attached
 
     // Approved, or its first report document issued: from then on a change
     // is an amendment, with who and why.
@@ -81,5 +84,6 @@ struct RunAudit {
     static QJsonObject OperatorRecord(const QString& strName);
     static QJsonObject GeneratorRecord(const Generator& generator);
     static QJsonObject EquipmentRecord(const QList<EquipmentRegister::Item>& items, const QDate& today);
-    static QJsonObject ReportRecord(const QString& strNumber, const QString& strSupersedes, const QByteArray& seal);
+    static QJsonObject ReportRecord(const QString& strNumber, const QString& strSupersedes, const QString& strReason,
+                                    const QByteArray& seal);
 };

@@ -724,6 +724,26 @@ void RunRecord::SetEquipment(const QList<EquipmentRegister::Item>& items)
     m_audit.Read(kEquipmentUsed, record);
 }
 
+bool RunRecord::AttachPhoto(const QString& strPath, const QString& strCaption, QString& strError)
+{
+    if (!m_pJournal) {
+        strError = QStringLiteral("the run has no journal to keep it with");
+        return false;
+    }
+    const std::optional<SetUpPhoto> photo = SetUpPhoto::Keep(strPath, strCaption, PhotoFolder(), strError);
+    if (!photo)
+        return false;
+    const QJsonObject record = photo->ToRecord();
+    Write(record);
+    m_audit.Read(kPhotoAttached, record);
+    return true;
+}
+
+QString RunRecord::PhotoFolder() const
+{
+    return m_pJournal ? SetUpPhoto::FolderOf(m_pJournal->FilePath()) : QString();
+}
+
 bool RunRecord::Approve(const QString& strBy, QString& strError)
 {
     if (!m_bRunEnded && !m_bEnded) {
@@ -752,13 +772,14 @@ bool RunRecord::Approve(const QString& strBy, QString& strError)
     return true;
 }
 
-bool RunRecord::IssueReport(const QString& strNumber, const QString& strSupersedes, QString& strError)
+bool RunRecord::IssueReport(const QString& strNumber, const QString& strSupersedes, const QString& strReason,
+                            QString& strError)
 {
     if (!m_pJournal) {
         strError = QStringLiteral("the run has no journal");
         return false;
     }
-    QJsonObject record = RunAudit::ReportRecord(strNumber, strSupersedes, m_seal);
+    QJsonObject record = RunAudit::ReportRecord(strNumber, strSupersedes, strReason, m_seal);
     record.insert(kTime, TimeText(m_pClock->UtcNow()));
     if (!m_pJournal->Append(record)) {
         strError = QStringLiteral("the run journal %1 could not be written: %2")

@@ -129,6 +129,11 @@ public:
     void SetOperator(const QString& strName);
     void SetGenerator(const RunAudit::Generator& generator);
     void SetEquipment(const QList<EquipmentRegister::Item>& items);
+    // Keeps the picture strPath of the test set-up with the run (see
+    // SetUpPhoto); false, with the reason, when it cannot be kept.
+    bool AttachPhoto(const QString& strPath, const QString& strCaption, QString& strError);
+    // The folder the run's photos are kept in; empty for a run without a journal.
+    QString PhotoFolder() const;
     const RunAudit& Audit() const { return m_audit; }
 
     // Approved, or its first report document issued: a change now is an amendment.
@@ -166,9 +171,9 @@ public:
     // names the seal approved. False, with the reason, otherwise.
     bool Approve(const QString& strBy, QString& strError);
     // Records in the journal that the report document strNumber was issued,
-    // superseding strSupersedes (empty for none); it changes no seal and
+    // superseding strSupersedes (empty for none) because of strReason (empty: not told); it changes no seal and
     // voids no approval. False, with the reason, when it is not written.
-    bool IssueReport(const QString& strNumber, const QString& strSupersedes, QString& strError);
+    bool IssueReport(const QString& strNumber, const QString& strSupersedes, const QString& strReason, QString& strError);
     // The journal's seal once the run has ended; empty before.
     QByteArray Seal() const;
     // The seal, "unsealed" before the run's end, or "no journal".

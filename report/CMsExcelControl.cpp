@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr uint8_t kPaperA4 = 9; // the workbook's paper-size code for A4
+
 // The workbook's name in its folder, and that folder's: hidden, and told by
 // the next report in the folder when a killed one left it.
 const QString kWorkbookName = QStringLiteral("report.xlsx");
@@ -225,6 +227,7 @@ void CMsExcelControl::SetPageSetup(const PageSetup& setup)
     Sheet& sheet = m_sheets[m_nSheet];
     if (setup.bLandscape)
         worksheet_set_landscape(sheet.pSheet);
+    worksheet_set_paper(sheet.pSheet, kPaperA4);
     worksheet_fit_to_pages(sheet.pSheet, 1, 0);
     if (setup.nRepeatFirst >= 0)
         worksheet_repeat_rows(sheet.pSheet, lxw_row_t(setup.nRepeatFirst), lxw_row_t(setup.nRepeatLast));

@@ -4,10 +4,12 @@
 #include "data/SafeFile.h"
 #include "data/ItemText.h"
 #include "data/NumberText.h"
+#include "data/ZonedTime.h"
 #include "report/CMsExcelControl.h"
 #include "records/CTestProperty.h"
 #include "records/RunAudit.h"
 #include "report/GetSettingItemTitle.h"
+#include "report/MandatoryFields.h"
 #include "report/OverallResult.h"
 #include "report/ReportFolder.h"
 
@@ -42,11 +44,20 @@ constexpr HeaderField Time(const char* szLabelCell, const char* szValueCell, con
 }
 
 // The header record on "Condition", row by row: cells go out in row order.
+// The fields a report of the standard adds stand in columns J and K.
 constexpr HeaderField kHeaderFields[] = {
-    Text("B2", "C2", "company"),  Text("B3", "C3", "location"),    Text("B5", "C5", "model"),
-    Time("G5", "H5", kTestDateField), Text("B6", "C6", "serial"),  Time("G6", "H6", kTestTimeField),
-    Text("B7", "C7", "operator"), Text("G7", "H7", "temperature"), Text("B8", "C8", "standard"),
-    Text("G8", "H8", "humidity"), Text("G9", "H9", "atmospheric"),
+    Text("B2", "C2", "company"),          Text("J2", "K2", "address"),
+    Text("B3", "C3", "location"),         Text("J3", "K3", "customer"),
+    Text("J4", "K4", "customer-address"), Text("B5", "C5", "model"),
+    Time("G5", "H5", kTestDateField),     Text("J5", "K5", "customer-contact"),
+    Text("B6", "C6", "serial"),           Time("G6", "H6", kTestTimeField),
+    Text("J6", "K6", "description"),      Text("B7", "C7", "operator"),
+    Text("G7", "H7", "temperature"),      Text("J7", "K7", "edition"),
+    Text("B8", "C8", "standard"),         Text("G8", "H8", "humidity"),
+    Text("J8", "K8", "received"),         Text("G9", "H9", "atmospheric"),
+    Text("J9", "K9", "condition"),        Text("J10", "K10", "operating-mode"),
+    Text("J11", "K11", "monitoring"),     Text("J12", "K12", "auxiliary"),
+    Text("J13", "K13", "setup"),          Text("J14", "K14", "uncertainty"),
 };
 
 struct SettingField {
@@ -239,6 +250,11 @@ bool CReportWriter::WriteSheets(CMsExcelControl& excel, const QString& strSuffix
     return excel.AddSheet(strSuffix.isEmpty() ? QStringLiteral(" ") : strSuffix.trimmed());
 }
 
+void CReportWriter::SetNotApplicable(const QHash<QString, QString>& notApplicable)
+{
+    m_notApplicable = notApplicable;
+}
+
 void CReportWriter::AddPort(const QString& strPort, CReportWriter& port)
 {
     // A sheet name has at most 31 characters, none of []:*?/\, and is unique in its workbook.
@@ -256,7 +272,8 @@ void CReportWriter::WriteCondition(CMsExcelControl& excel) const
     for (const HeaderField& field : kHeaderFields) {
         if (field.pField) {
             excel.SetCellText(field.szLabelCell, field.pField->szLabel);
-            excel.SetCellText(field.szValueCell, TextEntry(m_property.*field.pField->pValue));
+            excel.SetCellText(field.szValueCell,
+                              TextEntry(MandatoryFields::Shown(m_property, m_notApplicable, QLatin1String(field.pField->szKey))));
         } else {
             excel.SetCellText(field.szLabelCell, field.pTime->szLabel);
             excel.SetCellText(field.szValueCell, TextEntry(field.pTime->Text(m_property.m_timeTest)));
@@ -282,7 +299,7 @@ void CReportWriter::WriteAudit(CMsExcelControl& excel) const
     const RunAudit& audit = *m_pAudit;
     const QString strStart = m_property.m_timeTest == 0
         ? QString()
-        : QStringLiteral(" on ") + QDateTime::fromSecsSinceEpoch(m_property.m_timeTest).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        : QStringLiteral(" on ") + ZonedTime::Text(QDateTime::fromSecsSinceEpoch(m_property.m_timeTest), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     QStringList equipment;
     const QDate runDay = m_property.m_timeTest == 0 ? QDate::currentDate()
                                                     : QDateTime::fromSecsSinceEpoch(m_property.m_timeTest).date();
@@ -307,16 +324,25 @@ void CReportWriter::WriteAudit(CMsExcelControl& excel) const
         excel.SetCellText(QStringLiteral("C%1").arg(nRow++), TextEntry(strValue));
     }
     ++nRow;
+    const uint32_t nAmendmentsRow = nRow;
     excel.SetCellText(QStringLiteral("B%1").arg(nRow), "Amendments");
     if (audit.amendments.isEmpty())
         excel.SetCellText(QStringLiteral("C%1").arg(nRow), TextEntry(QStringLiteral("none")));
     for (const RunAudit::Amendment& amendment : audit.amendments) {
         excel.SetCellText(QStringLiteral("C%1").arg(nRow),
-                          TextEntry(amendment.time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+                          TextEntry(ZonedTime::Text(amendment.time, QStringLiteral("yyyy/MM/dd HH:mm:ss"))
                                     + QStringLiteral(", ") + amendment.strBy
                                     + (amendment.strLogin.isEmpty() ? QString() : " (" + amendment.strLogin + ")")));
         excel.SetCellText(QStringLiteral("D%1").arg(nRow), TextEntry(amendment.ChangeTexts().join(u'\n')));
         excel.SetCellText(QStringLiteral("G%1").arg(nRow++), TextEntry(QStringLiteral("reason: ") + amendment.strReason));
+    }
+    if (audit.photos.isEmpty())
+        return;
+    nRow = std::max(nRow, nAmendmentsRow + 1) + 1;
+    excel.SetCellText(QStringLiteral("B%1").arg(nRow), "Photos of the set-up");
+    for (const SetUpPhoto& photo : audit.photos) {
+        excel.SetCellText(QStringLiteral("C%1").arg(nRow), TextEntry(photo.strCaption));
+        excel.SetCellText(QStringLiteral("D%1").arg(nRow++), TextEntry("SHA-256 " + photo.strSha256));
     }
 }
 

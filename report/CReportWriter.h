@@ -4,6 +4,7 @@
 #include "records/StepNotes.h"
 #include "report/ReportWriterBase.h"
 
+#include <QHash>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -33,6 +34,8 @@ public:
     // why there is none), who performed and approved it, the equipment and
     // the amendments.
     void SetAudit(const RunAudit* pAudit, const QString& strRun, const QString& strSeal);
+    // Blank header fields marked N/A: "N/A: " and why, in their cells.
+    void SetNotApplicable(const QHash<QString, QString>& notApplicable);
 
 private:
     bool Write(CMsExcelControl& excel);
@@ -48,6 +51,7 @@ private:
     const CExecList& m_steps;
     const CTestProperty& m_property;
     const RunAudit* m_pAudit = nullptr;
+    QHash<QString, QString> m_notApplicable; // by header field key
     QString m_strRun;
     QString m_strSeal;
     QString m_strNote;

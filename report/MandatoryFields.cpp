@@ -1,5 +1,6 @@
 #include "report/MandatoryFields.h"
 
+#include "data/TypedText.h"
 #include "records/CTestProperty.h"
 #include "report/PdfReportInput.h"
 
@@ -46,6 +47,16 @@ QString MandatoryFields::Refusal(const QStringList& missing)
     return QString("the report needs %1: fill them in or mark them N/A with a reason").arg(missing.join(", "));
 }
 
+QString MandatoryFields::Shown(const CTestProperty& header, const NotApplicable& notApplicable, const QString& strKey)
+{
+    const TestPropertyField& field = TestPropertyFieldOf(strKey.toStdString());
+    const QString strValue = (header.*field.pValue).trimmed();
+    const QString strReason = notApplicable.value(strKey);
+    if (strValue.isEmpty() && !strReason.isEmpty())
+        return "N/A: " + strReason;
+    return strValue;
+}
+
 bool MandatoryFields::Parse(const QString& strMark, NotApplicable& notApplicable, QString& strError)
 {
     const qsizetype nEquals = strMark.indexOf(u'=');
@@ -57,6 +68,10 @@ bool MandatoryFields::Parse(const QString& strMark, NotApplicable& notApplicable
     }
     if (strReason.isEmpty()) {
         strError = QString("N/A for %1 needs a reason: %1=REASON").arg(strKey);
+        return false;
+    }
+    if (const QString strProblem = TypedText::Problem(strReason); !strProblem.isEmpty()) {
+        strError = QString("the reason for %1 %2").arg(strKey, strProblem);
         return false;
     }
     notApplicable.insert(strKey, strReason);

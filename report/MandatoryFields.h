@@ -24,6 +24,10 @@ QStringList Missing(const CTestProperty& header, const PdfReportInput& input);
 // The refusal naming them, e.g. for "Customer, Edition".
 QString Refusal(const QStringList& missing);
 
+// The field kept under strKey as a report shows it: a blank one marked N/A
+// shows "N/A: " and why.
+QString Shown(const CTestProperty& header, const NotApplicable& notApplicable, const QString& strKey);
+
 // "FIELD=REASON" (FIELD a header field key) put into notApplicable; false,
 // with the reason, when it is not one.
 bool Parse(const QString& strMark, NotApplicable& notApplicable, QString& strError);

@@ -4,9 +4,6 @@
 #include "data/ChoiceTable.h"
 #include "records/KeptRun.h"
 
-namespace {
-
-// FAIL stays FAIL; an unjudged step turns PASS into "------".
 int CombineJudgement(int nOverall, int nResult)
 {
     if (nResult == RESULT_FAIL)
@@ -15,8 +12,6 @@ int CombineJudgement(int nOverall, int nResult)
         return RESULT_NONE;
     return nOverall;
 }
-
-} // namespace
 
 int OverallResult(const CExecList& steps)
 {

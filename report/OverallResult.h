@@ -5,6 +5,9 @@
 // The test result of all the steps: FAIL when one failed, "------" when
 // one is not judged, PASS otherwise.
 int OverallResult(const CExecList& steps);
+// The result of a whole after nOverall so far and a part's nResult: FAIL
+// stays FAIL, an unjudged part turns PASS into "------".
+int CombineJudgement(int nOverall, int nResult);
 
 class KeptRun;
 

@@ -44,6 +44,14 @@ double PdfPageFlow::PageHeight() const
 
 double PdfPageFlow::Take(double dHeight)
 {
+    KeepRoomFor(dHeight);
+    const double dTop = m_dY;
+    m_dY += std::min(dHeight, PageHeight());
+    return dTop;
+}
+
+void PdfPageFlow::KeepRoomFor(double dHeight)
+{
     if (m_dY + dHeight > Mm(kContentBottom) && m_dY > Mm(kContentTop)) {
         if (m_pPainter)
             m_device.newPage();
@@ -51,9 +59,6 @@ double PdfPageFlow::Take(double dHeight)
         if (m_pageStart)
             m_pageStart();
     }
-    const double dTop = m_dY;
-    m_dY += std::min(dHeight, PageHeight());
-    return dTop;
 }
 
 void PdfPageFlow::SetPageStart(std::function<void()> start)

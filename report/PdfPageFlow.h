@@ -35,6 +35,9 @@ public:
     // The top of a band dHeight high: on this page where it fits, else at the
     // top of the next. A band higher than a page gets a page of its own and is cut there.
     double Take(double dHeight);
+    // Goes on to the next page unless dHeight fits on this one, so that a
+    // table's titles never stand at a page's foot without a row below them.
+    void KeepRoomFor(double dHeight);
     // Called at the top of every later page, e.g. for a table's titles; empty to stop.
     void SetPageStart(std::function<void()> start);
     // How high a band may be: a page below its head.

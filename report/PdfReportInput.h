@@ -31,6 +31,7 @@ struct PdfReportInput {
     QString strProgram;    // the program's name and version, on every page
     QString strNumber;     // e.g. "R-2026-0042"
     QString strSupersedes; // the number of the report this one replaces
+    QString strSupersedesReason; // why it replaces it
     QDateTime issued;
     QDateTime testStarted; // the first start of the run; invalid when it did not run
     QDateTime testEnded;   // its last end
@@ -45,9 +46,16 @@ struct PdfReportInput {
     std::optional<Signature> approved;  // none: a draft, marked on every page
     std::vector<Amendment> amendments;
     std::vector<Equipment> equipment;
+    struct Photo {
+        QString strPath; // the copy kept with the run
+        QString strCaption;
+        QString strSha256;
+    };
+    std::vector<Photo> photos; // of the test set-up
 
     // A test plan's run: a row of the summary for every port of the plan.
     struct PlanPort {
+        int nNumber; // as the plan numbers it
         QString strName;
         QString strCoupling;
         QString strLevel;
@@ -55,4 +63,5 @@ struct PdfReportInput {
         QString strResult; // or why there is none: skipped, not run
     };
     std::vector<PlanPort> planPorts;
+    QString strPlanResult; // of every port that ran, each under its own criterion
 };

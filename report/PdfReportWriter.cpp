@@ -4,6 +4,7 @@
 #include "data/ItemText.h"
 #include "data/PrivateFolder.h"
 #include "data/SafeFile.h"
+#include "data/ZonedTime.h"
 #include "records/CTestProperty.h"
 #include "report/GetSettingItemTitle.h"
 #include "report/MandatoryFields.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
@@ -44,9 +46,20 @@ struct StepColumn {
     double dWeight;
 };
 
-enum { COL_STEP, COL_TEST_TIME = 9, COL_OBSERVED, COL_EFFECT, COL_DURATION, COL_RESULT, COL_COMMENT, COL_COUNT };
+enum {
+    COL_STEP,
+    COL_LINES = 7,
+    COL_TEST_TIME = 9,
+    COL_EXPOSURE,
+    COL_OBSERVED,
+    COL_EFFECT,
+    COL_DURATION,
+    COL_RESULT,
+    COL_COMMENT,
+    COL_COUNT
+};
 
-static_assert(COL_COUNT == 15, "the writer's row of cells");
+static_assert(COL_COUNT == PdfReportWriter::kStepCells, "the writer's row of cells");
 
 // The weights share out what the widest texts leave of the page's width:
 // mostly to the free texts.
@@ -58,25 +71,40 @@ constexpr StepColumn kStepColumns[COL_COUNT] = {
     {u"Pulses", ITEM_PULSE, 0},
     {u"Burst duration [ms]", ITEM_BURST_DURA, 0},
     {u"Burst period [ms]", ITEM_BURST_PERIOD, 0},
-    {u"Lines", ITEM_OUTPUT_LINES, 0},
+    {u"Lines", 0, 0},
     {u"Angle [°]", ITEM_ANGLE, 0},
     {u"Test time", 0, 0},
+    {u"Exposure [s]", 0, 0},
     {u"Observed class", 0, 0},
-    {u"Effect", 0, 3},
+    {u"Effect and observations", 0, 3},
     {u"Duration [s]", 0, 0},
     {u"Result", ITEM_RESULT, 0},
     {u"Comment", ITEM_COMMENT, 4},
 };
 
-// The setting in words, as the program's summary names it.
+// The setting in words, as the program's summary names it; the pulse output
+// (a clamp) has no lines to couple to and no synchronisation.
 constexpr int kSettingItems[] = {
     ITEM_POLARITY, ITEM_VOLTAGE,      ITEM_FREQUENCY, ITEM_BURST_PERIOD, ITEM_PULSE, ITEM_BURST_DURA,
     ITEM_OUTPUT_PORT, ITEM_OUTPUT_LINES, ITEM_INJ,    ITEM_SYNC,         ITEM_ANGLE, ITEM_TEST_HOUR,
 };
+constexpr int kNotOnTheClamp[] = {ITEM_INJ, ITEM_SYNC, ITEM_ANGLE};
 
-QString TimeText(const QDateTime& time)
+// What a monitor saw may be a long capture of its output: the document shows
+// its beginning, the journal and the workbook keep all of it.
+constexpr qsizetype kMaxObservationChars = 500;
+
+QString Shortened(const QString& strText)
 {
-    return time.isValid() ? time.toLocalTime().toString("yyyy-MM-dd HH:mm:ss") : QString();
+    if (strText.size() <= kMaxObservationChars)
+        return strText;
+    return strText.left(kMaxObservationChars) + QStringLiteral("… (%1 characters more in the journal)").arg(strText.size() - kMaxObservationChars);
+}
+
+// The lines the burst is coupled to ("L1, N, PE"), or the clamp on the pulse output.
+QString CoupledLines(const CExecData& step)
+{
+    return step.m_nOutputPort == 0 ? step.GetItemText(ITEM_INJ) : QStringLiteral("clamp");
 }
 
 QString TestTimeText(int32_t lSeconds)
@@ -285,18 +313,21 @@ bool PdfReportWriter::LayRun(PdfPageFlow& flow, const Fonts& fonts)
 bool PdfReportWriter::LayPorts(PdfPageFlow& flow, const Fonts& fonts)
 {
     fonts.Section(flow, "Ports");
-    constexpr double kPortShares[] = {3, 2, 1.5, 1, 1.5};
+    constexpr double kPortShares[] = {0.5, 3, 2, 1.5, 1, 1.5};
     const PdfTableLayout titles(fonts.tableTitles, flow.Device(), flow.Left(), flow.Width(), kPortShares);
     const PdfTableLayout layout(fonts.body, flow.Device(), flow.Left(), flow.Width(), kPortShares);
-    const std::array<QString, 5> titleCells{"Port", "Coupling", "Level", "Criterion", "Result"};
+    const std::array<QString, 6> titleCells{"No.", "Port", "Coupling", "Level", "Criterion", "Result"};
     const double dTitles = titles.RowHeight(titleCells);
     const double dTop = flow.Take(dTitles);
     if (flow.Painter())
         titles.PaintRow(*flow.Painter(), dTop, dTitles, titleCells, true);
-    std::vector<std::array<QString, 5>> rows;
+    std::vector<std::array<QString, 6>> rows;
     for (const PdfReportInput::PlanPort& port : m_input.planPorts)
-        rows.push_back({port.strName, port.strCoupling, port.strLevel, port.strCriterion, port.strResult});
-    LayRows<5>(flow, layout, rows);
+        rows.push_back({QString::number(port.nNumber), port.strName, port.strCoupling, port.strLevel, port.strCriterion, port.strResult});
+    LayRows<6>(flow, layout, rows);
+    fonts.Line(flow, fonts.section, "Overall result of the plan: " + m_input.strPlanResult, flow.Mm(3));
+    fonts.Line(flow, fonts.body, "Every port that ran, each judged under its own criterion.");
+    LayDeviations(flow, fonts, m_input.runDeviations);
     for (const Port& port : m_ports) {
         fonts.Line(flow, fonts.title, QStringLiteral("Port %1: %2").arg(port.nNumber).arg(port.strName), flow.Mm(8));
         if (!port.pWriter->LayRun(flow, fonts))
@@ -305,38 +336,41 @@ bool PdfReportWriter::LayPorts(PdfPageFlow& flow, const Fonts& fonts)
     return true;
 }
 
-// A blank field marked not applicable shows why.
 QString PdfReportWriter::Field(const char* szKey) const
 {
-    const TestPropertyField& field = TestPropertyFieldOf(szKey);
-    const QString strValue = (m_header.*field.pValue).trimmed();
-    const QString strReason = m_input.notApplicable.value(QLatin1String(szKey));
-    if (strValue.isEmpty() && !strReason.isEmpty())
-        return "N/A: " + strReason;
-    return strValue;
+    return MandatoryFields::Shown(m_header, m_input.notApplicable, QLatin1String(szKey));
 }
 
 void PdfReportWriter::LayFront(PdfPageFlow& flow, const Fonts& fonts) const
 {
     fonts.Line(flow, fonts.title, QStringLiteral("Test report — Electrical fast transient / burst immunity"));
-    std::vector<Row> identity = {{"Report number", m_input.strNumber}, {"Issue date", TimeText(m_input.issued)}};
+    std::vector<Row> identity = {{"Report number", m_input.strNumber}, {"Issue date", ZonedTime::Text(m_input.issued)}};
     if (!m_input.strSupersedes.isEmpty())
-        identity.push_back({"", "Supersedes " + m_input.strSupersedes});
+        identity.push_back({"", "Supersedes " + m_input.strSupersedes
+                                    + (m_input.strSupersedesReason.isEmpty() ? QString() : " because " + m_input.strSupersedesReason)});
     fonts.Fields(flow, identity);
 
     fonts.Section(flow, "Laboratory");
     fonts.Fields(flow, std::vector<Row>{{"Company", Field("company")},
                                         {"Address", Field("address")},
-                                        {"Location of the test", Field("location")}});
+                                        {"Location of the test", Field("location")},
+                                        {"External providers", "None: every result is the laboratory's own."}});
     fonts.Section(flow, "Customer");
-    fonts.Fields(flow, std::vector<Row>{{"Customer", Field("customer")}});
+    fonts.Fields(flow, std::vector<Row>{{"Customer", Field("customer")},
+                                        {"Address", Field("customer-address")},
+                                        {"Contact", Field("customer-contact")}});
     fonts.Section(flow, "Equipment under test");
-    fonts.Fields(flow, std::vector<Row>{
-                           {"Model", Field("model")}, {"Serial", Field("serial")}, {"Description", Field("description")}});
+    fonts.Fields(flow, std::vector<Row>{{"Model", Field("model")},
+                                        {"Serial", Field("serial")},
+                                        {"Description", Field("description")},
+                                        {"Date of receipt", Field("received")},
+                                        {"Condition on receipt", Field("condition")},
+                                        {"Sampling", "None: the item received is the item tested."}});
     fonts.Section(flow, "Method");
     const QString strEdition = Field("edition");
     fonts.Fields(flow, std::vector<Row>{{"Method", "IEC 61000-4-4" + (strEdition.isEmpty() ? QString() : ", " + strEdition)},
-                                        {"Standard", Field("standard")}});
+                                        {"Standard", Field("standard")},
+                                        {"Measurement uncertainty", Field("uncertainty")}});
 }
 
 void PdfReportWriter::LayTest(PdfPageFlow& flow, const Fonts& fonts) const
@@ -345,17 +379,25 @@ void PdfReportWriter::LayTest(PdfPageFlow& flow, const Fonts& fonts) const
     QDateTime started = m_input.testStarted;
     if (!started.isValid() && m_header.m_timeTest != 0)
         started = QDateTime::fromSecsSinceEpoch(m_header.m_timeTest);
-    fonts.Fields(flow, std::vector<Row>{{"Started", started.isValid() ? TimeText(started) : QStringLiteral("not run")},
-                                        {"Ended", TimeText(m_input.testEnded)},
+    fonts.Fields(flow, std::vector<Row>{{"Started", started.isValid() ? ZonedTime::Text(started) : QStringLiteral("not run")},
+                                        {"Ended", ZonedTime::Text(m_input.testEnded)},
                                         {"Temperature", Field("temperature")},
                                         {"Humidity", Field("humidity")},
-                                        {"Atmospheric pressure", Field("atmospheric")}});
+                                        {"Atmospheric pressure", Field("atmospheric")},
+                                        {"Operating mode", Field("operating-mode")},
+                                        {"Monitoring", Field("monitoring")},
+                                        {"Auxiliary equipment", Field("auxiliary")},
+                                        {"Test set-up", Field("setup")}});
     LayEquipment(flow, fonts);
+    LayPhotos(flow, fonts);
 
     fonts.Section(flow, "Setting");
     std::vector<Row> setting;
-    for (const int nItem : kSettingItems)
-        setting.push_back({GetSettingItemTitle(m_setting, nItem), GetSettingItemValue(m_setting, nItem)});
+    const bool bClamp = m_setting.m_outOutput.m_nOutputPort != 0;
+    for (const int nItem : kSettingItems) {
+        if (!bClamp || std::ranges::find(kNotOnTheClamp, nItem) == std::end(kNotOnTheClamp))
+            setting.push_back({GetSettingItemTitle(m_setting, nItem), GetSettingItemValue(m_setting, nItem)});
+    }
     fonts.Fields(flow, setting);
     fonts.Section(flow, "Performance criterion");
     fonts.Fields(flow, std::vector<Row>{{"Required criterion", PerformanceCriteria::Text(m_nCriterion) + ": "
@@ -365,18 +407,56 @@ void PdfReportWriter::LayTest(PdfPageFlow& flow, const Fonts& fonts) const
 
 // Calibration is overdue when it fell due before the test began (or before
 // the report, for a test not run).
+bool PdfReportWriter::IsOverdue(const PdfReportInput::Equipment& item) const
+{
+    const QDate onDay = (m_input.testStarted.isValid() ? m_input.testStarted : m_input.issued).date();
+    return !item.calibrationDue.isValid() || item.calibrationDue < onDay;
+}
+
 void PdfReportWriter::LayEquipment(PdfPageFlow& flow, const Fonts& fonts) const
 {
     fonts.Section(flow, "Test equipment");
     std::vector<Row> rows = {{"Generator", m_input.strGenerator.isEmpty() ? QStringLiteral("not recorded") : m_input.strGenerator}};
-    const QDate onDay = (m_input.testStarted.isValid() ? m_input.testStarted : m_input.issued).date();
     for (const PdfReportInput::Equipment& item : m_input.equipment) {
         QString strText = QString("serial %1, calibration due %2").arg(item.strSerial, item.calibrationDue.toString(Qt::ISODate));
-        if (!item.calibrationDue.isValid() || item.calibrationDue < onDay)
+        if (IsOverdue(item))
             strText += QStringLiteral(" — OVERDUE");
         rows.push_back({item.strName, strText});
     }
     fonts.Fields(flow, rows);
+}
+
+// Each photo 80 mm wide at most, its caption and hash below it. Drawn
+// without transparency (PDF/A-1 allows none) and at no more pixels than
+// print needs, so that a camera's picture does not swell the document.
+void PdfReportWriter::LayPhotos(PdfPageFlow& flow, const Fonts& fonts) const
+{
+    if (m_input.photos.empty())
+        return;
+    const auto heightOf = [&flow](const QSize& size) {
+        return size.isEmpty() ? 0.0 : std::min(flow.Mm(80) * size.height() / size.width(), flow.Mm(100));
+    };
+    flow.KeepRoomFor(flow.Mm(12) + heightOf(QImageReader(m_input.photos.front().strPath).size()));
+    fonts.Section(flow, "Photographs of the test set-up");
+    constexpr int kMaxPixels = 1200;
+    for (const PdfReportInput::Photo& photo : m_input.photos) {
+        QImageReader reader(photo.strPath);
+        const QSize size = reader.size();
+        QString strCaption = photo.strCaption + QStringLiteral(" (SHA-256 %1)").arg(photo.strSha256);
+        if (size.isEmpty()) {
+            strCaption += QStringLiteral(": the picture cannot be read");
+        } else {
+            const double dHeight = heightOf(size);
+            const double dTop = flow.Take(dHeight);
+            if (flow.Painter()) {
+                const QImage image = reader.read().scaled(std::min(size.width(), kMaxPixels), std::min(size.height(), kMaxPixels),
+                                                          Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                flow.Painter()->drawImage(QRectF(flow.Left(), dTop, dHeight * size.width() / size.height(), dHeight),
+                                          image.convertToFormat(QImage::Format_RGB32));
+            }
+        }
+        fonts.Line(flow, fonts.body, strCaption);
+    }
 }
 
 bool PdfReportWriter::LaySteps(PdfPageFlow& flow, const Fonts& fonts)
@@ -408,9 +488,13 @@ bool PdfReportWriter::LaySteps(PdfPageFlow& flow, const Fonts& fonts)
         if (flow.Painter())
             titles.PaintRow(*flow.Painter(), dTop, dHeight, titleCells, true);
     };
+    const int64_t nSteps = int64_t(m_steps.size());
+    if (nSteps > 0) {
+        StepCells(0, none, cells);
+        flow.KeepRoomFor(titles.RowHeight(titleCells) + layout.RowHeight(cells));
+    }
     layTitles();
     flow.SetPageStart(layTitles);
-    const int64_t nSteps = int64_t(m_steps.size());
     for (int64_t nStep = 0; nStep < nSteps; ++nStep) {
         StepCells(nStep, none, cells);
         const double dHeight = layout.RowHeight(cells);
@@ -426,7 +510,7 @@ bool PdfReportWriter::LaySteps(PdfPageFlow& flow, const Fonts& fonts)
     return true;
 }
 
-void PdfReportWriter::StepCells(int64_t nStep, const StepNotes& none, std::array<QString, 15>& cells) const
+void PdfReportWriter::StepCells(int64_t nStep, const StepNotes& none, std::array<QString, kStepCells>& cells) const
 {
     const CExecData& step = m_steps[size_t(nStep)];
     const StepNotes* pNotes = &none;
@@ -439,17 +523,31 @@ void PdfReportWriter::StepCells(int64_t nStep, const StepNotes& none, std::array
         if (kStepColumns[n].nItem != 0)
             cells[n] = step.GetItemText(kStepColumns[n].nItem);
     }
+    cells[COL_LINES] = CoupledLines(step);
     cells[COL_TEST_TIME] = TestTimeText(step.m_lTestTime);
+    cells[COL_EXPOSURE] = pNotes == &none ? QString() : QString::number(double(pNotes->nExposureMs) / 1000, 'f', 1);
     cells[COL_OBSERVED] = PerformanceCriteria::Text(pNotes->nObserved);
-    cells[COL_EFFECT] = pNotes->strEffect;
+    QStringList effects;
+    if (!pNotes->strEffect.isEmpty())
+        effects << pNotes->strEffect;
+    for (const EutObservation& observation : pNotes->eut)
+        effects << Shortened(observation.Text());
+    cells[COL_EFFECT] = effects.join(u'\n');
     cells[COL_DURATION] = pNotes->effectSeconds ? QString::number(*pNotes->effectSeconds) : QString();
 }
 
-// What departed from the plan: the run's own account, then step by step
-// instrument errors and results set against the decision rule.
+// What departed from the method: equipment used past its calibration, the
+// run's own account, then step by step instrument errors and results set
+// against the decision rule.
 QStringList PdfReportWriter::Deviations() const
 {
-    QStringList deviations = m_input.runDeviations;
+    QStringList deviations;
+    for (const PdfReportInput::Equipment& item : m_input.equipment) {
+        if (IsOverdue(item))
+            deviations << QString("%1 (serial %2) was used past its calibration due date %3.")
+                              .arg(item.strName, item.strSerial, item.calibrationDue.toString(Qt::ISODate));
+    }
+    deviations += m_input.runDeviations;
     if (!m_pNotes)
         return deviations;
     QList<int> steps = m_pNotes->keys();
@@ -464,19 +562,23 @@ QStringList PdfReportWriter::Deviations() const
     return deviations;
 }
 
-void PdfReportWriter::LayFindings(PdfPageFlow& flow, const Fonts& fonts) const
+void PdfReportWriter::LayDeviations(PdfPageFlow& flow, const Fonts& fonts, const QStringList& deviations)
 {
     fonts.Section(flow, "Deviations");
-    const QStringList deviations = Deviations();
     if (deviations.isEmpty())
         fonts.Line(flow, fonts.body, "None.");
     for (const QString& strDeviation : deviations)
         fonts.Line(flow, fonts.body, strDeviation);
+}
+
+void PdfReportWriter::LayFindings(PdfPageFlow& flow, const Fonts& fonts) const
+{
+    LayDeviations(flow, fonts, Deviations());
     if (!m_input.amendments.empty()) {
         fonts.Section(flow, "Amendments");
         std::vector<Row> rows;
         for (const PdfReportInput::Amendment& amendment : m_input.amendments)
-            rows.push_back({TimeText(amendment.time) + "\n" + amendment.strWho, amendment.strText});
+            rows.push_back({ZonedTime::Text(amendment.time) + "\n" + amendment.strWho, amendment.strText});
         fonts.Fields(flow, rows);
     }
 }
@@ -487,7 +589,7 @@ void PdfReportWriter::LaySignatures(PdfPageFlow& flow, const Fonts& fonts) const
     const auto signed_ = [](const std::optional<PdfReportInput::Signature>& signature, const QString& strAbsent) {
         if (!signature)
             return strAbsent;
-        return signature->time.isValid() ? signature->strName + ", " + TimeText(signature->time) : signature->strName;
+        return signature->time.isValid() ? signature->strName + ", " + ZonedTime::Text(signature->time) : signature->strName;
     };
     const PdfReportInput::Signature operatorSigned{Field("operator"), m_input.testEnded};
     std::vector<Row> rows = {{"Performed by", signed_(m_input.performed ? m_input.performed : operatorSigned, {})},

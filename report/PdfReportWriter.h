@@ -26,6 +26,8 @@ class QPdfWriter;
 class PdfReportWriter : public ReportWriterBase
 {
 public:
+    static constexpr size_t kStepCells = 16; // the step table's columns
+
     PdfReportWriter(const CSettingData& setting, const CExecList& steps, const CTestProperty& header,
                     const PdfReportInput& input);
 
@@ -54,10 +56,13 @@ private:
     void LayTest(PdfPageFlow& flow, const Fonts& fonts) const;
     bool LaySteps(PdfPageFlow& flow, const Fonts& fonts);
     void LayFindings(PdfPageFlow& flow, const Fonts& fonts) const;
+    static void LayDeviations(PdfPageFlow& flow, const Fonts& fonts, const QStringList& deviations);
     void LaySignatures(PdfPageFlow& flow, const Fonts& fonts) const;
     bool LayPorts(PdfPageFlow& flow, const Fonts& fonts);
     void LayEquipment(PdfPageFlow& flow, const Fonts& fonts) const;
-    void StepCells(int64_t nStep, const StepNotes& none, std::array<QString, 15>& cells) const;
+    void LayPhotos(PdfPageFlow& flow, const Fonts& fonts) const;
+    bool IsOverdue(const PdfReportInput::Equipment& item) const;
+    void StepCells(int64_t nStep, const StepNotes& none, std::array<QString, kStepCells>& cells) const;
     QStringList Deviations() const;
     QString Field(const char* szKey) const;
 

@@ -39,9 +39,19 @@ double Padding(const QPaintDevice& device)
 
 } // namespace
 
+namespace {
+
+QFont Shaped(QFont font)
+{
+    font.setStyleStrategy(QFont::PreferDefault);
+    return font;
+}
+
+} // namespace
+
 PdfTableLayout::PdfTableLayout(const QFont& font, QPaintDevice& device, double dLeft, double dWidth,
                                std::span<const double> shares)
-    : m_font(font), m_device(device), m_metrics(font, &device), m_dPad(Padding(device))
+    : m_font(font), m_shapedFont(Shaped(font)), m_device(device), m_metrics(font, &device), m_dPad(Padding(device))
 {
     m_dWidest = 0;
     for (const char16_t c : u"WM@%m—")
@@ -87,6 +97,18 @@ double PdfTableLayout::TextWidth(const Column& column) const
     return column.dWidth - 2 * m_dPad;
 }
 
+// Letters that join (Arabic and the scripts written like it, the Indic
+// scripts) are unreadable unshaped; every other text goes without shaping,
+// which is quicker and reads back from the document as it was written.
+const QFont& PdfTableLayout::FontFor(const QString& strText) const
+{
+    const bool bJoins = std::any_of(strText.cbegin(), strText.cend(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return (c >= 0x0600 && c <= 0x0DFF) || (c >= 0xFB50 && c <= 0xFEFC);
+    });
+    return bJoins ? m_shapedFont : m_font;
+}
+
 bool PdfTableLayout::FitsOneLine(const QString& strText, double dWidth) const
 {
     if (strText.contains(u'\n'))
@@ -98,7 +120,7 @@ int PdfTableLayout::Lines(const QString& strText, double dWidth) const
 {
     if (FitsOneLine(strText, dWidth))
         return 1;
-    QTextLayout layout(WithLineSeparators(strText), m_font, &m_device);
+    QTextLayout layout(WithLineSeparators(strText), FontFor(strText), &m_device);
     return std::max(1, LaidOut(layout, dWidth).lineCount());
 }
 
@@ -113,19 +135,19 @@ double PdfTableLayout::RowHeight(std::span<const QString> cells) const
 void PdfTableLayout::PaintRow(QPainter& painter, double dTop, double dHeight, std::span<const QString> cells,
                               bool bRule) const
 {
-    painter.setFont(m_font);
     const double dTextTop = dTop + m_dPad / 2;
     for (size_t n = 0; n < cells.size() && n < m_columns.size(); ++n) {
         const QString& strText = cells[n];
         if (strText.isEmpty())
             continue;
+        painter.setFont(FontFor(strText));
         const Column& column = m_columns[n];
         const double dX = column.dLeft + m_dPad;
         if (FitsOneLine(strText, TextWidth(column))) {
             painter.drawText(QPointF(dX, dTextTop + m_metrics.ascent()), strText);
             continue;
         }
-        QTextLayout layout(WithLineSeparators(strText), m_font, &m_device);
+        QTextLayout layout(WithLineSeparators(strText), FontFor(strText), &m_device);
         painter.save();
         painter.setClipRect(QRectF(column.dLeft, dTop, column.dWidth, dHeight));
         LaidOut(layout, TextWidth(column)).draw(&painter, QPointF(dX, dTextTop));

@@ -36,11 +36,13 @@ private:
         double dWidth;
     };
 
+    const QFont& FontFor(const QString& strText) const;
     bool FitsOneLine(const QString& strText, double dWidth) const;
     int Lines(const QString& strText, double dWidth) const;
     double TextWidth(const Column& column) const;
 
     QFont m_font;
+    QFont m_shapedFont; // for text whose letters join
     QPaintDevice& m_device;
     QFontMetricsF m_metrics;
     double m_dPad;

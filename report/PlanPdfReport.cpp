@@ -13,21 +13,27 @@ PlanPdfReport::PlanPdfReport(const KeptPlanRun& plan, const JournalFolder& runs,
     m_input.strRunName = plan.Name();
     m_input.strSeal = plan.m_chain.SealText();
     m_input.strSupersedes = plan.m_strLastReportNumber;
+    int nPlanResult = RESULT_PASS;
     for (size_t i = 0; i < plan.m_ports.size(); ++i) {
         const KeptPlanRun::Port& planned = plan.m_ports[i];
-        PdfReportInput::PlanPort row{planned.strName, planned.strCoupling, planned.strLevel, planned.strCriterion,
+        const int nNumber = int(i) + 1;
+        PdfReportInput::PlanPort row{nNumber, planned.strName, planned.strCoupling, planned.strLevel, planned.strCriterion,
                                      QStringLiteral("not run")};
-        if (!planned.strSkipped.isEmpty())
+        if (!planned.strSkipped.isEmpty()) {
             row.strResult = QStringLiteral("skipped: ") + planned.strSkipped;
+            m_input.runDeviations << QStringLiteral("Port %1 (%2) was skipped: %3.").arg(nNumber).arg(planned.strName, planned.strSkipped);
+        }
         if (!planned.runs.isEmpty()) {
-            if (std::unique_ptr<Port> pPort =
-                    MakePort(int(i) + 1, planned.strName, runs.Find(planned.runs.last()), notApplicable)) {
-                row.strResult = ChoiceText(kResultChoices, OverallResult(pPort->doc.m_listExecData));
+            if (std::unique_ptr<Port> pPort = MakePort(nNumber, planned.strName, runs.Find(planned.runs.last()), notApplicable)) {
+                const int nResult = OverallResult(pPort->doc.m_listExecData);
+                row.strResult = ChoiceText(kResultChoices, nResult);
+                nPlanResult = CombineJudgement(nPlanResult, nResult);
                 m_ports.push_back(std::move(pPort));
             }
         }
         m_input.planPorts.push_back(row);
     }
+    m_input.strPlanResult = ChoiceText(kResultChoices, nPlanResult);
     if (m_ports.empty())
         return;
     const Port& first = *m_ports.front();

@@ -21,7 +21,7 @@ CReportResult RecordIssuedReport(RunRecord& record, const PdfReportInput& input,
     if (!written.Saved() || !record.HasJournal())
         return written;
     QString strError;
-    return record.IssueReport(input.strNumber, input.strSupersedes, strError) ? written : Withdrawn(written, strError);
+    return record.IssueReport(input.strNumber, input.strSupersedes, input.strSupersedesReason, strError) ? written : Withdrawn(written, strError);
 }
 
 CReportResult RecordIssuedReport(PlanJournal& journal, const QByteArray& seal, const PdfReportInput& input,
@@ -30,6 +30,6 @@ CReportResult RecordIssuedReport(PlanJournal& journal, const QByteArray& seal, c
     if (!written.Saved())
         return written;
     QString strError;
-    return journal.ReportIssued(input.strNumber, input.strSupersedes, seal, strError) ? written
+    return journal.ReportIssued(input.strNumber, input.strSupersedes, input.strSupersedesReason, seal, strError) ? written
                                                                                      : Withdrawn(written, strError);
 }

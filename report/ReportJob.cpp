@@ -53,6 +53,7 @@ void ReportJob::StartInFolder(const QString& strFolder, const QDateTime& time)
         };
         if (m_nFormats & FORMAT_WORKBOOK) {
             CReportWriter workbook(m_setting, m_steps, m_header);
+            workbook.SetNotApplicable(m_input.notApplicable);
             if (m_audit)
                 workbook.SetAudit(&*m_audit, m_strRun, m_strSeal);
             write(workbook);

@@ -14,7 +14,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config mold
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6
-  libxlsxwriter-dev zlib1g-dev libssl-dev libx11-dev fonts-dejavu-core
+  libxlsxwriter-dev zlib1g-dev libssl-dev libx11-dev fonts-dejavu-core fonts-wqy-microhei
 )
 # qt6-base-private-dev: the offscreen platform has no screen reader to switch
 # accessibility on, so the tests that listen to its events switch it on themselves.

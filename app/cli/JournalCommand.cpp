@@ -4,6 +4,7 @@
 #include "app/cli/ExitCode.h"
 #include "app/cli/PlanJournalCommand.h"
 #include "data/CKestrixDoc.h"
+#include "data/ZonedTime.h"
 #include "records/JournalFolder.h"
 #include "records/People.h"
 #include "records/RunRecord.h"
@@ -17,8 +18,7 @@ const QString kBy = QStringLiteral("by");
 
 QString StartText(const KeptRun& run)
 {
-    return run.m_started.isValid() ? run.m_started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                   : QStringLiteral("----");
+    return run.m_started.isValid() ? ZonedTime::Text(run.m_started) : QStringLiteral("----");
 }
 
 // Why a journal of the folder is not listed; empty for a run.
@@ -96,6 +96,10 @@ int Verify(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
     const QString strName = run->Name();
     if (const QString strProblem = chain.Problem(); !strProblem.isEmpty()) {
         err << "The run " << strName << ' ' << strProblem << ".\n";
+        return EXIT_NOT_VERIFIED;
+    }
+    if (const QString strProblem = run->PhotoProblem(); !strProblem.isEmpty()) {
+        err << "The run " << strName << " does not verify: " << strProblem << ".\n";
         return EXIT_NOT_VERIFIED;
     }
     const QByteArray seal = chain.Seal();

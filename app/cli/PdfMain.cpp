@@ -4,6 +4,7 @@
 #include "app/cli/ExitCode.h"
 #include "app/cli/PdfReportCommand.h"
 #include "app/cli/ReportCommand.h"
+#include "app/cli/TypedOptions.h"
 #include "data/SafeFile.h"
 
 #include <QGuiApplication>
@@ -21,8 +22,10 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addOptions(ReportCommand::Options());
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The setting file."));
-    if (!parser.parse(app.arguments())) {
-        err << "kestrix-pdf: " << parser.errorText() << '\n';
+    const bool bParsed = parser.parse(app.arguments());
+    if (const QString strError = bParsed ? TypedOptions::Problem(parser, ReportCommand::Options()) : parser.errorText();
+        !strError.isEmpty()) {
+        err << "kestrix-pdf: " << strError << '\n';
         return EXIT_USAGE;
     }
     return PdfReportCommand::Write(parser, out, err);

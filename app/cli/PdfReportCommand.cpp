@@ -95,6 +95,7 @@ int WritePlan(const QCommandLineParser& args, const KeptPlanRun& plan, const QHa
     const QString strPath = args.value(ReportCommand::kPdf);
     PlanPdfReport report(plan, JournalFolder(DataFolders::RunJournals()), notApplicable);
     report.Header() = HeaderOptions::Apply(args, report.Header());
+    report.Input().strSupersedesReason = args.value(ReportCommand::kReissueReason).trimmed();
     if (!report.Problems().isEmpty())
         err << "Not in the report, their journals could not be read:\n" << report.Problems();
     if (report.IsEmpty()) {
@@ -120,13 +121,12 @@ int WritePlan(const QCommandLineParser& args, const KeptPlanRun& plan, const QHa
 int PdfReportCommand::Write(const QCommandLineParser& args, QTextStream& out, QTextStream& err)
 {
     PdfReportInput input;
+    const std::optional<QHash<QString, QString>> notApplicable = ReportCommand::NotApplicableOf(args, err);
+    if (!notApplicable)
+        return EXIT_USAGE;
+    input.notApplicable = *notApplicable;
+    input.strSupersedesReason = args.value(ReportCommand::kReissueReason).trimmed();
     QString strError;
-    for (const QString& strMark : args.values(ReportCommand::kNotApplicable)) {
-        if (!MandatoryFields::Parse(strMark, input.notApplicable, strError)) {
-            err << "--na: " << strError << '\n';
-            return EXIT_USAGE;
-        }
-    }
     if (const std::optional<KeptPlanRun> plan = ReportCommand::FindPlanRun(args))
         return WritePlan(args, *plan, input.notApplicable, out, err);
     CKestrixDoc doc;

@@ -2,6 +2,7 @@
 
 #include "app/DataFolders.h"
 #include "app/cli/ExitCode.h"
+#include "data/ZonedTime.h"
 #include "records/JournalFolder.h"
 #include "records/PlanJournal.h"
 #include "report/OverallResult.h"
@@ -15,7 +16,7 @@ QString PlansFolder()
 
 QString TimeText(const QDateTime& time)
 {
-    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("----");
+    return time.isValid() ? ZonedTime::Text(time) : QStringLiteral("----");
 }
 
 QString PortsText(const KeptPlanRun& plan)

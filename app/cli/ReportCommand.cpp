@@ -8,6 +8,7 @@
 #include "app/cli/HeaderOptions.h"
 #include "data/CKestrixDoc.h"
 #include "report/CReportWriter.h"
+#include "report/MandatoryFields.h"
 #include "records/CTestProperty.h"
 #include "app/cli/OpenWithDesktop.h"
 #include "report/ReportFolder.h"
@@ -104,6 +105,19 @@ int ReportCommand::WritePdf(const QStringList& arguments, QTextStream& err, QStr
     return pdf.exitCode();
 }
 
+std::optional<QHash<QString, QString>> ReportCommand::NotApplicableOf(const QCommandLineParser& args, QTextStream& err)
+{
+    MandatoryFields::NotApplicable notApplicable;
+    QString strError;
+    for (const QString& strMark : args.values(kNotApplicable)) {
+        if (!MandatoryFields::Parse(strMark, notApplicable, strError)) {
+            err << "--na: " << strError << '\n';
+            return std::nullopt;
+        }
+    }
+    return notApplicable;
+}
+
 std::optional<KeptPlanRun> ReportCommand::FindPlanRun(const QCommandLineParser& args)
 {
     if (!args.isSet(CliOptions::kJournal))
@@ -127,6 +141,10 @@ QList<QCommandLineOption> ReportCommand::Options()
                                   QStringLiteral("Mark the blank header field FIELD (e.g. customer) as not applicable, "
                                                  "for REASON, which the document prints. May be repeated."),
                                   QStringLiteral("FIELD=REASON")),
+               QCommandLineOption(kReissueReason,
+                                  QStringLiteral("Why the document replaces the run's last one: it prints "
+                                                 "\"Supersedes R-... because REASON\", and the journal records it."),
+                                  QStringLiteral("TEXT")),
                QCommandLineOption(CliOptions::kJournal,
                                   QStringLiteral("The report of the kept run RUN (see journal list) in place of FILE, "
                                                  "with the header it ran with; of all its ports for a test plan's "
@@ -174,7 +192,11 @@ int ReportCommand::Report(const QCommandLineParser& args, QTextStream& out, QTex
     if (const std::optional<int> nFailed = Load(args, doc, header, run, err))
         return *nFailed;
 
+    const std::optional<QHash<QString, QString>> notApplicable = NotApplicableOf(args, err);
+    if (!notApplicable)
+        return EXIT_USAGE;
     CReportWriter writer(doc.m_Setting, doc.m_listExecData, header);
+    writer.SetNotApplicable(*notApplicable);
     if (run) {
         writer.SetNotes(&run->m_notes, run->m_criterion);
         writer.SetAudit(&run->m_audit, run->Name(), run->SealText());

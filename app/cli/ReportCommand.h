@@ -7,6 +7,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QHash>
 #include <QList>
 #include <QTextStream>
 #include <optional>
@@ -17,6 +18,7 @@ namespace ReportCommand {
 
 inline const QString kPdf = QStringLiteral("pdf");
 inline const QString kNotApplicable = QStringLiteral("na");
+inline const QString kReissueReason = QStringLiteral("reason");
 
 QList<QCommandLineOption> Options();
 
@@ -30,6 +32,10 @@ int Report(const QCommandLineParser& args, QTextStream& out, QTextStream& err);
 // status, the message told on err.
 std::optional<int> Load(const QCommandLineParser& args, CKestrixDoc& doc, CTestProperty& header,
                         std::optional<KeptRun>& run, QTextStream& err);
+
+// The blank header fields --na marks, by key, with why; none, told on err,
+// when a mark is not FIELD=REASON.
+std::optional<QHash<QString, QString>> NotApplicableOf(const QCommandLineParser& args, QTextStream& err);
 
 // The test plan's run that --journal names; none when it names none.
 std::optional<KeptPlanRun> FindPlanRun(const QCommandLineParser& args);

@@ -44,6 +44,7 @@ const QString kMonitorInterval = QStringLiteral("monitor-interval");
 const QString kPauseOnEutFail = QStringLiteral("pause-on-eut-fail");
 const QString kSkip = QStringLiteral("skip");
 const QString kEquipment = QStringLiteral("equipment");
+const QString kPhoto = QStringLiteral("photo");
 const QString kAllowOverdue = QStringLiteral("allow-overdue");
 
 // The register's items named by --equipment; none, told, for a serial not
@@ -184,6 +185,7 @@ std::optional<RunArguments> ArgumentsOf(const QCommandLineParser& args, QTextStr
     if (!equipment)
         return std::nullopt;
     parsed.session.equipment = *equipment;
+    parsed.session.photos = args.values(kPhoto);
     return parsed;
 }
 
@@ -363,6 +365,9 @@ QList<QCommandLineOption> RunCommand::Options()
         {kSkip, QStringLiteral("A test plan: do not run the port NAME, for the reason given, which is recorded. "
                                "May be given for several ports."),
          QStringLiteral("NAME=REASON")},
+        {kPhoto, QStringLiteral("A photograph (JPEG or PNG) of the test set-up, kept with the run: copied beside its "
+                                "journal, its SHA-256 in the journal, printed in the document. May be repeated."),
+         QStringLiteral("FILE")},
         {kEquipment, QStringLiteral("An item of the equipment register the run uses, by its serial number "
                                     "(repeatable)."),
          QStringLiteral("SERIAL")},

@@ -193,6 +193,10 @@ bool RunSession::StartJournal()
         m_record.SetGenerator(RunAudit::GeneratorOf(m_found.nMachineType.value_or(0), m_found.strIdentityText,
                                                     m_found.strDevice));
         m_record.SetEquipment(m_options.equipment);
+        for (const QString& strPhoto : m_options.photos) {
+            if (QString strError; !m_record.AttachPhoto(strPhoto, QFileInfo(strPhoto).completeBaseName(), strError))
+                m_err << "The photo " << strPhoto << " is not kept with the run: " << strError << '\n';
+        }
         return true;
     }
     const QString strMessage = m_record.NotStartedMessage();

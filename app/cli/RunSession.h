@@ -47,6 +47,7 @@ public:
         QString strPort; // the port of a test plan that the run tests
         QString strOperator; // who performs the run
         QList<EquipmentRegister::Item> equipment; // beside the generator
+        QStringList photos; // of the test set-up, kept with the run
     };
 
     // How long a stop may take before "CB" is sent past the sequencer.

@@ -13,6 +13,7 @@
 #include "app/cli/ReportCommand.h"
 #include "app/cli/RunCommand.h"
 #include "app/cli/RunEvent.h"
+#include "app/cli/TypedOptions.h"
 #include "data/SafeFile.h"
 
 #include <QCoreApplication>
@@ -146,7 +147,9 @@ int Execute(const CliCommand& command, const QStringList& args, QTextStream& out
         out << CommandHelp(command, parser);
         return EXIT_OK;
     }
-    const QString strError = bParsed ? PositionalError(command, parser.positionalArguments()) : parser.errorText();
+    QString strError = bParsed ? PositionalError(command, parser.positionalArguments()) : parser.errorText();
+    if (strError.isEmpty())
+        strError = TypedOptions::Problem(parser, command.options);
     if (!strError.isEmpty()) {
         err << kProgram << ' ' << command.name << ": " << strError << "\nUsage: " << kProgram << ' '
             << Synopsis(command) << '\n';

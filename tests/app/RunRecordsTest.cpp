@@ -157,7 +157,13 @@ TEST(ReportHeader, TheFieldsAreKeptFromOneStartToTheNext)
     {
         CKestrixApp app;
         ASSERT_TRUE(StartApp(app));
-        user.then([](QDialog& dialog) {
+        user.then([&user](QDialog& dialog) {
+            // A bidirectional override is refused where it is typed, named.
+            dialog.findChild<QLineEdit*>("customerEdit")->setText(QString::fromUtf16(u"Acme\u202E(1h)"));
+            dialog.findChild<QPushButton*>("okButton")->click();
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            EXPECT_EQ(user.messages.value(0), "Customer holds the character U+202E (right-to-left override).");
+            dialog.findChild<QLineEdit*>("customerEdit")->clear();
             EXPECT_EQ(dialog.findChild<QLabel*>("dateValue")->text(), "----");
             EXPECT_EQ(dialog.findChild<QLabel*>("timeValue")->text(), "----");
             // Opened on its first input; values read with their captions; an

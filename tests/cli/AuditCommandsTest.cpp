@@ -167,6 +167,11 @@ TEST_F(AuditCommandsTest, ARegisterWithABadItemIsRefusedWholeAndLeftAsItIs)
         {"equipment.json", R"({"format": "kestrix-equipment", "version": 1, "items": [{"kind": "CDN", "type": "K3", "serial": 12, "due": "2030-01-01"}, )"
                                + clamp + "]}",
          addItem, "is damaged: its item 1 has no serial."},
+        {"equipment.json", R"({"format": "kestrix-equipment", "version": 1, "items": [)" + clamp
+                               + R"(, {"kind": "CDN", "type": "K3", "serial": "N-\n2", "due": "2030-01-01"}]})",
+         addItem, "is damaged: its item 2 serial holds the character U+000A (line feed)."},
+        {"people.json", R"x({"format": "kestrix-people", "version": 1, "items": [{"name": "evil\u202e(1h)"}]})x", addPerson,
+         "is damaged: its item 1 name holds the character U+202E (right-to-left override)."},
     };
     for (const Case& c : cases) {
         const QString strPath = ConfigFolder() + '/' + c.szFile;
@@ -185,6 +190,25 @@ TEST_F(AuditCommandsTest, ARegisterWithABadItemIsRefusedWholeAndLeftAsItIs)
         EXPECT_EQ(FileBytes(strPath), c.bytes) << c.szTold;
         QFile::remove(strPath);
     }
+}
+
+// Refused where typed, the character named, and nothing kept.
+TEST_F(AuditCommandsTest, ANameOrSerialHoldingAControlOrOverrideCharacterIsRefused)
+{
+    const CliRun serial = Cli({"equipment", "add", "--kind", "CDN", "--type", "K3", "--serial", "N-1\nN-2", "--due", Today(30)});
+    EXPECT_EQ(serial.nExit, 5); // bad usage
+    EXPECT_TRUE(serial.strErr.contains("--serial holds the character U+000A (line feed)")) << serial.strErr.toStdString();
+    const CliRun name = Cli({"people", "add", QString::fromUtf16(u"Ann\u202E Smith")});
+    EXPECT_NE(name.nExit, 0);
+    EXPECT_TRUE(name.strErr.contains("The name holds the character U+202E (right-to-left override).")) << name.strErr.toStdString();
+    EXPECT_EQ(Cli({"equipment", "list"}).strOut, "");
+    EXPECT_EQ(Cli({"people", "list"}).strOut, "");
+    const CliRun header = Cli({"report", "--customer", QString::fromUtf16(u"Acme\u202E(1h)"), "--out", "r.xlsx", "none.ksx"});
+    EXPECT_EQ(header.nExit, 5); // bad usage
+    EXPECT_TRUE(header.strErr.contains("--customer holds the character U+202E (right-to-left override)")) << header.strErr.toStdString();
+    const CliRun reason = Cli({"report", "--na", "customer=none\tgiven", "--out", "r.xlsx", "none.ksx"});
+    EXPECT_EQ(reason.nExit, 5); // bad usage
+    EXPECT_TRUE(reason.strErr.contains("--na holds the character U+0009 (tab)")) << reason.strErr.toStdString();
 }
 
 TEST_F(AuditCommandsTest, AKeptRunIsVerifiedAmendedAndApproved)

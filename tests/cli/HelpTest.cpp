@@ -43,6 +43,9 @@ TEST(Help, ListsTheExitStatusesOfTheReadme)
 
 TEST(Help, EachCommandNamesItsOptions)
 {
+    const QString kNewHeaderOptions = "[--customer-address TEXT] [--customer-contact TEXT] [--received TEXT] "
+                                      "[--condition TEXT] [--operating-mode TEXT] [--monitoring TEXT] [--auxiliary TEXT] "
+                                      "[--setup TEXT] [--uncertainty TEXT] ";
     const struct {
         QStringList args;
         QString strUsage;
@@ -51,10 +54,10 @@ TEST(Help, EachCommandNamesItsOptions)
         {{"new", "-h"}, "Usage: kestrix-cli new [--machine N] [--force] FILE\n"},
         {{"show", "some.ksx", "--help"}, "Usage: kestrix-cli show [--machine N] FILE\n"},
         {{"report", "--help"},
-         "Usage: kestrix-cli report [--out PATH] [--pdf PATH] [--na FIELD=REASON] [--journal RUN] [--machine N] "
+         "Usage: kestrix-cli report [--out PATH] [--pdf PATH] [--na FIELD=REASON] [--reason TEXT] [--journal RUN] [--machine N] "
          "[--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] [--operator TEXT] [--standard TEXT] "
          "[--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] [--customer TEXT] "
-         "[--description TEXT] [--edition TEXT] [--prefix TEXT] [FILE]\n"},
+         "[--description TEXT] [--edition TEXT] [--prefix TEXT] " + kNewHeaderOptions + "[FILE]\n"},
         {{"journal", "--help"}, "Usage: kestrix-cli journal [--seal HEX] [--by NAME] list|verify RUN|show RUN|approve RUN\n"},
         {{"plan", "--help"},
          "Usage: kestrix-cli plan [--machine N] [--title T] [--eut-model M] [--eut-serial S] [--force] [--name NAME] "
@@ -70,9 +73,9 @@ TEST(Help, EachCommandNamesItsOptions)
         {{"run", "--help"},
          "Usage: kestrix-cli run [--from N] [--yes] [--line-on] [--json] [--report PATH] [--pdf PATH] [--no-report] "
          "[--criterion A|B|C] [--no-journal] [--resume] [--no-resume] [--trust-plan-monitors] [--monitor MONITOR] [--monitor-interval SECONDS] "
-         "[--pause-on-eut-fail] [--skip NAME=REASON] [--equipment SERIAL] [--allow-overdue] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] "
+         "[--pause-on-eut-fail] [--skip NAME=REASON] [--photo FILE] [--equipment SERIAL] [--allow-overdue] [--company TEXT] [--location TEXT] [--model TEXT] [--serial TEXT] "
          "[--operator TEXT] [--standard TEXT] [--temperature TEXT] [--humidity TEXT] [--atmospheric TEXT] [--address TEXT] "
-         "[--customer TEXT] [--description TEXT] [--edition TEXT] [--prefix TEXT] FILE\n"},
+         "[--customer TEXT] [--description TEXT] [--edition TEXT] [--prefix TEXT] " + kNewHeaderOptions + "FILE\n"},
     };
     for (const auto& command : commands) {
         const CliRun run = Cli(command.args);

@@ -246,8 +246,9 @@ TEST_F(PlanRunTest, ThreePortsRunInOrderEachWithItsParameters)
     // The summary of all ports first, then a section for each, in order.
     const QString strText = PdfDocument(strPdf).Text().simplified();
     qsizetype nAt = 0;
-    for (const char* szText : {"Ports Port Coupling Level Criterion Result", "AC mains cdn:L1,N,PE 3 (2 kV) none PASS",
-                               "PE cdn:PE 3 (2 kV) none PASS", "Ethernet clamp 2 (0.5 kV) B PASS",
+    for (const char* szText : {"Ports No. Port Coupling Level Criterion Result", "1 AC mains cdn:L1,N,PE 3 (2 kV) none PASS",
+                               "2 PE cdn:PE 3 (2 kV) none PASS", "3 Ethernet clamp 2 (0.5 kV) B PASS",
+                               "Overall result of the plan: PASS",
                                "Port 1: AC mains", "Port 2: PE", "Port 3: Ethernet", "Plan run plan-", "End of report"}) {
         nAt = strText.indexOf(szText, nAt);
         EXPECT_GE(nAt, 0) << szText << "\n" << strText.toStdString();

@@ -23,9 +23,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
@@ -579,7 +581,7 @@ TEST_F(CExecDlgTest, TheDocumentMarksBlankFieldsNotApplicableAndIsRecordedInTheJ
     record.StepEnded(0);
     record.StepStarted(1);
     record.TestEnded(1, RunRecord::TestEnd::Stopped);
-    const auto issue = [this] {
+    const auto issue = [this](const QString& strReason) {
         ChooseReport("pdfChoice");
         user.then([](QDialog& dialog) {
             EXPECT_EQ(dialog.objectName(), "notApplicableDialog");
@@ -593,6 +595,13 @@ TEST_F(CExecDlgTest, TheDocumentMarksBlankFieldsNotApplicableAndIsRecordedInTheJ
             pOk->click();
             return dialog.result();
         });
+        if (!strReason.isEmpty()) {
+            user.then([strReason](QDialog& dialog) {
+                EXPECT_EQ(dialog.objectName(), "supersedesReasonDialog");
+                static_cast<QInputDialog&>(dialog).setTextValue(strReason);
+                return int(QDialog::Accepted);
+            });
+        }
         const qsizetype nMessages = user.messages.size();
         const QDir folder(ReportFolder::DefaultPath());
         const QStringList before = folder.entryList({"*.pdf"});
@@ -604,7 +613,7 @@ TEST_F(CExecDlgTest, TheDocumentMarksBlankFieldsNotApplicableAndIsRecordedInTheJ
         }
         return QString();
     };
-    const QString strFirst = issue();
+    const QString strFirst = issue({});
     const QString strEnd = record.LastTestEnd().toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
     EXPECT_TRUE(strFirst.contains(QRegularExpression("Ended +" + strEnd))) << strFirst.toStdString();
     for (const QString& strExpected : {QString("Report the prefix 1"), QString("N/A: internal test"),
@@ -613,12 +622,14 @@ TEST_F(CExecDlgTest, TheDocumentMarksBlankFieldsNotApplicableAndIsRecordedInTheJ
     EXPECT_FALSE(strFirst.contains("Supersedes"));
     EXPECT_EQ(run.reports.nFormats, ReportJob::FORMAT_PDF);
 
-    const QString strSecond = issue();
-    EXPECT_TRUE(strSecond.contains("Supersedes the prefix 1")) << strSecond.toStdString();
+    const QString strSecond = issue("the customer's address was wrong");
+    EXPECT_TRUE(strSecond.simplified().contains("Supersedes the prefix 1 because the customer's address was wrong"))
+        << strSecond.toStdString();
     QStringList issued;
     for (const RunAudit::IssuedReport& report : record.Audit().reports)
         issued << report.strNumber;
     EXPECT_EQ(issued, QStringList({"the prefix 1", "the prefix 2"}));
+    EXPECT_EQ(record.Audit().reports.last().strReason, "the customer's address was wrong");
     pDialog.reset();
     const KeptRun kept = run.journals.Runs().front();
     EXPECT_EQ(kept.m_audit.reports.size(), 2);
@@ -727,7 +738,7 @@ TEST_F(ExecKeyboardTest, TabLeavesTheListAndNeverMovesTheCurrentStep)
     Press(Qt::Key_Down);
     EXPECT_EQ(doc.m_nCurrentStep, 1);
     int nInList = 0;
-    for (int nTab = 1; nTab <= 19; ++nTab) {
+    for (int nTab = 1; nTab <= 20; ++nTab) {
         Press(Qt::Key_Tab);
         nInList += pDialog->focusWidget() == pList;
         EXPECT_EQ(doc.m_nCurrentStep, 1) << "Tab " << nTab;
@@ -1149,6 +1160,36 @@ TEST_F(CExecDlgTest, AMonitorThatCannotStartRefusesTheStart)
         << user.messages[0].toStdString();
     QTest::qWait(30);
     EXPECT_FALSE(run.instrument.IsRunning());
+}
+
+// "Photos..." keeps pictures of the set-up with the run; a file that is no
+// picture is told and not kept.
+TEST_F(CExecDlgTest, PhotosOfTheSetUpAreKeptWithTheRun)
+{
+    const QTemporaryDir dir;
+    const QString strPng = dir.filePath("bench.png");
+    const QString strText = dir.filePath("notes.txt");
+    for (const auto& [strPath, bytes] : {std::pair{strPng, QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==")},
+                                         std::pair{strText, QByteArray("not a picture")}}) {
+        QFile file(strPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    Open(2);
+    ASSERT_TRUE(WaitForIdle());
+    for (const QString& strPath : {strPng, strText}) {
+        user.then([strPath](QDialog& dialog) {
+            EXPECT_EQ(dialog.objectName(), "photosDialog");
+            static_cast<QFileDialog&>(dialog).selectFile(strPath);
+            return int(QDialog::Accepted);
+        });
+        Button("photosButton")->click();
+    }
+    const QList<SetUpPhoto>& photos = pDialog->Record().Audit().photos;
+    ASSERT_EQ(photos.size(), 1);
+    EXPECT_EQ(photos[0].strCaption, "bench");
+    EXPECT_TRUE(QFile::exists(pDialog->Record().PhotoFolder() + "/" + photos[0].strFile));
+    EXPECT_TRUE(user.messages.last().contains("notes.txt is not a JPEG or PNG picture")) << user.messages.last().toStdString();
 }
 
 // Who performs, with what, who amends and who approves: the operator and

@@ -218,6 +218,10 @@ TEST_F(TestPlanFile, ABadFileIsRefusedWholeNamingThePort)
     };
     QJsonObject future = Json();
     future["version"] = 2;
+    QJsonObject overridden = Json();
+    QJsonObject eut = overridden["eut"].toObject();
+    eut["customer"] = QString::fromUtf16(u"Acme\u202E(1h)");
+    overridden["eut"] = eut;
     TestPlan tooHot = ThreePorts();
     tooHot.m_ports[1].m_setting.m_valVolt.m_lValue = 6000;
     TestPlan otherMachine = ThreePorts();
@@ -238,6 +242,10 @@ TEST_F(TestPlanFile, ABadFileIsRefusedWholeNamingThePort)
         {"out of range", tooHot.Bytes(),  Code::DOC_DAMAGED,"Port 2 \"PE\": the voltage 6000 V is outside the instrument's range"},
         {"another machine", otherMachine.Bytes(), Code::DOC_DAMAGED,
          "Port 1 \"AC mains\": This data is for a type different from the connected machine."},
+        {"an override in the customer", Bytes(overridden), Code::DOC_DAMAGED,
+         "The plan's customer holds the character U+202E (right-to-left override)."},
+        {"a tab in a port's name", portField(1, "name", "P\tE"), Code::DOC_DAMAGED,
+         "Port 2 \"P\tE\": its name holds the character U+0009 (tab)."},
         {"a name twice", portField(2, "name", "PE"),  Code::DOC_DAMAGED,"Port 3 \"PE\": the plan has a port \"PE\" already."},
         {"a monitor of no kind", portField(2, "monitors", QJsonArray{"ftp:eut"}), Code::DOC_DAMAGED,
          "Port 3 \"Ethernet\": its monitors are not a list of tcp:, cmd: and serial: monitors."},
@@ -245,6 +253,13 @@ TEST_F(TestPlanFile, ABadFileIsRefusedWholeNamingThePort)
          "Port 3 \"Ethernet\": its monitors are not a list"},
         {"too large", QByteArray(TestPlan::kMaxFileBytes + 1, ' '), Code::DOC_NOT_OUR_FILE, "The plan file is larger than 8 MiB"},
     };
+    // Nor is a plan written that would not read back.
+    TestPlan typed = ThreePorts();
+    typed.m_strCustomer = QString::fromUtf16(u"Acme\u202E(1h)");
+    QString strError;
+    EXPECT_FALSE(typed.Save(m_dir.filePath("typed.ksp"), strError));
+    EXPECT_EQ(strError, "The plan's customer holds the character U+202E (right-to-left override).");
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("typed.ksp")));
     for (const Case& c : cases) {
         CDocFileResult result;
         EXPECT_FALSE(TestPlan::Read(Write(c.bytes), result)) << c.name;

@@ -244,7 +244,7 @@ TEST_F(JournalSealTest, AChangeOfAReleasedRunIsAnAmendmentWithWhoAndWhy)
     EXPECT_TRUE(pRecord->Observe(1, Observed::c, "rebooted", 12)); // after the end, still no reason
     EXPECT_TRUE(Read().m_chain.Holds());
     QString strError;
-    ASSERT_TRUE(pRecord->IssueReport("R-0001", {}, strError)) << strError.toStdString();
+    ASSERT_TRUE(pRecord->IssueReport("R-0001", {}, {}, strError)) << strError.toStdString();
     ASSERT_TRUE(pRecord->IsReleased());
 
     const qsizetype nBefore = Lines().size();
@@ -329,7 +329,7 @@ TEST_F(JournalSealTest, AReportIssuedFollowsTheSealWithoutChangingIt)
     std::unique_ptr<RunRecord> pRecord = ApprovedRun();
     QString strError;
     const QByteArray seal = pRecord->Seal();
-    ASSERT_TRUE(pRecord->IssueReport("R-0001", {}, strError)) << strError.toStdString();
+    ASSERT_TRUE(pRecord->IssueReport("R-0001", {}, {}, strError)) << strError.toStdString();
     EXPECT_EQ(pRecord->Seal(), seal);
     pRecord.reset();
 
@@ -341,7 +341,7 @@ TEST_F(JournalSealTest, AReportIssuedFollowsTheSealWithoutChangingIt)
     EXPECT_EQ(run.m_audit.reports[0].seal, seal);
     RunRecord later(doc, header);
     ASSERT_TRUE(later.ContinueJournal(run));
-    ASSERT_TRUE(later.IssueReport("R-0002", run.m_audit.LastReportNumber(), strError)) << strError.toStdString();
+    ASSERT_TRUE(later.IssueReport("R-0002", run.m_audit.LastReportNumber(), {}, strError)) << strError.toStdString();
     run = Read();
     EXPECT_TRUE(run.m_chain.Holds()) << run.m_chain.Why().toStdString();
     EXPECT_EQ(run.m_audit.reports.last().strSupersedes, "R-0001");
@@ -355,7 +355,7 @@ TEST_F(JournalSealTest, ARecomputedChainNoLongerHoldsTheSealsItsRecordsName)
 {
     std::unique_ptr<RunRecord> pRecord = ApprovedRun();
     QString strError;
-    ASSERT_TRUE(pRecord->IssueReport("R-0001", {}, strError)) << strError.toStdString();
+    ASSERT_TRUE(pRecord->IssueReport("R-0001", {}, {}, strError)) << strError.toStdString();
     pRecord.reset();
     ASSERT_TRUE(Read().m_chain.Holds());
 

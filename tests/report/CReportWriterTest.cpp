@@ -1,4 +1,5 @@
 #include "data/CSettingData.h"
+#include "data/ZonedTime.h"
 #include "report/CReportWriter.h"
 #include "records/CTestProperty.h"
 #include "report/ReportFolder.h"
@@ -31,6 +32,7 @@ protected:
         const QString strPath = m_dir.filePath(QString("report%1.xlsx").arg(++m_nReports));
         CReportWriter writer(m_setting, m_steps, m_property);
         writer.SetNotes(pNotes);
+        writer.SetNotApplicable(m_notApplicable);
         const CReportResult result = writer.CreateAt(strPath);
         EXPECT_EQ(result.m_nCode, CReportResult::REPORT_SAVED) << result.Message().toStdString();
         return XlsxWorkbook(strPath);
@@ -46,6 +48,7 @@ protected:
     CSettingData m_setting;
     CExecList m_steps;
     CTestProperty m_property;
+    QHash<QString, QString> m_notApplicable;
     int m_nReports = 0;
 };
 
@@ -59,6 +62,13 @@ TEST_F(CReportWriterTest, ConditionSheetHoldsTheHeaderRecordAndTheSetting)
         {"B7", "Operator"}, {"C7", ""}, {"B8", "Standard"}, {"C8", ""},
         {"G5", "Date"}, {"H5", "----"}, {"G6", "Time"}, {"H6", "----"},
         {"G7", "Temperature"}, {"H7", ""}, {"G8", "Humidity"}, {"H8", ""}, {"G9", "Atmospheric"}, {"H9", ""},
+        {"J2", "Lab address"}, {"K2", ""}, {"J3", "Customer"}, {"K3", ""},
+        {"J4", "Customer address"}, {"K4", ""}, {"J5", "Customer contact"}, {"K5", ""},
+        {"J6", "EUT description"}, {"K6", ""}, {"J7", "Edition"}, {"K7", ""},
+        {"J8", "Date of receipt"}, {"K8", ""}, {"J9", "Condition on receipt"}, {"K9", ""},
+        {"J10", "Operating mode"}, {"K10", ""}, {"J11", "Monitoring"}, {"K11", ""},
+        {"J12", "Auxiliary equipment"}, {"K12", ""}, {"J13", "Test set-up"}, {"K13", ""},
+        {"J14", "Measurement uncertainty"}, {"K14", ""},
         {"B15", "Polarity"}, {"C15", "+"},
         {"B16", "Voltage"}, {"C16", "500"},
         {"B17", "Frequency[kHz]"}, {"C17", "5.0"},
@@ -83,9 +93,9 @@ TEST_F(CReportWriterTest, ValueCellsAreTextEntriesAndEveryCellIsAlignedToTheTop)
     for (const QString& strSheet : QStringList{"Condition", "Content"}) {
         const XlsxWorkbook::Cells cells = book.SheetCells(strSheet);
         for (auto it = cells.begin(); it != cells.end(); ++it) {
-            // Labels are in columns B and G of "Condition" and in rows 2 and 10 of "Content".
+            // Labels are in columns B, G and J of "Condition" and in rows 2 and 10 of "Content".
             const QString strRow = it.key().mid(1);
-            const bool bLabel = strSheet == "Condition" ? it.key()[0] == 'B' || it.key()[0] == 'G'
+            const bool bLabel = strSheet == "Condition" ? QString("BGJ").contains(it.key()[0])
                                                         : strRow == "2" || strRow == "10";
             EXPECT_EQ(it->bTextFormat, !bLabel) << strSheet.toStdString() << " " << it.key().toStdString();
             EXPECT_TRUE(it->bTop) << strSheet.toStdString() << " " << it.key().toStdString();
@@ -221,11 +231,15 @@ TEST_F(CReportWriterTest, ARunsReportShowsEachStepsExposureAndInstrumentErrors)
         EXPECT_EQ(cells.value(it.key()).text, it->text) << it.key().toStdString();
 }
 
+// The time carries its offset from UTC; a blank field marked N/A says why,
+// a field given is shown as given whatever its mark.
 TEST_F(CReportWriterTest, AFilledHeaderRecordIsShownWithTheTestTimeInLocalTime)
 {
     m_property.m_strCompany = "Acme Test Lab";
     m_property.m_strSerial = "0012";
     m_property.m_strTemperature = "=23 C";
+    m_property.m_strUncertainty = "Generator verified to the tolerances of IEC 61000-4-4 Table 1";
+    m_notApplicable = {{"customer-contact", "internal development test"}, {"serial", "not used"}};
     const QDateTime local(QDate(2026, 12, 15), QTime(10, 30, 5));
     m_property.m_timeTest = local.toSecsSinceEpoch();
 
@@ -234,7 +248,9 @@ TEST_F(CReportWriterTest, AFilledHeaderRecordIsShownWithTheTestTimeInLocalTime)
     EXPECT_EQ(texts["C6"], "0012");
     EXPECT_EQ(texts["H7"], "=23 C");
     EXPECT_EQ(texts["H5"], "2026/12/15");
-    EXPECT_EQ(texts["H6"], "10:30:05");
+    EXPECT_EQ(texts["H6"], "10:30:05 " + ZonedTime::Offset(local));
+    EXPECT_EQ(texts["K5"], "N/A: internal development test");
+    EXPECT_EQ(texts["K14"], m_property.m_strUncertainty);
 }
 
 // Each sheet fits one page wide, "Content" across the page with the step
@@ -247,7 +263,7 @@ TEST_F(CReportWriterTest, EachSheetPrintsOnePageWideWithTheStepTitlesAtopEveryPa
     EXPECT_TRUE(condition.bFitToPage);
     EXPECT_EQ(condition.strOrientation, "portrait");
     EXPECT_EQ(condition.strFitToHeight, "0");
-    EXPECT_EQ(condition.strArea, "Condition!$A$1:$H$28");
+    EXPECT_EQ(condition.strArea, "Condition!$A$1:$K$28");
     EXPECT_EQ(condition.strTitles, "");
     EXPECT_EQ(condition.strFooter, "&L&A&RPage &P of &N");
     const XlsxWorkbook::Printing content = book.SheetPrinting("Content");
@@ -257,6 +273,8 @@ TEST_F(CReportWriterTest, EachSheetPrintsOnePageWideWithTheStepTitlesAtopEveryPa
     EXPECT_EQ(content.strArea, QString("Content!$A$1:$N$%1").arg(10 + m_steps.size()));
     EXPECT_EQ(content.strTitles, "Content!$10:$10");
     EXPECT_EQ(book.SheetPrinting(" ").strArea, "");
+    for (const XlsxWorkbook::Printing& sheet : {condition, content})
+        EXPECT_EQ(sheet.strPaperSize, "9"); // A4
 }
 
 // A comment's lines, and a line longer than the widest column wraps onto,
@@ -351,7 +369,7 @@ TEST_F(CReportWriterTest, LibreOfficeReadsTheReport)
     ASSERT_GE(condition.size(), 28);
     ASSERT_GE(content.size(), 22);
     EXPECT_TRUE(condition[1].startsWith(",Company,,")) << condition[1].toStdString();
-    EXPECT_TRUE(condition[4].endsWith(",Date,----")) << condition[4].toStdString();
+    EXPECT_TRUE(condition[4].endsWith(",Date,----,,Customer contact")) << condition[4].toStdString();
     EXPECT_TRUE(condition[15].startsWith(",Voltage,\"START:500, END  :1600, STEP :100\"")) << condition[15].toStdString();
     EXPECT_TRUE(content[2].endsWith(",FAIL")) << content[2].toStdString();
     EXPECT_TRUE(content[21].startsWith("Step  12,1600,+,------,,,FAIL,")) << content[21].toStdString();

@@ -89,6 +89,7 @@ TEST_F(PdfReportWriterTest, HoldsTheFieldsTheStepsTheDeviationsAndTheEnd)
 {
     ASSERT_EQ(Write(m_strPath).Message(), "");
     const QString strText = PdfDocument(m_strPath).Text();
+    const QString strWords = strText.simplified(); // a cell's text wrapped over lines
     for (const char* szExpected :
          {"Test report — Electrical fast transient / burst immunity", "R-2026-0042", "Supersedes R-2026-0041",
           "the company", "the address", "the location", "the customer", "EUT-7", "the serial", "the description",
@@ -98,7 +99,7 @@ TEST_F(PdfReportWriterTest, HoldsTheFieldsTheStepsTheDeviationsAndTheEnd)
           "Step 6: instrument error: E3 overvoltage", "Step 3: result set against the decision rule: lab manager's decision",
           "step 3 comment corrected", "The results relate only to the item tested.", "Performed by", "the operator",
           "Approved by", "not approved", "End of report"})
-        EXPECT_TRUE(strText.contains(QString::fromUtf8(szExpected))) << szExpected;
+        EXPECT_TRUE(strWords.contains(QString::fromUtf8(szExpected))) << szExpected;
     EXPECT_FALSE(strText.contains("OS-3, calibration due 2027-06-30 — OVERDUE"));
     // Every step has its row: number, polarity, voltage.
     for (int nStep = 1; nStep <= 8; ++nStep) {
@@ -164,6 +165,85 @@ TEST_F(PdfReportWriterTest, ABlankMandatoryFieldRefusesTheReportUnlessMarkedNotA
     EXPECT_TRUE(strText.contains("N/A: lab's own method"));
 }
 
+// What ISO/IEC 17025 7.8.2.1 and 7.8.3.1 ask a test report to hold, each
+// item by the text that shows it, for a header with every field given but
+// the customer's contact, marked N/A.
+TEST_F(PdfReportWriterTest, HoldsEveryItemAReportOfTheStandardAsks)
+{
+    m_header.m_strCustomerContact.clear();
+    m_input.notApplicable = {{"customer-contact", "the customer asked for none"}};
+    ASSERT_EQ(Write(m_strPath).Message(), "");
+    const QString strText = PdfDocument(m_strPath).Text().simplified();
+    const std::pair<const char*, std::vector<const char*>> items[] = {
+        {"7.8.2.1 a title", {"Test report — Electrical fast transient / burst immunity"}},
+        {"b laboratory", {"Company the company", "Address the address"}},
+        {"c location", {"Location of the test the location"}},
+        {"d identification", {"Report number R-2026-0042", "Page 1 of", "End of report"}},
+        {"e customer", {"Customer the customer", "Address the customer-address", "Contact N/A: the customer asked for none"}},
+        {"f method", {"Method IEC 61000-4-4, the edition", "Standard the standard"}},
+        {"g item", {"Model EUT-7", "Serial the serial", "Description the description", "Condition on receipt the condition"}},
+        {"h receipt", {"Date of receipt the received", "Sampling None"}},
+        {"i test dates", {"Started 2026-12-15 09:00:00 UTC"}},
+        {"j issue date", {"Issue date 2026-12-16 10:00:00 UTC"}},
+        {"l relate only", {"The results relate only to the item tested."}},
+        {"m results", {"[V]", "[kHz]", "Overall result: FAIL"}},
+        {"n deviations", {"Coupling clamp (serial CC-17) was used past its calibration due date 2026-01-31.",
+                          "Step 6: instrument error: E3 overvoltage"}},
+        {"o authorisation", {"Performed by the operator", "Approved by not approved"}},
+        {"p external providers", {"External providers None"}},
+        {"7.8.3.1 a conditions", {"Temperature the temperature", "Humidity the humidity", "Operating mode the operating-mode",
+                                 "Monitoring the monitoring", "Auxiliary equipment the auxiliary", "Test set-up the setup"}},
+        {"b conformity", {"Required criterion B: ", "Decision rule"}},
+        {"c uncertainty", {"Measurement uncertainty the uncertainty"}},
+    };
+    for (const auto& [szItem, texts] : items) {
+        for (const char* szText : texts)
+            EXPECT_TRUE(strText.contains(QString::fromUtf8(szText))) << szItem << ": " << szText;
+    }
+}
+
+// The lines the burst is coupled to, not the network's kind, and for the
+// clamp no rows that only the coupling network has; each step's exposure,
+// errors and observations as in the workbook.
+TEST_F(PdfReportWriterTest, StepRowsNameTheCoupledLinesAndWhatTheRunSawOfEachStep)
+{
+    m_notes[1].nExposureMs = 59500;
+    m_notes[1].eut.push_back({1, 1, 12.5, "tcp:eut", "link lost", 3.0, true});
+    ASSERT_EQ(Write(m_strPath).Message(), "");
+    QString strText = PdfDocument(m_strPath).Text();
+    const QString strLines = QRegularExpression::escape(m_doc.m_listExecData[0].GetItemText(ITEM_INJ).simplified());
+    EXPECT_TRUE(strText.contains(QRegularExpression(R"(\n\s*1\s+\S+\s+500\s.*\s)" + strLines + R"(\s)"))) << strText.toStdString();
+    EXPECT_FALSE(strText.contains(QRegularExpression(R"(\n\s*1\s+\S+\s+500\s.*SINGLE)")));
+    for (const char* szExpected : {"59.5", "link lost", "(3.0 s)"})
+        EXPECT_TRUE(strText.contains(szExpected)) << szExpected;
+
+    m_doc.m_Setting.m_outOutput.m_nOutputPort = 1;
+    m_doc.MakeExecList();
+    ASSERT_EQ(Write(m_dir.filePath("clamp.pdf")).Message(), "");
+    strText = PdfDocument(m_dir.filePath("clamp.pdf")).Text();
+    EXPECT_TRUE(strText.contains(QRegularExpression(R"(\n\s*1\s+\S+\s+500\s.*\sclamp\s)"))) << strText.toStdString();
+    EXPECT_FALSE(strText.contains(QRegularExpression(R"(\n\s*PULSE OUT\s*\n)"))) << strText.toStdString();
+    EXPECT_FALSE(strText.contains("Sync."));
+}
+
+// Names as labs type them, in every script, read back from the document.
+TEST_F(PdfReportWriterTest, NamesInEveryScriptAreReadBackAsWritten)
+{
+    const QStringList names = {"Zhāng Wěi 张伟", "山田太郎", "김민준", "Иван Петров", "محمد"};
+    m_header.m_strCustomer = names.join(" / ");
+    ASSERT_EQ(Write(m_strPath).Message(), "");
+    const PdfDocument pdf(m_strPath);
+    // Joined Arabic letters read back as their presentation forms, which
+    // compatibility normalisation (as a reader's search does) takes back.
+    const QString strText = pdf.Text().normalized(QString::NormalizationForm_KC);
+    for (const QString& strName : names)
+        EXPECT_TRUE(strText.contains(strName)) << strName.toStdString();
+    // Embedded with only the glyphs used: the fallback font whole is megabytes.
+    EXPECT_LT(pdf.Bytes().size(), 400 * 1024);
+    for (const QString& strFont : pdf.Fonts())
+        EXPECT_TRUE(strFont.contains(QRegularExpression(R"(Identity-H\s+yes\s)"))) << strFont.toStdString();
+}
+
 // Published as the workbook is: never over another file or through a link,
 // new names in a folder, nothing left behind when cancelled.
 TEST_F(PdfReportWriterTest, IsPublishedWithoutReplacingAnythingAndLeavesNothingWhenCancelled)
@@ -223,6 +303,25 @@ TEST(RunReportInput, TheSealedRecordFillsTheDocumentsSections)
     PdfReportInput draft;
     AddAuditToReportInput(audit, "run-1", "cd34", draft);
     EXPECT_FALSE(draft.approved);
+    EXPECT_TRUE(draft.runDeviations.isEmpty());
+}
+
+// The register's generator chosen for the run is the one recorded; one that
+// differs from the generator that answered is a deviation, the same is none.
+TEST(RunReportInput, AGeneratorOtherThanTheRegistersIsADeviation)
+{
+    RunAudit audit;
+    audit.generator = RunAudit::Generator{"KESTRIX ORB", "ORVANTEC, DIDUZOVI KESTRIX V1.20", "V1.20", "/dev/ttyUSB0"};
+    for (const auto& [szType, bDeviates] : {std::pair{"KESTRIX LUX", true}, {"kestrix orb", false}}) {
+        audit.equipment = {{"Generator", szType, "G-1", QDate(2027, 1, 31)}};
+        PdfReportInput input;
+        AddAuditToReportInput(audit, "run-1", "ab12", input);
+        EXPECT_EQ(input.runDeviations,
+                  bDeviates ? QStringList{"The generator that answered (KESTRIX ORB, \"ORVANTEC, DIDUZOVI KESTRIX V1.20\") is "
+                                          "not the register's generator KESTRIX LUX (serial G-1)."}
+                            : QStringList{})
+            << szType;
+    }
 }
 
 } // namespace

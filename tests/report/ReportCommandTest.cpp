@@ -4,6 +4,8 @@
 #include "app/ProgramSettings.h"
 #include "app/ReportHeaderSettings.h"
 #include "data/CKestrixDoc.h"
+#include "data/ZonedTime.h"
+#include "records/SetUpPhoto.h"
 #include "records/CTestProperty.h"
 #include "records/JournalFolder.h"
 #include "records/JournalWriter.h"
@@ -20,6 +22,7 @@
 #include "support/ScriptedOperator.h"
 #include "support/SpecialFiles.h"
 
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -199,6 +202,10 @@ protected:
         record.SetOperator("Ann Smith");
         record.SetGenerator({"KESTRIX LUX", "ORVANTEC, DIDUZOVI KESTRIX V1.20", "V1.20", "/dev/ttyUSB0"});
         record.SetEquipment({{"clamp", "KCC 1", "C-17", QDate(2026, 1, 31)}});
+        if (!m_strPhoto.isEmpty()) {
+            QString strError;
+            EXPECT_TRUE(record.AttachPhoto(m_strPhoto, "bench set-up", strError)) << strError.toStdString();
+        }
         for (int i = 0; i < 3; ++i) {
             record.StepStarted(i);
             if (i == 2 && !strSeen.isEmpty())
@@ -230,6 +237,7 @@ protected:
 
     int64_t m_timeTest = 0;
     QByteArray m_seal;
+    QString m_strPhoto; // of the set-up, attached to the run when given
 };
 
 TEST_F(RunReportTest, TheKeptHeaderReachesTheReportAndOptionsOverrideIt)
@@ -280,7 +288,7 @@ TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComme
     const QMap<QString, QString> condition = book.SheetTexts("Condition");
     EXPECT_EQ(condition["C2"], "Run Lab");
     EXPECT_EQ(condition["H5"], QDateTime::fromSecsSinceEpoch(m_timeTest).toString("yyyy/MM/dd"));
-    EXPECT_EQ(condition["H6"], QDateTime::fromSecsSinceEpoch(m_timeTest).toString("HH:mm:ss"));
+    EXPECT_EQ(condition["H6"], ZonedTime::Text(QDateTime::fromSecsSinceEpoch(m_timeTest), "HH:mm:ss"));
     const QMap<QString, QString> content = book.SheetTexts("Content");
     EXPECT_EQ(content["G11"], "PASS");
     EXPECT_EQ(content["G12"], "FAIL");
@@ -289,7 +297,7 @@ TEST_F(RunReportTest, AKeptRunIsListedAndReportedWithItsHeaderJudgementsAndComme
     EXPECT_EQ(content["N3"], "FAIL");
 
     // The record: name and seal, people, equipment, amendments.
-    const QString strStart = QDateTime::fromSecsSinceEpoch(m_timeTest).toString("yyyy/MM/dd HH:mm:ss");
+    const QString strStart = ZonedTime::Text(QDateTime::fromSecsSinceEpoch(m_timeTest), "yyyy/MM/dd HH:mm:ss");
     const std::pair<const char*, QString> cells[] = {
         {"B33", "Run"},
         {"C33", strRun},
@@ -345,11 +353,11 @@ TEST_F(RunReportTest, TheDocumentOfAKeptRunTakesTheNextNumberAndSupersedesTheLas
     ASSERT_EQ(approved.nExit, 0) << approved.strErr.toStdString();
     const QString strSeal = Cli({"journal", "verify", strRun}).strOut.split('\n').value(1);
     const QString strSecond = m_dir.filePath("second.pdf");
-    const CliRun second = Run({"--pdf", strSecond, "--journal", strRun});
+    const CliRun second = Run({"--pdf", strSecond, "--journal", strRun, "--reason", "approved after review"});
     ASSERT_EQ(second.nExit, 0) << second.strErr.toStdString();
     const QString strSecondText = PdfDocument(strSecond).Text();
     EXPECT_TRUE(strSecondText.contains("Report R-2026-0002"));
-    EXPECT_TRUE(strSecondText.contains("Supersedes R-2026-0001"));
+    EXPECT_TRUE(strSecondText.contains("Supersedes R-2026-0001 because approved after review"));
     EXPECT_TRUE(strSecondText.contains("Carl Doe"));
     EXPECT_FALSE(strSecondText.contains("DRAFT"));
 
@@ -361,7 +369,7 @@ TEST_F(RunReportTest, TheDocumentOfAKeptRunTakesTheNextNumberAndSupersedesTheLas
         RunRecord record(doc, recordHeader);
         ASSERT_TRUE(record.ContinueJournal(Kept(strRun)));
         QString strError;
-        ASSERT_TRUE(record.IssueReport("LAB-7", "R-2026-0002", strError)) << strError.toStdString();
+        ASSERT_TRUE(record.IssueReport("LAB-7", "R-2026-0002", {}, strError)) << strError.toStdString();
     }
     const QString strThird = m_dir.filePath("third.pdf");
     ASSERT_EQ(Run({"--pdf", strThird, "--journal", strRun}).nExit, 0);
@@ -376,9 +384,56 @@ TEST_F(RunReportTest, TheDocumentOfAKeptRunTakesTheNextNumberAndSupersedesTheLas
     const ::KeptRun kept = Kept(strRun);
     QStringList issued;
     for (const RunAudit::IssuedReport& report : kept.m_audit.reports)
-        issued << report.strNumber + " < " + report.strSupersedes;
-    EXPECT_EQ(issued, QStringList({"R-2026-0001 < ", "R-2026-0002 < R-2026-0001", "LAB-7 < R-2026-0002",
-                                   "R-2026-0003 < LAB-7"}));
+        issued << report.strNumber + " < " + report.strSupersedes + " " + report.strReason;
+    EXPECT_EQ(issued, QStringList({"R-2026-0001 <  ", "R-2026-0002 < R-2026-0001 approved after review",
+                                   "LAB-7 < R-2026-0002 ", "R-2026-0003 < LAB-7 "}));
+}
+
+// A photo of the set-up is kept with the run: its hash in the journal, its
+// copy beside the journal printed in the document; a copy changed afterwards
+// no longer verifies.
+TEST_F(RunReportTest, APhotoOfTheSetUpIsKeptHashedPrintedAndVerified)
+{
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+    const QString strSha256 = QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex());
+    m_strPhoto = m_dir.filePath("bench.png");
+    QFile source(m_strPhoto);
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(png);
+    source.close();
+    const QString strRun = KeptRunWithEveryField("R-");
+    const ::KeptRun kept = Kept(strRun);
+    ASSERT_EQ(kept.m_audit.photos.size(), 1);
+    EXPECT_EQ(kept.m_audit.photos[0].strSha256, strSha256);
+    QFile journal(kept.m_strPath);
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(journal.readAll().contains(("\"sha256\":\"" + strSha256 + "\"").toLatin1()));
+    const QString strCopy = SetUpPhoto::FolderOf(kept.m_strPath) + "/" + strSha256 + ".png";
+    EXPECT_EQ(FileBytes(strCopy), png);
+    ASSERT_TRUE(QFile::remove(m_strPhoto)); // the run keeps its own copy
+    EXPECT_EQ(Cli({"journal", "verify", strRun}).nExit, 0);
+    ASSERT_EQ(Run({"--out", m_strOut, "--journal", strRun}).nExit, 0);
+    const QMap<QString, QString> condition = XlsxWorkbook(m_strOut).SheetTexts("Condition");
+    EXPECT_EQ(condition["B42"], "Photos of the set-up");
+    EXPECT_EQ(condition["C42"], "bench set-up");
+    EXPECT_EQ(condition["D42"], "SHA-256 " + strSha256);
+
+    const QString strPdf = m_dir.filePath("report.pdf");
+    const CliRun written = Run({"--pdf", strPdf, "--journal", strRun});
+    ASSERT_EQ(written.nExit, 0) << written.strErr.toStdString();
+    const QString strText = PdfDocument(strPdf).Text().simplified();
+    EXPECT_TRUE(strText.contains("Photographs of the test set-up")) << strText.toStdString();
+    EXPECT_TRUE(strText.contains("bench set-up (SHA-256 " + strSha256 + ")")) << strText.toStdString();
+
+    QFile copy(strCopy);
+    ASSERT_TRUE(copy.open(QIODevice::Append));
+    copy.write("x");
+    copy.close();
+    const CliRun changed = Cli({"journal", "verify", strRun});
+    EXPECT_EQ(changed.nExit, 14);
+    EXPECT_TRUE(changed.strErr.contains("its photo " + strSha256 + ".png was changed after it was attached"))
+        << changed.strErr.toStdString();
 }
 
 // Two documents of one run at once: the second waits while the first

@@ -122,6 +122,7 @@ void XlsxWorkbook::ReadPrinting(QXmlStreamReader& xml, Printing& printing)
         printing.bFitToPage = attributes.value("fitToPage") == QLatin1String("1");
     } else if (xml.name() == QLatin1String("pageSetup")) {
         printing.strOrientation = attributes.value("orientation").toString();
+        printing.strPaperSize = attributes.value("paperSize").toString();
         printing.strFitToWidth = attributes.value("fitToWidth").toString();
         printing.strFitToHeight = attributes.value("fitToHeight").toString();
     } else if (xml.name() == QLatin1String("oddFooter")) {

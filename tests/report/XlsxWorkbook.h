@@ -23,6 +23,7 @@ public:
     // How a sheet prints, as its file says.
     struct Printing {
         QString strOrientation; // "landscape", "portrait", or empty as made
+        QString strPaperSize;   // "9" for A4; empty as made (Letter)
         bool bFitToPage = false;
         QString strFitToWidth, strFitToHeight; // pages; empty when not given
         QString strArea;   // the print area, "Content!$A$1:$N$22"
