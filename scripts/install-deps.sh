@@ -18,7 +18,7 @@ packages=(
 )
 # qt6-base-private-dev: the offscreen platform has no screen reader to switch
 # accessibility on, so the tests that listen to its events switch it on themselves.
-test_build_packages=(libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev)
+test_build_packages=(libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev clang-format)
 package_packages=(
   dpkg-dev file help2man lintian appstream desktop-file-utils
 )
