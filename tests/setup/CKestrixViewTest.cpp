@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -247,25 +248,41 @@ TEST_F(CKestrixViewTest, SettingsOkKeepsTheEditedCopyRegeneratesTheStepsAndMarks
     EXPECT_EQ(Row(1), QStringList({"Step   2", "500", "-", "------"}));
 }
 
-// OK with the setting as it was changes nothing: the steps stay and the
-// document is not modified.
-TEST_F(CKestrixViewTest, SettingsOkWithoutChangesLeavesTheDocumentUnmodified)
+// OK with the setting as it was, and Cancel after a change, change nothing:
+// the steps keep their results and the document is not modified.
+TEST_F(CKestrixViewTest, SettingsThatChangeNothingLeaveTheDocumentUntouched)
 {
-    Show(DefaultSetting(1));
-    doc.m_listExecData[0].m_nResult = 2;
-    const CSettingData before = doc.m_Setting;
-    QSignalSpy changes(pView.get(), &CKestrixView::SettingChanged);
-    ScriptedUser user;
-    user.then([](QDialog& dialog) {
-        EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QComboBox*>("polarityCombo"));
-        dialog.findChild<QPushButton*>("okButton")->click();
-        return dialog.result();
-    });
-    pView->findChild<QPushButton*>("settingsButton")->click();
-    EXPECT_EQ(user.dialogs, QStringList({"settingsDialog"}));
-    EXPECT_EQ(changes.size(), 0);
-    EXPECT_EQ(doc.m_Setting, before);
-    EXPECT_EQ(doc.m_listExecData[0].m_nResult, 2);
+    const std::pair<const char*, std::function<void(QDialog&)>> cases[] = {
+        {"OK as it was",
+         [](QDialog& dialog) {
+             EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QComboBox*>("polarityCombo"));
+             dialog.findChild<QPushButton*>("okButton")->click();
+         }},
+        {"Cancel after a change",
+         [](QDialog& dialog) {
+             auto* pPolarity = dialog.findChild<QComboBox*>("polarityCombo");
+             pPolarity->setCurrentIndex(pPolarity->findText("-"));
+             dialog.findChild<QPushButton*>("cancelButton")->click();
+         }},
+    };
+    for (const auto& [szCase, act] : cases) {
+        SCOPED_TRACE(szCase);
+        Show(DefaultSetting(1));
+        doc.m_listExecData[0].m_nResult = 2;
+        const CSettingData before = doc.m_Setting;
+        QSignalSpy changes(pView.get(), &CKestrixView::SettingChanged);
+        ScriptedUser user;
+        user.then([&act](QDialog& dialog) {
+            act(dialog);
+            return dialog.result();
+        });
+        pView->findChild<QPushButton*>("settingsButton")->click();
+        EXPECT_EQ(user.dialogs, QStringList({"settingsDialog"}));
+        EXPECT_EQ(changes.size(), 0);
+        EXPECT_EQ(doc.m_Setting, before);
+        EXPECT_EQ(doc.m_listExecData[0].m_nResult, 2);
+        EXPECT_EQ(Field("polarityValue"), "+");
+    }
 }
 
 // Tab leaves the step list for the buttons; only the arrow keys move in it.
@@ -284,24 +301,5 @@ TEST_F(CKestrixViewTest, TabLeavesTheStepList)
     }
 }
 
-TEST_F(CKestrixViewTest, SettingsCancelLeavesTheDocumentUntouched)
-{
-    Show(DefaultSetting(1));
-    doc.m_listExecData[0].m_nResult = 2;
-    const CSettingData before = doc.m_Setting;
-    QSignalSpy changes(pView.get(), &CKestrixView::SettingChanged);
-    ScriptedUser user;
-    user.then([](QDialog& dialog) {
-        auto* pPolarity = dialog.findChild<QComboBox*>("polarityCombo");
-        pPolarity->setCurrentIndex(pPolarity->findText("-"));
-        dialog.findChild<QPushButton*>("cancelButton")->click();
-        return dialog.result();
-    });
-    pView->findChild<QPushButton*>("settingsButton")->click();
-    EXPECT_EQ(changes.size(), 0);
-    EXPECT_EQ(doc.m_Setting, before);
-    EXPECT_EQ(doc.m_listExecData[0].m_nResult, 2);
-    EXPECT_EQ(Field("polarityValue"), "+");
-}
 
 } // namespace
