@@ -301,5 +301,4 @@ TEST_F(CKestrixViewTest, TabLeavesTheStepList)
     }
 }
 
-
 } // namespace
