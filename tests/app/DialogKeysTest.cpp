@@ -2,6 +2,7 @@
 // letter has one meaning in each, and every letter shown underlined does
 // something; one that opens on a drop-down shows the focus there at once.
 #include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
 #include "app/CMoreWindowsDlg.h"
 #include "app/CReportHeaderDlg.h"
 #include "app/CTypeSelectDlg.h"
@@ -20,6 +21,7 @@
 #include "setup/CSettingsDlg.h"
 #include "support/FakeRun.h"
 #include "support/Mnemonics.h"
+#include "support/UserProfile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -74,6 +76,16 @@ protected:
 TEST_P(DialogKeysTest, EachAltLetterHasOneMeaningAndDoesIt)
 {
     EXPECT_EQ(MnemonicProblems(*Show()), QStringList());
+}
+
+// The program's window: its menu bar and each of its menus.
+TEST(MainWindowKeysTest, EachAltLetterHasOneMeaningAndDoesIt)
+{
+    UseFreshUserProfile();
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_EQ(MnemonicProblems(frame), QStringList());
 }
 
 using FocusAtOpeningTest = DialogKeysTest;
