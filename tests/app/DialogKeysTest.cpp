@@ -57,6 +57,11 @@ struct Window {
     const char* openingFocus = nullptr; // the drop-down it opens on
 };
 
+void PrintTo(const Window& window, std::ostream* pOut)
+{
+    *pOut << window.name;
+}
+
 class DialogKeysTest : public testing::TestWithParam<Window>
 {
 protected:
@@ -106,6 +111,9 @@ const Window kSettings = {"Settings", [](Parts& p) -> QWidget* { return new CSet
                           "polarityCombo"};
 const Window kJudgement = {"Judgement", [](Parts& p) -> QWidget* { return new CJudgeDlg(&p.owner); }, "resultCombo"};
 
+const Window kTypeSelect = {"TypeSelect", [](Parts& p) -> QWidget* { return new CTypeSelectDlg(&p.owner); },
+                            "modelCombo"};
+
 const Window kWindows[] = {
     kSettings,
     kJudgement,
@@ -119,7 +127,7 @@ const Window kWindows[] = {
      }},
     {"ReportChoice", [](Parts& p) -> QWidget* { return new CReportFormatDlg(ReportJob::FORMAT_BOTH, &p.owner); }},
     {"Amend", [](Parts& p) -> QWidget* { return new CAmendDlg(QStringLiteral("Result"), {}, {}, &p.owner); }},
-    {"TypeSelect", [](Parts& p) -> QWidget* { return new CTypeSelectDlg(&p.owner); }},
+    kTypeSelect,
     {"About", [](Parts& p) -> QWidget* { return new CAboutDlg(&p.owner); }},
     {"PlanPort", [](Parts& p) -> QWidget* { return new CPlanPortDlg(p.plan.m_ports[0], p.plan, 0, &p.owner); }},
     {"PlanWindow", [](Parts& p) -> QWidget* { return new CPlanView(p.plan, QString(), p.run.services, &p.owner); }},
@@ -134,6 +142,6 @@ std::string NameOf(const testing::TestParamInfo<Window>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DialogKeysTest, testing::ValuesIn(kWindows), NameOf);
-INSTANTIATE_TEST_SUITE_P(OnADropDown, FocusAtOpeningTest, testing::Values(kSettings, kJudgement), NameOf);
+INSTANTIATE_TEST_SUITE_P(OnADropDown, FocusAtOpeningTest, testing::Values(kSettings, kJudgement, kTypeSelect), NameOf);
 
 } // namespace
