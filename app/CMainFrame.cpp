@@ -109,7 +109,7 @@ void CMainFrame::CreateActions()
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     AddAction(ID_TEST, tr("&Test..."), tr("Run the steps of the active window on the instrument"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    AddAction(ID_TEST_PLAN, tr("Test &Plan..."), tr("Run the ports of the active test plan on the instrument"));
+    AddAction(ID_TEST_PLAN, tr("Test P&lan..."), tr("Run the ports of the active test plan on the instrument"));
     AddAction(ID_APP_ABOUT, tr("&About KESTRIX RS..."), tr("Display program information, version number and copyright"),
               QStringLiteral("about"));
 

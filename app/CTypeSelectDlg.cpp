@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "data/MachineType.h"
 #include "ui/DialogUnits.h"
+#include "ui/KeyboardFocusShown.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -89,6 +90,8 @@ CTypeSelectDlg::CTypeSelectDlg(QWidget* pParent)
     connect(pRestart, &QPushButton::clicked, this, &CTypeSelectDlg::OnRestart);
     connect(pRetry, &QPushButton::clicked, this, &CTypeSelectDlg::OnRetry);
     connect(pExit, &QPushButton::clicked, this, &CTypeSelectDlg::reject);
+    // It opens on the model to choose.
+    KeyboardFocusShown::Install(*this);
 }
 
 int CTypeSelectDlg::DoModal()

@@ -263,19 +263,7 @@ void CExecDlg::CreateControls()
     const FormPlacer form(*this);
     setFixedSize(form.Rect({0, 0, 451, 451}).size());
 
-    // In the order the Tab key visits them.
-    m_pClose = AddButton(form, this, QStringLiteral("Close"), {390, 313, 50, 14}, QStringLiteral("closeButton"));
-    m_pResultCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Test Result"), {10, 307, 50, 10}),
-                                    QStringLiteral("resultCombo"), form.Rect({65, 305, 65, 14}));
-    m_pObservedCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Observed"), {10, 322, 50, 10}),
-                                      QStringLiteral("observedCombo"), form.Rect({65, 320, 65, 14}));
-    m_pSetAll = AddButton(form, this, QStringLiteral("Set All Result. "), {135, 305, 70, 13}, QStringLiteral("setAllButton"));
-    m_pSetAll->setAccessibleName(QStringLiteral("Set All Result"));
-    m_pDelAll = AddButton(form, this, QStringLiteral("Del.All Comments"), {135, 320, 70, 13}, QStringLiteral("delAllButton"));
-    m_pCreateReport =
-        AddButton(form, this, QStringLiteral("Create Report..."), {220, 313, 70, 15}, QStringLiteral("createReportButton"));
-    m_pCriterionCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Required criterion"), {300, 303, 80, 10}),
-                                       QStringLiteral("criterionCombo"), form.Rect({300, 314, 45, 14}));
+    // In the order the Tab key visits them: as shown, top to bottom, left to right.
     m_pLineOn = AddRunButton(*this, kLineOnButton);
     m_pLineOff = AddRunButton(*this, kLineOffButton);
     m_pStart = AddRunButton(*this, kStartButton);
@@ -283,7 +271,19 @@ void CExecDlg::CreateControls()
     m_pStepList = new RowListView(this);
     form.Place(m_pStepList, {10, 145, 430, 157}, QStringLiteral("stepList"));
     m_pStepList->setAccessibleName(QStringLiteral("Steps"));
+    m_pResultCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Test Result"), {10, 307, 50, 10}),
+                                    QStringLiteral("resultCombo"), form.Rect({65, 305, 65, 14}));
+    m_pSetAll = AddButton(form, this, QStringLiteral("Set All Result. "), {135, 305, 70, 13}, QStringLiteral("setAllButton"));
+    m_pSetAll->setAccessibleName(QStringLiteral("Set All Result"));
+    m_pObservedCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Observed"), {10, 322, 50, 10}),
+                                      QStringLiteral("observedCombo"), form.Rect({65, 320, 65, 14}));
+    m_pDelAll = AddButton(form, this, QStringLiteral("Del.All Comments"), {135, 320, 70, 13}, QStringLiteral("delAllButton"));
+    m_pCreateReport =
+        AddButton(form, this, QStringLiteral("Create Report..."), {220, 313, 70, 15}, QStringLiteral("createReportButton"));
+    m_pCriterionCombo = AddChoiceCombo(this, form.AddLabel(QStringLiteral("Required criterion"), {300, 303, 80, 10}),
+                                       QStringLiteral("criterionCombo"), form.Rect({300, 314, 45, 14}));
     m_pJudge = AddButton(form, this, QStringLiteral("Judge..."), {348, 313, 38, 15}, QStringLiteral("judgeButton"));
+    m_pClose = AddButton(form, this, QStringLiteral("Close"), {390, 313, 50, 14}, QStringLiteral("closeButton"));
     m_pObservations = new ObservationPanel(m_watch, m_record, this);
     form.Place(m_pObservations, {10, 337, 430, 55}, QStringLiteral("observationPanel"));
     m_pAudit = new CRunAuditPanel(m_record, int(m_doc.m_Setting.m_ulMachineType), m_services.instrument,
@@ -291,6 +291,8 @@ void CExecDlg::CreateControls()
     // Room for three rows of the equipment list.
     form.Place(m_pAudit, {10, 395, 430, 52}, QStringLiteral("runAuditPanel"));
     connect(m_pAudit, &CRunAuditPanel::Approved, this, &CExecDlg::ShowView);
+    // Opens on Close, as it always has: nothing that starts the run.
+    m_pClose->setFocus();
 
     m_pLamp = form.AddPicture(QStringLiteral(":/icons/lamp_off.svg"), {410, 10, 13, 12}, QStringLiteral("lamp"));
     form.AddCaptions(kCaptions);

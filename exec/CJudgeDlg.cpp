@@ -3,6 +3,7 @@
 #include "data/CExecData.h"
 #include "exec/ChoiceCombo.h"
 #include "ui/AccessibleNames.h"
+#include "ui/KeyboardFocusShown.h"
 #include "ui/FormPlacer.h"
 #include "ui/MessageService.h"
 
@@ -72,6 +73,7 @@ CJudgeDlg::CJudgeDlg(QWidget* pParent)
     connect(m_pResult, &QComboBox::currentIndexChanged, this, &CJudgeDlg::ShowReason);
     // Tab still starts at OK, but the dialog opens on what is to be judged.
     m_pResult->setFocus();
+    KeyboardFocusShown::Install(*this);
 }
 
 void CJudgeDlg::OnInitDialog()

@@ -31,17 +31,18 @@ CRunAuditPanel::CRunAuditPanel(RunRecord& record, int nMachineType, Instrument& 
     m_pOperator->setAccessibleName(QStringLiteral("Operator"));
     auto* pOperatorLabel = new QLabel(QStringLiteral("O&perator"), this);
     pOperatorLabel->setBuddy(m_pOperator);
+    // In the order the Tab key visits them, as they are laid out.
+    m_pPhotos = new QPushButton(QStringLiteral("P&hotos..."), this);
+    m_pPhotos->setObjectName(QStringLiteral("photosButton"));
+    m_pPhotos->setAccessibleName(QStringLiteral("Photos of the test set-up"));
+    m_pApprove = new QPushButton(QStringLiteral("Approve Run..."), this);
+    m_pApprove->setObjectName(QStringLiteral("approveButton"));
     m_pEquipment = new QListWidget(this);
     m_pEquipment->setObjectName(QStringLiteral("equipmentList"));
     m_pEquipment->setAccessibleName(QStringLiteral("Equipment used"));
     m_pEquipment->setMaximumHeight(3 * m_pEquipment->fontMetrics().height() + 8);
     auto* pEquipmentLabel = new QLabel(QStringLiteral("&Equipment used"), this);
     pEquipmentLabel->setBuddy(m_pEquipment);
-    m_pApprove = new QPushButton(QStringLiteral("Approve Run..."), this);
-    m_pApprove->setObjectName(QStringLiteral("approveButton"));
-    m_pPhotos = new QPushButton(QStringLiteral("P&hotos..."), this);
-    m_pPhotos->setObjectName(QStringLiteral("photosButton"));
-    m_pPhotos->setAccessibleName(QStringLiteral("Photos of the test set-up"));
     pLayout->addWidget(pOperatorLabel, 0, 0);
     pLayout->addWidget(m_pOperator, 0, 1);
     pLayout->addWidget(m_pPhotos, 0, 2);

@@ -41,7 +41,7 @@ PlanPdfReport::PlanPdfReport(const KeptPlanRun& plan, const JournalFolder& runs,
     m_pWriter = std::make_unique<PdfReportWriter>(first.doc.m_Setting, first.doc.m_listExecData, m_header, m_input);
     for (const std::unique_ptr<Port>& pPort : m_ports)
         m_pWriter->AddPort(pPort->nNumber, pPort->strName, *pPort->pWriter);
-    Approve();
+    Sign();
 }
 
 std::unique_ptr<PlanPdfReport::Port> PlanPdfReport::MakePort(int nNumber, const QString& strName, const KeptRun& run,
@@ -69,17 +69,28 @@ void PlanPdfReport::MarkNotApplicable(const QHash<QString, QString>& notApplicab
         pPort->input.notApplicable = notApplicable;
 }
 
-// The plan run is approved once the run of every port that ran is.
-void PlanPdfReport::Approve()
+// The plan run is performed and approved by those who performed and
+// approved the runs of its ports, once each of them is signed.
+void PlanPdfReport::Sign()
+{
+    m_input.performed = SignedByAll(&PdfReportInput::performed);
+    m_input.approved = SignedByAll(&PdfReportInput::approved);
+}
+
+// Everyone who signed that part of a port's run, once each, with the time
+// the last of them signed; none while a port's run is not signed.
+std::optional<PdfReportInput::Signature>
+PlanPdfReport::SignedByAll(std::optional<PdfReportInput::Signature> PdfReportInput::*pSignature) const
 {
     QStringList names;
     QDateTime last;
     for (const std::unique_ptr<Port>& pPort : m_ports) {
-        if (!pPort->input.approved)
-            return;
-        names.append(pPort->input.approved->strName);
-        last = std::max(last, pPort->input.approved->time);
+        const std::optional<PdfReportInput::Signature>& signature = pPort->input.*pSignature;
+        if (!signature)
+            return std::nullopt;
+        names.append(signature->strName);
+        last = std::max(last, signature->time);
     }
     names.removeDuplicates();
-    m_input.approved = PdfReportInput::Signature{names.join(QStringLiteral(", ")), last};
+    return PdfReportInput::Signature{names.join(QStringLiteral(", ")), last};
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class JournalFolder;
@@ -51,7 +52,9 @@ private:
     // The port's section; none, told in Problems, when its journal cannot be read.
     std::unique_ptr<Port> MakePort(int nNumber, const QString& strName, const KeptRun& run,
                                    const QHash<QString, QString>& notApplicable);
-    void Approve();
+    void Sign();
+    std::optional<PdfReportInput::Signature>
+    SignedByAll(std::optional<PdfReportInput::Signature> PdfReportInput::*pSignature) const;
 
     std::vector<std::unique_ptr<Port>> m_ports; // each writer refers to its port
     CTestProperty m_header;

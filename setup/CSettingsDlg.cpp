@@ -8,6 +8,7 @@
 #include "setup/CValueDlg.h"
 #include "exec/ChoiceCombo.h"
 #include "ui/AccessibleNames.h"
+#include "ui/KeyboardFocusShown.h"
 #include "ui/DialogUnits.h"
 #include "ui/FormPlacer.h"
 #include "ui/ScreenFit.h"
@@ -77,6 +78,7 @@ CSettingsDlg::CSettingsDlg(CSettingData& setting, QWidget* pParent)
     AccessibleNames::DescribeValues(*this);
     // Tab still starts at OK, but the dialog opens on its first input.
     m_pPolarity->setFocus();
+    KeyboardFocusShown::Install(*this);
     ScreenFit::FitToScreen(*this);
 }
 

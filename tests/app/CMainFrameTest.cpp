@@ -80,8 +80,8 @@ TEST_F(CMainFrameTest, MenusFollowWhetherASettingWindowIsOpen)
               QStringList({"&New", "New &Plan", "&Open...", "&Close", "-", "Recent File", "-", "E&xit"}));
     EXPECT_EQ(Texts(MenuNamed(pBar, "&View")->actions()), QStringList({"&Tool Bar", "&Status Bar"}));
     EXPECT_EQ(Texts(MenuNamed(pBar, "&Option")->actions()),
-              QStringList({"&Connect...", "&Report Header...", "&People...", "&Equipment...", "-", "&Settings...", "&Test...",
-                           "Test &Plan..."}));
+              QStringList({"&Connect...", "&Report Header...", "&People...", "&Equipment...", "-", "&Settings...",
+                           "&Test...", "Test P&lan..."}));
     EXPECT_EQ(Texts(MenuNamed(pBar, "&Help")->actions()), QStringList({"&About KESTRIX RS..."}));
     EXPECT_EQ(frame.windowTitle(), "KESTRIX");
 

@@ -746,12 +746,39 @@ TEST_F(ExecKeyboardTest, TabLeavesTheListAndNeverMovesTheCurrentStep)
     EXPECT_GE(nInList, 1);
     pList->setFocus();
     Press(Qt::Key_Tab);
-    EXPECT_EQ(pDialog->focusWidget(), Button("judgeButton"));
+    EXPECT_EQ(pDialog->focusWidget(), pDialog->findChild<QComboBox*>("resultCombo"));
     Press(Qt::Key_Backtab);
     Press(Qt::Key_Backtab);
     EXPECT_NE(pDialog->focusWidget(), pList);
     EXPECT_EQ(doc.m_nCurrentStep, 1);
     EXPECT_EQ(Text("stepNumber"), "2");
+}
+
+// Tab visits the controls as the dialog shows them, top to bottom and left
+// to right: the run's buttons, the steps, the results under them, the
+// observations, then who ran it with what.
+TEST_F(ExecKeyboardTest, TabFollowsTheLayout)
+{
+    Open(3);
+    ASSERT_TRUE(WaitForIdle());
+    const char* const layout[] = {
+        "lineOnButton",    "lineOffButton", "startButton",     "stopButton",         "stepList",       "resultCombo",
+        "setAllButton",    "observedCombo", "delAllButton",    "createReportButton", "criterionCombo", "judgeButton",
+        "closeButton",     "observeButton", "recoveredButton", "resetButton",        "monitorsButton", "seenEdit",
+        "observationList", "operatorCombo", "photosButton",    "approveButton",      "equipmentList"};
+    QStringList expected;
+    for (const char* pszName : layout) {
+        const QWidget* pWidget = pDialog->findChild<QWidget*>(pszName);
+        if (pWidget->isEnabled() && pWidget->isVisible())
+            expected << pszName;
+    }
+    pDialog->findChild<QWidget*>(expected.first())->setFocus();
+    QStringList visited = {pDialog->focusWidget()->objectName()};
+    while (visited.size() <= expected.size()) {
+        Press(Qt::Key_Tab);
+        visited << pDialog->focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, expected + QStringList{expected.first()});
 }
 
 // Enter on a row and "Judge..." open the judgement of the selected step,

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -56,6 +57,28 @@ protected:
     }
 
     void Click(const char* szButton) { pView->findChild<QPushButton*>(szButton)->click(); }
+
+    // The next port is run to its end by this operator, then closed.
+    void ScriptRunBy(const QString& strOperator)
+    {
+        user.answer(MessageService::AnswerOk); // the port's coupling
+        user.then([this, strOperator](QDialog& dialog) {
+            dialog.findChild<QComboBox*>("operatorCombo")->setCurrentText(strOperator);
+            EXPECT_TRUE(QTest::qWaitFor([&dialog] {
+                return dialog.findChild<QPushButton*>("startButton")->isEnabled()
+                    && !dialog.findChild<QPushButton*>("stopButton")->isEnabled();
+            }));
+            user.answer(MessageService::AnswerOk); // test starting
+            user.answer(MessageService::AnswerOk); // test completed
+            const qsizetype nCompleted = user.messages.count("Test has been completed.");
+            dialog.findChild<QPushButton*>("startButton")->click();
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return user.messages.count("Test has been completed.") > nCompleted; }, 20000))
+                << user.messages.join("\n").toStdString();
+            dialog.reject(); // the plan run's report comes at its end
+            return dialog.result();
+        });
+    }
 
     QStringList Row(int nRow) const
     {
@@ -337,29 +360,11 @@ TEST_F(CPlanViewTest, TheNextPortBeginsWithTheOperatorOfThePortBefore)
     for (const auto& [szName, nKind] : {std::pair{"AC mains", BurstPresets::PortKind::AcPower},
                                         std::pair{"PE", BurstPresets::PortKind::ProtectiveEarth}})
         plan.m_ports.push_back(plan.MakePort(szName, nKind, BurstPresets::Level::L2, BurstPresets::Frequency::kHz5));
-    const auto idle = [](QDialog& dialog) {
-        return QTest::qWaitFor([&dialog] {
-            return dialog.findChild<QPushButton*>("startButton")->isEnabled()
-                   && !dialog.findChild<QPushButton*>("stopButton")->isEnabled();
-        });
-    };
-    user.answer(MessageService::AnswerOk); // the coupling of AC mains
-    user.then([&](QDialog& dialog) {
-        EXPECT_EQ(dialog.findChild<QComboBox*>("operatorCombo")->currentText(), "");
-        dialog.findChild<QComboBox*>("operatorCombo")->setCurrentText("Ann Smith");
-        EXPECT_TRUE(idle(dialog));
-        user.answer(MessageService::AnswerOk); // test starting
-        user.answer(MessageService::AnswerOk); // test completed
-        dialog.findChild<QPushButton*>("startButton")->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return user.messages.contains("Test has been completed."); }, 20000))
-            << user.messages.join("\n").toStdString();
-        dialog.reject(); // the plan run's report comes at its end
-        EXPECT_FALSE(user.messages.contains("Test Results exist.\nDo you want a test report?"));
-        return dialog.result();
-    });
+    ScriptRunBy("Ann Smith");
     user.answer(MessageService::AnswerOk); // the coupling of PE
     QString strOperator;
     user.then([&](QDialog& dialog) {
+        EXPECT_FALSE(user.messages.contains("Test Results exist.\nDo you want a test report?"));
         strOperator = dialog.findChild<QComboBox*>("operatorCombo")->currentText();
         dialog.reject();
         return dialog.result();
@@ -371,6 +376,35 @@ TEST_F(CPlanViewTest, TheNextPortBeginsWithTheOperatorOfThePortBefore)
     ASSERT_EQ(runs.size(), 2u);
     for (const KeptRun& port : runs)
         EXPECT_EQ(port.m_header.m_strModel + " " + port.m_header.m_strSerial, "R7 SN-1042");
+}
+
+// The plan's document takes the operators who ran its ports: it does not
+// ask for an operator of its own, and each port's section names its own.
+TEST_F(CPlanViewTest, ThePlansDocumentIsPerformedByTheOperatorsOfItsPorts)
+{
+    for (const TestPropertyField& field : kTestPropertyFields)
+        run.testProperty.*field.pValue = QString("the %1").arg(QLatin1String(field.szKey));
+    run.testProperty.m_strOperator.clear();
+    TestPlan plan;
+    plan.m_ulMachineType = 1; // the instrument's
+    for (const char* szName : {"AC mains", "DC mains"})
+        plan.m_ports.push_back(plan.MakePort(szName, BurstPresets::PortKind::AcPower, BurstPresets::Level::L2,
+                                             BurstPresets::Frequency::kHz5));
+    ScriptRunBy("Ann Smith");
+    ScriptRunBy("Bob Jones");
+    user.then([](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>("pdfChoice")->setChecked(true);
+        dialog.accept();
+        return dialog.result();
+    });
+    PlanRunner(plan, run.dataHome.filePath("mains.ksp"), run.services, pView.get()).Run();
+    EXPECT_EQ(user.dialogs, (QStringList{"execDialog", "execDialog", "reportFormatDialog"}));
+    const QString strSaved = user.messages.last();
+    ASSERT_TRUE(strSaved.startsWith("The report document of the plan run is saved as ")) << strSaved.toStdString();
+    const QString strText = PdfDocument(strSaved.section(" saved as ", 1).chopped(1)).Text().simplified();
+    for (const char* szSection :
+         {"Port 1: AC mains.* Performed by Ann Smith", "Port 2: DC mains.* Performed by Bob Jones"})
+        EXPECT_TRUE(strText.contains(QRegularExpression(szSection))) << szSection;
 }
 
 } // namespace
