@@ -14,6 +14,7 @@
 #include "support/LargestSetting.h"
 #include "PeakMemory.h"
 #include "data/ItemText.h"
+#include "lab/PerformanceCriteria.h"
 #include "WholeProcess.h"
 #include "records/CTestProperty.h"
 #include "report/PdfReportWriter.h"
@@ -108,8 +109,9 @@ double CpuSeconds()
     return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
-// The floor: each step's cells drawn on A4 pages at 600 dpi in the report's
-// table font, one line a row, a page number at each foot, in one pass.
+// The floor: the texts of each step's row drawn on A4 pages at 600 dpi in
+// the report's table font, one line a row, a page number at each foot, in
+// one pass.
 void WriteOnePass(const CExecList& steps, const QString& strPath)
 {
     QPdfWriter pdf(strPath);
@@ -125,6 +127,7 @@ void WriteOnePass(const CExecList& steps, const QString& strPath)
     const double dMm = 600 / 25.4;
     const double dLine = painter.fontMetrics().lineSpacing() + 0.6 * dMm;
     const double dColumn = 180 * dMm / 16;
+    const QString strObserved = PerformanceCriteria::Text(PerformanceCriteria::Observed::None);
     constexpr int kItems[] = {ITEM_POLARITY,     ITEM_VOLTAGE, ITEM_FREQUENCY, ITEM_PULSE,  ITEM_BURST_DURA,
                               ITEM_BURST_PERIOD, ITEM_INJ,     ITEM_ANGLE,     ITEM_RESULT, ITEM_COMMENT};
     double dY = 20 * dMm;
@@ -135,10 +138,18 @@ void WriteOnePass(const CExecList& steps, const QString& strPath)
             pdf.newPage();
             dY = 20 * dMm;
         }
-        double dX = 15 * dMm;
-        painter.drawText(QPointF(dX, dY), QString::number(nStep + 1));
+        const CExecData& step = steps[nStep];
+        QStringList texts{QString::number(nStep + 1), strObserved,
+                          QString::asprintf("%d:%02d:%02d", step.m_lTestTime / 3600, step.m_lTestTime / 60 % 60,
+                                            step.m_lTestTime % 60)};
         for (const int nItem : kItems)
-            painter.drawText(QPointF(dX += dColumn, dY), steps[nStep].GetItemText(nItem));
+            texts << step.GetItemText(nItem);
+        double dX = 15 * dMm;
+        for (const QString& strText : texts) {
+            if (!strText.isEmpty())
+                painter.drawText(QPointF(dX, dY), strText);
+            dX += dColumn;
+        }
         dY += dLine;
     }
     painter.drawText(QPointF(170 * dMm, 288 * dMm), QString("Page %1").arg(nPage));
