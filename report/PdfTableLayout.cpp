@@ -136,11 +136,16 @@ void PdfTableLayout::PaintRow(QPainter& painter, double dTop, double dHeight, st
                               bool bRule) const
 {
     const double dTextTop = dTop + m_dPad / 2;
+    // Setting the painter's font costs as much as drawing a short text: only when it changes.
+    const QFont* pFont = nullptr;
     for (size_t n = 0; n < cells.size() && n < m_columns.size(); ++n) {
         const QString& strText = cells[n];
         if (strText.isEmpty())
             continue;
-        painter.setFont(FontFor(strText));
+        if (const QFont& font = FontFor(strText); &font != pFont) {
+            painter.setFont(font);
+            pFont = &font;
+        }
         const Column& column = m_columns[n];
         const double dX = column.dLeft + m_dPad;
         if (FitsOneLine(strText, TextWidth(column))) {
