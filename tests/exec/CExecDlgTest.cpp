@@ -887,7 +887,7 @@ TEST_F(ExecKeyboardTest, TheRunButtonsHaveChordsButNeverTakeEnterOrSpace)
         Press(Qt::Key_Return);
         Press(Qt::Key_Space);
     }
-    QTest::qWait(30);
+    run.link.Run([] { return true; }); // whatever the press sent has reached the instrument
     EXPECT_TRUE(user.messages.isEmpty());
     EXPECT_FALSE(run.instrument.IsRunning());
 
@@ -1068,7 +1068,7 @@ TEST_F(CExecDlgTest, ASettingOutOfRangeIsRefusedAtStart)
     ASSERT_TRUE(WaitForIdle());
     QTest::mouseClick(Button("startButton"), Qt::LeftButton);
     EXPECT_EQ(user.messages, QStringList({"The setting cannot be run: the polarity (bits 4) is none of +, - and +/-."}));
-    QTest::qWait(30);
+    run.link.Run([] { return true; }); // whatever the press sent has reached the instrument
     EXPECT_FALSE(run.instrument.IsRunning());
     EXPECT_FALSE(pDialog->Record().AnyStarted());
 }
@@ -1185,7 +1185,7 @@ TEST_F(CExecDlgTest, AMonitorThatCannotStartRefusesTheStart)
     ASSERT_EQ(user.messages.size(), 1);
     EXPECT_TRUE(user.messages[0].startsWith("The monitor cmd:/nonexistent/eut-check cannot start: "))
         << user.messages[0].toStdString();
-    QTest::qWait(30);
+    run.link.Run([] { return true; }); // whatever the press sent has reached the instrument
     EXPECT_FALSE(run.instrument.IsRunning());
 }
 
